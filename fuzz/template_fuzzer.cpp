@@ -1,6 +1,8 @@
 // The algorithm template: a whole generation of the small example design (STAPL and SVF) from a
 // device data bundle whose template is the input.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "FuzzSupport.h"
 #include "gadro/GadroErrorCode.h"
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DefSetOption("SVF", true);
 
   static const GadroParameterData design = SmallDesign();
+  const std::string output = design.GetOutputFileName();
+  std::error_code ignored;
+  fs::remove(output, ignored);
   GadroGeneratorInterface generator;
   GadroErrorCode::GadroError_t result;
   try {
@@ -79,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == GadroErrorCode::eTemplateParseError &&
       gadrofuzz::Messages().find("\"" + templatePath + "\"") == std::string::npos) {
     gadrofuzz::Fail("a template that does not parse is not named");
+  }
+  // A generation that reports success has written its program (the walk of the whole template).
+  if (result == GadroErrorCode::eSuccess && !fs::exists(output)) gadrofuzz::Fail("success without " + output);
+  // The example template itself must go all the way through the node writer, or the harness tests
+  // the parser only.
+  static const std::string example = [] {
+    std::ifstream in(GADRO_SOURCE_DIR "/examples/devicedata/templates/orvane.xml", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  if (size == example.size() && std::equal(example.begin(), example.end(), reinterpret_cast<const char*>(data)) &&
+      (result != GadroErrorCode::eSuccess || fs::file_size(output, ignored) == 0)) {
+    gadrofuzz::Fail("the example template does not generate a program");
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "Commands.h"
 #include "JobFile.h"
+#include "StagedOutput.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
 #include "host/VeskNvm.h"
@@ -401,8 +402,10 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
   return devices;
 }
 
-// stage tells what is being done, for a failure that the library raises.
-void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, std::string& stage) {
+// Writes the chain file to stagedPath; output is its final name, for messages. stage tells what is
+// being done, for a failure that the library raises.
+void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, const std::string& stagedPath,
+                std::string& stage) {
   GadroCbeInterface facade;
   ParameterMap* chainStore = facade.GetMapParameter();
   bool chainFlags[kFlagCount] = {};
@@ -474,7 +477,7 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, st
   // Chain-wide sections are written under the first device's configuration.
   const ChainDevice& first = devices.front();
   LoadDevice(first);
-  facade.OpenProgFile(output.c_str());
+  facade.OpenProgFile(stagedPath.c_str());
   stage = "writing the notes and actions from " + first.templateFile;
   bool written = facade.WriteCbeStaplFileForNotes(first.templateFile, first.targetId) &&
                  facade.WriteCbeStaplFileForActions(first.templateFile, first.targetId);
@@ -513,17 +516,19 @@ void PrintSummary(const std::vector<ChainDevice>& devices, const std::string& ou
 
 int RunChain(const std::string& chainPath, const std::string& outputOverride) {
   std::string output;
-  bool writing = false;
   try {
     const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output);
-    std::error_code error;
-    fs::create_directories(fs::path(output).parent_path(), error);
-    if (error) throw ChainError{"chain: cannot create the output folder of " + output + ": " + error.message(), 2};
-    std::string stage = "preparing the chain";
-    writing = true;
+    // The chain file is written into the staging folder and reaches its final name only when it is
+    // complete; a partial chain file must not be taken for a complete one by a programmer.
+    std::unique_ptr<gadrotool::StagedOutput> staged;
     try {
-      WriteChain(*devices, output, stage);
-      PrintSummary(*devices, output);
+      staged = std::make_unique<gadrotool::StagedOutput>(output);
+    } catch (const gadrotool::OutputError& problem) {
+      throw ChainError{std::string("chain: ") + problem.what(), 2};
+    }
+    std::string stage = "preparing the chain";
+    try {
+      WriteChain(*devices, output, staged->StagedPath().string(), stage);
     } catch (const ChainError&) {
       throw;
     } catch (const std::exception& problem) {
@@ -532,15 +537,16 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride) {
       // The library has printed why (a template that does not parse, a missing configuration value).
       throw ChainError{"chain: writing " + output + " failed while " + stage, 1};
     }
+    try {
+      staged->Commit();
+    } catch (const gadrotool::OutputError& problem) {
+      throw ChainError{std::string("chain: ") + problem.what(), 1};
+    }
+    PrintSummary(*devices, output);
     DefResetAll();
     return 0;
   } catch (const ChainError& error) {
     DefResetAll();
-    // A partial chain file must not be taken for a complete one by a programmer.
-    if (writing) {
-      std::error_code ignored;
-      fs::remove(output, ignored);
-    }
     std::fprintf(stderr, "gadro chain: %s\n", error.message.c_str());
     return error.status;
   }

@@ -1,9 +1,7 @@
 // gadro generate JOB.toml: one single-device generation through the exported generator interface.
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "Commands.h"
 #include "JobFile.h"
+#include "StagedOutput.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
 #include "host/ObruVersion.h"
@@ -70,30 +69,6 @@ const char* FailedStep(GadroErrorCode::GadroError_t code) {
   }
 }
 
-// Files in the output folder with their modification times, to report what the run wrote.
-std::map<fs::path, fs::file_time_type> Snapshot(const fs::path& folder) {
-  std::map<fs::path, fs::file_time_type> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) files[entry.path()] = entry.last_write_time(error);
-  }
-  return files;
-}
-
-// The files of the output folder that the run created or changed and that carry the output's stem
-// (the STAPL files, numbered when split, and their SVF files).
-std::vector<fs::path> WrittenByRun(const std::map<fs::path, fs::file_time_type>& before, const fs::path& folder,
-                                   const std::string& stem) {
-  std::vector<fs::path> written;
-  for (const auto& [path, time] : Snapshot(folder)) {
-    const auto old = before.find(path);
-    if (old != before.end() && old->second == time) continue;
-    if (path.filename().string().rfind(stem, 0) != 0) continue;
-    written.push_back(path);
-  }
-  return written;
-}
-
 // What the run asked for, in the words of the security summary; never a key.
 std::string SecuritySummary(const gadrojob::Job& job) {
   std::string summary;
@@ -133,15 +108,6 @@ int RunGenerate(const GenerateOptions& options) {
   if (!options.output.empty()) job.output = fs::absolute(options.output).lexically_normal().string();
   if (options.optionsGiven) job.options = options.options;
 
-  const fs::path outputFolder = fs::path(job.output).parent_path();
-  std::error_code error;
-  fs::create_directories(outputFolder, error);
-  if (error) {
-    std::fprintf(stderr, "gadro: cannot create the output folder %s: %s\n", outputFolder.c_str(),
-                 error.message().c_str());
-    return 2;
-  }
-
   try {
     gadrojob::LoadHostConfiguration(job);
   } catch (const gadrojob::JobError& problem) {
@@ -149,18 +115,19 @@ int RunGenerate(const GenerateOptions& options) {
     return 2;
   }
 
-  const GadroParameterData data = gadrojob::MakeParameterData(job, "gadro", ProgramVersion());
-  const auto before = Snapshot(outputFolder);
+  // Every file of the run is written into the staging folder and reaches its final name only when
+  // the whole generation has succeeded.
+  std::unique_ptr<gadrotool::StagedOutput> staged;
+  try {
+    staged = std::make_unique<gadrotool::StagedOutput>(job.output);
+  } catch (const gadrotool::OutputError& problem) {
+    std::fprintf(stderr, "gadro: %s\n", problem.what());
+    return 2;
+  }
+  gadrojob::Job stagedJob = job;
+  stagedJob.output = staged->StagedPath().string();
+  const GadroParameterData data = gadrojob::MakeParameterData(stagedJob, "gadro", ProgramVersion());
   GadroGeneratorInterface generator;
-  const std::string stem = fs::path(job.output).stem().string();
-  // A failed run may have written some of its files (SVF files, the first of several STAPL files, a
-  // STAPL file cut short); none of them may be taken for a complete set by a programmer.
-  auto removeWritten = [&]() {
-    for (const fs::path& path : WrittenByRun(before, outputFolder, stem)) {
-      std::error_code ignored;
-      fs::remove(path, ignored);
-    }
-  };
   GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
   try {
     result = generator.GenerateProgramFile(&data);
@@ -168,24 +135,29 @@ int RunGenerate(const GenerateOptions& options) {
     result = thrown;
   } catch (bool) {
     // The library has printed why (a missing configuration value).
-    removeWritten();
     std::fprintf(stderr, "gadro: generation stopped while preparing the device key\n");
     return 1;
   } catch (const std::exception& problem) {
-    removeWritten();
     std::fprintf(stderr, "gadro: generation failed: %s\n", problem.what());
     return 1;
   }
   if (result != GadroErrorCode::eSuccess) {
-    removeWritten();
     std::fprintf(stderr, "gadro: generation failed while %s (GadroError_t %d, %s)\n", FailedStep(result),
                  static_cast<int>(result), ErrorName(result));
+    return 1;
+  }
+  std::vector<fs::path> written;
+  try {
+    written = staged->Commit();
+  } catch (const gadrotool::OutputError& problem) {
+    std::fprintf(stderr, "gadro: %s\n", problem.what());
     return 1;
   }
 
   std::printf("Generated for %s (%s, %s):\n", job.device.die.c_str(), job.device.family.c_str(),
               job.device.package.c_str());
-  for (const fs::path& path : WrittenByRun(before, outputFolder, stem)) {
+  for (const fs::path& path : written) {
+    std::error_code error;
     std::printf("  %s  %ju bytes\n", path.c_str(), static_cast<uintmax_t>(fs::file_size(path, error)));
   }
   const char* checksum = generator.GetDesignChecksum();

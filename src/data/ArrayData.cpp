@@ -54,13 +54,15 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
   size_t tokenLength = 0;  // of the first token
   size_t tokenCount = 0;
   size_t current = 0;      // characters of the token being read
+  size_t line = 1;         // of the next character
+  size_t tokenLine = 1;    // where the token being read starts
   auto endToken = [&]() {
     ++tokenCount;
     if (tokenCount == 1) tokenLength = current;
     const bool ok = current == tokenLength;
     if (!ok)
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s: token %zu has %zu characters, %zu expected\n",
-                coreFileName.c_str(), tokenCount, current, tokenLength);
+      SysPrintf("gadroEncodeArrayData ERROR: core data file %s:%zu: token %zu has %zu characters, %zu expected\n",
+                coreFileName.c_str(), tokenLine, tokenCount, current, tokenLength);
     current = 0;
     return ok;
   };
@@ -72,7 +74,9 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
       const unsigned char c = static_cast<unsigned char>(block[i]);
       if (IsSpace(c)) {
         if (current > 0 && !endToken()) return GadroErrorCode::eArrayDataError;
+        if (c == '\n') ++line;
       } else {
+        if (current == 0) tokenLine = line;
         tokens.push_back(static_cast<char>(c));
         ++current;
       }
