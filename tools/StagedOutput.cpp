@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -42,9 +43,17 @@ StagedOutput::StagedOutput(const fs::path& output) : m_folder(output.parent_path
   }
   m_staging = pattern;
   m_stagedPath = m_staging / output.filename();
+  // A message about a staged file would otherwise send the user to a folder that is gone.
+  m_previousSink = SysSetPrintSink([staging = m_staging.string(), folder = m_folder.string()](std::string text) {
+    for (std::size_t at = 0; (at = text.find(staging, at)) != std::string::npos; at += folder.size()) {
+      text.replace(at, staging.size(), folder);
+    }
+    std::fputs(text.c_str(), stderr);
+  });
 }
 
 StagedOutput::~StagedOutput() {
+  SysSetPrintSink(m_previousSink);
   std::error_code ignored;
   fs::remove_all(m_staging, ignored);
   if (m_committed) return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/SysPrint.h"
+
 namespace gadrotool {
 
 // A fault of the output folder; what() names the folder or file and the system's reason.
@@ -20,6 +22,7 @@ class StagedOutput {
   // Creates the output's folder when missing and the hidden staging folder
   // ".<output file name>.gadro-XXXXXX" inside it. Throws OutputError.
   explicit StagedOutput(const std::filesystem::path& output);
+  // While it lives, the library's messages name the final folder in place of the staging folder.
   // Without Commit: removes the staging folder with everything in it, and the folders it created.
   ~StagedOutput();
   StagedOutput(const StagedOutput&) = delete;
@@ -41,6 +44,7 @@ class StagedOutput {
   std::filesystem::path m_stagedPath;
   std::vector<std::filesystem::path> m_createdFolders;  // innermost first
   bool m_committed = false;
+  SysPrintSink m_previousSink;
 };
 
 }  // namespace gadrotool

@@ -136,10 +136,12 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
                                       std::list<gadroBitBuffer>& images) {
   m_fromAddressMask = "#00000000";
   bool first = true;
+  unsigned sectionNumber = 0;  // counted from 1 in messages, as a reader of the file counts
   for (const std::string& section : childTexts(document, mapNode, "section")) {
+    ++sectionNumber;
     const std::vector<std::string> tokens = splitTokens(section);
     if (tokens.size() > kFromPages) {
-      SysPrintf("gadroFrom ERROR: a FROM section lists %u pages, at most 8 are allowed.\n",
+      SysPrintf("gadroFrom ERROR: FROM section %u lists %u pages, at most 8 are allowed.\n", sectionNumber,
                 static_cast<unsigned>(tokens.size()));
       return false;
     }
@@ -149,8 +151,10 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
       if (first) m_fromAddressMask[1 + t] = present ? '1' : '0';
       if (!present) continue;
       if (tokens[t].size() != kPageChars) {
-        SysPrintf("gadroFrom ERROR: the FROM token of page %u has %u characters, 128 expected.\n",
-                  static_cast<unsigned>(7 - t), static_cast<unsigned>(tokens[t].size()));
+        SysPrintf("gadroFrom ERROR: FROM section %u: the token of page %u (token %u of the section) has %u "
+                  "characters, 128 expected.\n",
+                  sectionNumber, static_cast<unsigned>(7 - t), static_cast<unsigned>(t + 1),
+                  static_cast<unsigned>(tokens[t].size()));
         return false;
       }
       str2Buff(image, tokens[t]);
@@ -164,13 +168,15 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
 
 bool GadroGenerator::readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode,
                                      std::list<gadroBitBuffer>& keys) {
+  unsigned sectionNumber = 0;
   for (const std::string& section : childTexts(document, mapNode, "section")) {
+    ++sectionNumber;
     if (section.empty()) continue;
     gadroBitBuffer key;
     for (const std::string& token : splitTokens(section)) {
       if (token.size() != kPageChars) {
-        SysPrintf("gadroFrom ERROR: an AES key token has %u characters, 128 expected.\n",
-                  static_cast<unsigned>(token.size()));
+        SysPrintf("gadroFrom ERROR: AES key section %u: a key token has %u characters, 128 expected.\n",
+                  sectionNumber, static_cast<unsigned>(token.size()));
         return false;
       }
       str2Buff(key, token);

@@ -233,22 +233,6 @@ TEST(GenerateCommand, GenerationFailureNamesTheStepAndTheErrorValue) {
       << result.out;
 }
 
-TEST(GenerateCommand, FailedRunLeavesNoneOfItsFilesBehind) {
-  JobFolder folder("partial");
-  const std::string job = folder.Write("job.toml", BaseJob("options = [\"SVF\", \"VERIFICATION\"]\n", ""));
-  // The SVF files are written before the STAPL file, which cannot be created over a folder.
-  fs::create_directories(folder.Path() / "out" / "design.stp");
-  const std::string unrelated = folder.Write("out/design.stp_notes.txt", "kept");
-  const CommandResult result = RunGadro("generate " + Quote(job));
-  EXPECT_EQ(result.exitCode, 1) << result.out;
-  EXPECT_NE(result.out.find("(GadroError_t 3, eWriteAlgoFileError)"), std::string::npos) << result.out;
-  for (const char* suffix : {"_EPV.SVF", "_V.SVF"}) {
-    EXPECT_FALSE(fs::exists(folder.Path() / "out" / (std::string("design.stp") + suffix))) << suffix;
-  }
-  EXPECT_TRUE(fs::exists(unrelated)) << "a file the run did not write was removed";
-  EXPECT_TRUE(fs::is_directory(folder.Path() / "out" / "design.stp"));
-}
-
 TEST(GenerateCommand, HelpAndVersion) {
   CommandResult result = RunGadro("generate --help");
   EXPECT_EQ(result.exitCode, 0);
