@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,23 +150,35 @@ std::unique_ptr<NvmStreams> ReadNvmStreams(const gadrojob::NvmInstance& nvm, con
 // The array rows and the lock row of a core data file, as the single-device run prepares them: the
 // rows last token first and each from its last character, the lock row (the first token) likewise.
 void AddCoreData(ChainDevice& device, const TableReader& core) {
-  std::ifstream in(device.design.coreFile);
-  std::vector<std::string> tokens;
-  for (std::string token; in >> token;) tokens.push_back(std::move(token));
-  const auto fail = [&](const std::string& what) { core.Fail(core.LineOf("file"), core.Qualified("file"), what); };
+  const std::string& file = device.design.coreFile;
+  std::ifstream in(file);
+  struct Token {
+    std::string text;
+    std::size_t line;
+  };
+  std::vector<Token> tokens;
+  std::size_t line = 0;
+  for (std::string text; std::getline(in, text);) {
+    ++line;
+    std::istringstream words(text);
+    for (std::string token; words >> token;) tokens.push_back({std::move(token), line});
+  }
+  const auto fail = [&](const std::string& what) {
+    core.Fail(core.LineOf("file"), core.Qualified("file"), file + ": " + what);
+  };
   if (tokens.size() < 2) fail("a core data file holds a lock row and at least one array row");
-  const std::size_t width = tokens.front().size();
+  const std::size_t width = tokens.front().text.size();
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    if (tokens[i].size() != width) {
-      fail("row " + std::to_string(i) + " has " + std::to_string(tokens[i].size()) + " bits, the lock row " +
-           std::to_string(width));
+    if (tokens[i].text.size() != width) {
+      fail("line " + std::to_string(tokens[i].line) + ": row " + std::to_string(i) + " has " +
+           std::to_string(tokens[i].text.size()) + " bits, the lock row " + std::to_string(width));
     }
   }
   BitText array, lock;
   for (std::size_t i = tokens.size() - 1; i >= 1; --i) {
-    for (auto c = tokens[i].rbegin(); c != tokens[i].rend(); ++c) array.Append(*c == '1', 1);
+    for (auto c = tokens[i].text.rbegin(); c != tokens[i].text.rend(); ++c) array.Append(*c == '1', 1);
   }
-  for (auto c = tokens.front().rbegin(); c != tokens.front().rend(); ++c) lock.Append(*c == '1', 1);
+  for (auto c = tokens.front().text.rbegin(); c != tokens.front().text.rend(); ++c) lock.Append(*c == '1', 1);
   device.values.emplace_back("rlockPattern", lock.Hex());
   device.values.emplace_back("rlockLength", std::to_string(lock.Size()));
   device.values.emplace_back("DataSize", std::to_string(array.Size()));

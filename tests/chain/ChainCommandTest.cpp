@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../tool/FaultRun.h"
 #include "RunCommand.h"
 #include "ReadWholeFile.h"
 #include "X25Crc.h"
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSource = GADRO_SOURCE_DIR;
+const std::string kBinary = GADRO_BINARY_DIR;
 const std::string kBundle = kSource + "/examples/devicedata";
 const std::string kFlagsTemplate = kSource + "/tests/chain/fixtures/flags.xml";
 const std::string kShortKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A1";  // 31 digits
@@ -104,7 +106,8 @@ TEST(ChainCommand, EachFaultNamesTheDeviceTheFileTheLineAndTheKey) {
       {"inline core file not found", "target_id = 7\n", kDeviceTable + "[device.core]\nfile = \"absent.dat\"\n",
        "chain.toml", "absent", "core.file: file not found: "},
       {"core rows of unequal length", "target_id = 7\n", kDeviceTable + "[device.core]\nfile = \"uneven.dat\"\n",
-       "chain.toml", "uneven", "core.file: row 1 has 2 bits, the lock row 3"},
+       "chain.toml", "uneven",
+       "core.file: " + kBinary + "/tests/chain_command/bad/uneven.dat: line 2: row 1 has 2 bits, the lock row 3"},
       {"inline unknown design key", "target_id = 7\n", kDeviceTable + "[device.design]\nspeed = 3\n", "chain.toml",
        "speed", "design.speed: unknown key"},
       {"inline die without settings", "target_id = 7\n",
@@ -280,6 +283,69 @@ TEST(ChainCommand, FailedWritingLeavesNoPartialChainFile) {
             std::string::npos)
       << result.out;
   EXPECT_FALSE(fs::exists(folder.File("broken.stp")));
+}
+
+// Broken data and a hostile environment: each fault gives its exit status and a message naming the
+// file at fault; the chain file of an earlier run stays as it was and nothing else is left.
+TEST(ChainFaults, EachFaultIsNamedAndTheEarlierChainFileStays) {
+  struct ChainFault {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into the folder before the run
+    std::string device;     // chain keys of the device, before its design tables
+    std::string arguments;  // after the chain file; "@" is the folder
+    long fileSizeLimit;
+    int exitCode;
+    std::string message;  // "@" is the folder
+  };
+  const std::string row(832, '0');
+  const std::string laughs = ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml");
+  const std::string entity = ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml");
+  const std::vector<ChainFault> cases = {
+      {"empty chain file", {{"chain.toml", ""}}, "", "", 0, 2, "@/chain.toml:1: output: missing"},
+      {"empty core data file", {{"core.dat", ""}}, "", "", 0, 2,
+       "@/chain.toml:10: core.file: @/core.dat: a core data file holds a lock row and at least one array row"},
+      {"core row one bit short", {{"core.dat", row + "\n" + row + "\n\n" + row.substr(1) + "\n"}}, "", "", 0, 2,
+       "core.file: @/core.dat: line 4: row 2 has 831 bits, the lock row 832"},
+      {"core row of 50 MB", {{"core.dat", row + "\n" + std::string(50u << 20, '1') + "\n"}}, "", "", 0, 2,
+       "core.file: @/core.dat: line 2: row 1 has 52428800 bits, the lock row 832"},
+      {"key file of 31 digits", {{"pass.key", kShortKey + "\n"}}, "", "", 0, 2,
+       "@/pass.key:1: security.pass_key_file: a key is 32 hexadecimal digits"},
+      {"unknown chain key", {}, "colour = 1\n", "", 0, 2, "@/chain.toml:5: colour: unknown key"},
+      {"output under a regular file", {{"blocker", "a file"}}, "", "-o @/blocker/chain.stp", 0, 2,
+       "cannot create the output folder @/blocker"},
+      {"output is a folder", {}, "", "-o @/out", 0, 2, "the output @/out is a folder"},
+      {"disk full", {}, "", "", 8 << 10, 1, "@/out/chain.stp could not be written"},
+      {"template with an external entity", {{"hostile.xml", entity}}, "template = \"hostile.xml\"\n", "", 0, 1,
+       "the algorithm template \"@/hostile.xml\" at line 6"},
+      {"billion-laughs template", {{"hostile.xml", laughs}}, "template = \"hostile.xml\"\n", "", 0, 1,
+       "the algorithm template \"@/hostile.xml\" at line 15"},
+  };
+  const std::string previous = "previous good run\n";
+  for (const ChainFault& fault : cases) {
+    SCOPED_TRACE(fault.name);
+    ChainFolder folder("fault");
+    const std::string where = fs::path(folder.File("x")).parent_path().string();
+    folder.Write("core.dat", ReadWholeFile(kSource + "/examples/designs/small/small.dat"));
+    folder.Write("chain.toml", "bundle = \"" + kBundle + "\"\noutput = \"out/chain.stp\"\n[[device]]\ntarget_id = 1\n" +
+                                   fault.device + kDeviceTable +
+                                   "[device.core]\nfile = \"core.dat\"\n[device.security]\npass_key_file = \"pass.key\"\n");
+    for (const auto& [name, text] : fault.files) folder.Write(name, text);
+    fs::create_directories(folder.File("out"));
+    folder.Write("out/chain.stp", previous);
+    const auto expand = [&where](std::string text) {
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, where);
+      return text;
+    };
+
+    const CommandResult result = faultrun::RunGadroLimited(
+        "chain " + Quote(folder.File("chain.toml")) + " " + expand(fault.arguments), fault.fileSizeLimit);
+    EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
+    const std::string message = expand(fault.message);
+    EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
+    EXPECT_EQ(ReadWholeFile(folder.File("out/chain.stp")), previous);
+    EXPECT_EQ(faultrun::Names(folder.File("out")), std::set<std::string>{"chain.stp"});
+    EXPECT_EQ(result.out.find(kShortKey), std::string::npos) << "key text printed";
+  }
 }
 
 }  // namespace
