@@ -9,10 +9,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 formats=(core_data from_map template device_data geometry nvm settings job)
 
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+# A one-line harness shows whether clang links libFuzzer, whatever the runtime's layout on disk.
+probe=$(mktemp -d)
+if ! command -v clang++ >/dev/null ||
+   ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+     clang++ -fsanitize=fuzzer -x c++ - -o "$probe/probe" 2>/dev/null; then
+  rm -rf "$probe"
   echo "fuzz.sh needs clang and libFuzzer: apt-get install clang libclang-rt-dev" >&2
   exit 2
 fi
+rm -rf "$probe"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DGADRO_BUILD_FUZZERS=ON -DGADRO_BUILD_TESTS=OFF -DGADRO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${formats[@]/#/fuzz_}"

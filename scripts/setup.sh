@@ -2,7 +2,10 @@
 # Installs the Debian packages gadro needs, when any is missing. Works as root; uses sudo otherwise.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libxerces-c-dev libgtest-dev libbenchmark-dev
-          libcli11-dev libtomlplusplus-dev libssl-dev openocd python3)
+          libcli11-dev libtomlplusplus-dev libssl-dev openocd python3
+          # The fuzz harnesses: clang and its libFuzzer runtime; the two unversioned packages follow
+          # the distribution's default LLVM, so they always come as a matching pair.
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
