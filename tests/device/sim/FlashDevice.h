@@ -1,0 +1,133 @@
+// The simulated flash FPGA behind the TAP: its instruction set, memories and security state.
+#pragma once
+
+#include "Bits128.h"
+#include "Cipher.h"
+#include "TapController.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simdevice {
+
+struct DeviceConfig {
+    std::uint32_t idcode = 0;
+    unsigned ulockLockBits = 12;  // 24 for the KORVAS family
+    // Geometry from the device data; 0 leaves the corresponding check out.
+    unsigned mapRows = 0;
+    unsigned rowBits = 0;
+    unsigned encRowBits = 0;
+    std::optional<Block> dmk;
+    std::optional<Block> ukey;
+};
+
+struct FailedCheck {
+    std::string check;
+    std::string instruction;  // two hexadecimal digits
+    std::string detail;
+};
+
+struct StoredRow {
+    bool encrypted = false;
+    std::string bits;  // first shifted bit first
+};
+
+struct NvmPage {
+    unsigned protect = 0;
+    bool encrypted = false;
+    std::array<std::uint8_t, 128> data{};
+};
+
+struct UserLock {
+    std::uint32_t usercode = 0;
+    std::uint32_t lockBits = 0;
+};
+
+// Everything the state file reports.
+struct DeviceState {
+    std::uint32_t idcode = 0;
+    unsigned ulockLockBits = 12;
+    bool programmingModeEntered = false;
+    std::map<unsigned, StoredRow> arrayRows;
+    std::optional<StoredRow> rlock;
+    std::array<Bits128, 8> fromPages{};
+    std::map<std::uint32_t, NvmPage> nvmPages;  // by page number (address >> 8)
+    std::optional<Bits128> urow;
+    std::optional<Block> ukey;
+    std::optional<Block> dmk;
+    std::optional<UserLock> ulock;
+    std::vector<FailedCheck> failedChecks;
+};
+
+class FlashDevice : public JtagDevice {
+public:
+    static constexpr unsigned kNvmPageWords = 32;
+    static constexpr unsigned kNvmPageLoadReads = 4;
+    static constexpr unsigned kNvmBlocksPerPage = 16;
+
+    explicit FlashDevice(const DeviceConfig& config);
+
+    unsigned RegisterLength(std::uint8_t instruction) const override;
+    Bits128 CaptureDr(std::uint8_t instruction) override;
+    void UpdateDr(std::uint8_t instruction, const Bits128& value, unsigned shiftedBits) override;
+    void UpdateIr(std::uint8_t instruction) override;
+    void TestLogicReset() override {}
+
+    const DeviceState& State() const { return m_state; }
+    // Checks found outside the JTAG session (for example the session timing out).
+    void RecordFailure(const std::string& check, std::uint8_t instruction, const std::string& detail);
+
+private:
+    bool RequireProgrammingMode(std::uint8_t instruction);
+    void AppendRowBits(const Bits128& value, unsigned count, bool encrypted);
+    void ProgramRow(std::uint8_t instruction, bool asRlock);
+    void VerifyRow(std::uint8_t instruction);
+    void Erase(const Bits128& value);
+    void DecryptFromPage(std::uint8_t instruction, const Bits128& second, bool program);
+    void SetNvmAddress(const Bits128& value);
+    void ProgramNvmPage(const Bits128& value);
+    void ReadNvmWord();
+    void AppendNvmBlock(const Bits128& value);
+    void ProgramEncryptedNvmPage(const Bits128& value);
+
+    DeviceState m_state;
+    unsigned m_rowBits;
+    unsigned m_encRowBits;
+    unsigned m_mapRows;
+
+    bool m_inProgrammingMode = false;
+    bool m_failurePending = false;
+    unsigned m_updatesSinceSelect = 0;
+
+    // Array rows
+    unsigned m_rowAddress = 0;
+    StoredRow m_rowBuffer;
+    unsigned m_verify1Compares = 0;
+    unsigned m_verifyResult = 0;
+
+    // FROM
+    unsigned m_fromAddress = 0;
+    bool m_fromVerifyMatched = false;
+    bool m_encVerifyMatched = false;
+    std::optional<Block> m_firstFromBlock;  // A5 data waiting for its second block
+    DecryptChain m_chain;
+
+    // Keys
+    bool m_ukeyMatched = false;
+    bool m_dmkVerified = false;
+
+    // NVM
+    std::optional<std::uint32_t> m_nvmPage;
+    std::vector<std::uint32_t> m_nvmWords;
+    std::uint32_t m_readWordIndex = 0;
+    unsigned m_readPageLoad = 0;
+    std::uint32_t m_readRegister = 0;
+    std::vector<NvmDataBlock> m_nvmBlocks;
+    std::string m_nvmBlockProblem;
+};
+
+}  // namespace simdevice

@@ -1,0 +1,180 @@
+#include "Options.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace simdevice {
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool ParseUnsigned(const std::string& text, int base, unsigned long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtoul(text.c_str(), &end, base);
+    return end != nullptr && *end == '\0';
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (i + 1 >= arguments.size()) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (name == "--device-data")
+            options.deviceData = value;
+        else if (name == "--port-file")
+            options.portFile = value;
+        else if (name == "--state")
+            options.stateFile = value;
+        else if (name == "--family")
+            options.family = value;
+        else if (name == "--dmk-file")
+            options.dmkFile = value;
+        else if (name == "--ukey-file")
+            options.ukeyFile = value;
+        else if (name == "--timeout") {
+            char* end = nullptr;
+            options.timeoutSeconds = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(options.timeoutSeconds > 0)) {
+                error = "--timeout: not a positive number of seconds: " + value;
+                return false;
+            }
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    if (options.deviceData.empty()) {
+        error = "missing option --device-data";
+        return false;
+    }
+    if (options.portFile.empty()) {
+        error = "missing option --port-file";
+        return false;
+    }
+    if (options.stateFile.empty()) {
+        error = "missing option --state";
+        return false;
+    }
+    return true;
+}
+
+bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = path + ": cannot read the device data file";
+        return false;
+    }
+    std::string line;
+    std::string section;
+    bool haveIdcode = false;
+    unsigned lineNumber = 0;
+    while (std::getline(file, line)) {
+        ++lineNumber;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        if (section != "DEVICE_PROG_INFO")
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        std::string value;
+        fields >> name >> value;
+        unsigned long number = 0;
+        if (name == "IDCODE") {
+            if (!ParseUnsigned(value, 16, number) || number > 0xFFFFFFFFUL) {
+                error = path + ":" + std::to_string(lineNumber) + ": IDCODE is not a 32-bit hexadecimal number";
+                return false;
+            }
+            config.idcode = static_cast<std::uint32_t>(number);
+            haveIdcode = true;
+        } else if (name == "NumberOfMapRows" && ParseUnsigned(value, 10, number)) {
+            config.mapRows = static_cast<unsigned>(number);
+        } else if (name == "RowBits" && ParseUnsigned(value, 10, number)) {
+            config.rowBits = static_cast<unsigned>(number);
+        } else if (name == "EncRowBits" && ParseUnsigned(value, 10, number)) {
+            config.encRowBits = static_cast<unsigned>(number);
+        }
+    }
+    if (!haveIdcode) {
+        error = path + ": no IDCODE record in section [DEVICE_PROG_INFO]";
+        return false;
+    }
+    return true;
+}
+
+bool ReadKeyFile(const std::string& path, Block& key, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = path + ": cannot read the key file";
+        return false;
+    }
+    std::string line;
+    bool found = false;
+    unsigned lineNumber = 0;
+    while (std::getline(file, line)) {
+        ++lineNumber;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (found) {
+            error = path + ":" + std::to_string(lineNumber) + ": a key file holds one key line";
+            return false;
+        }
+        if (!ParseBlockHex(line, key)) {
+            error = path + ":" + std::to_string(lineNumber) + ": a key is 32 hexadecimal digits";
+            return false;
+        }
+        found = true;
+    }
+    if (!found) {
+        error = path + ": no key line";
+        return false;
+    }
+    return true;
+}
+
+bool LoadDeviceConfig(const Options& options, DeviceConfig& config, std::string& error)
+{
+    if (!ReadDeviceData(options.deviceData, config, error))
+        return false;
+    config.ulockLockBits = options.family == "KORVAS" ? 24 : 12;
+    if (!options.dmkFile.empty()) {
+        Block key{};
+        if (!ReadKeyFile(options.dmkFile, key, error))
+            return false;
+        config.dmk = key;
+    }
+    if (!options.ukeyFile.empty()) {
+        Block key{};
+        if (!ReadKeyFile(options.ukeyFile, key, error))
+            return false;
+        config.ukey = key;
+    }
+    return true;
+}
+
+}  // namespace simdevice

@@ -1,0 +1,31 @@
+// Command line of gadro_simdevice and the files it names (device data, key files).
+#pragma once
+
+#include "FlashDevice.h"
+
+#include <string>
+#include <vector>
+
+namespace simdevice {
+
+struct Options {
+    std::string deviceData;
+    std::string portFile;
+    std::string stateFile;
+    std::string family;
+    std::string dmkFile;
+    std::string ukeyFile;
+    double timeoutSeconds = 300;
+};
+
+// False with a message naming the option or the file.
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+// IDCODE and the array geometry from the [DEVICE_PROG_INFO] section of a device data file.
+bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& error);
+// A key file: '#' comment lines and blank lines around one line of 32 hexadecimal digits.
+// The message never quotes the file's text.
+bool ReadKeyFile(const std::string& path, Block& key, std::string& error);
+// Options, device data and keys together.
+bool LoadDeviceConfig(const Options& options, DeviceConfig& config, std::string& error);
+
+}  // namespace simdevice

@@ -1,0 +1,14 @@
+// The device state as the JSON document the device tests read.
+#pragma once
+
+#include "FlashDevice.h"
+
+#include <string>
+
+namespace simdevice {
+
+std::string StateToJson(const DeviceState& state);
+// Writes through a temporary file in the same folder and a rename, so a reader never sees half.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace simdevice

@@ -1,0 +1,81 @@
+// IEEE 1149.1 TAP controller with an 8-bit instruction register, driving a JtagDevice.
+#pragma once
+
+#include "Bits128.h"
+
+#include <cstdint>
+
+namespace simdevice {
+
+enum class TapState {
+    TestLogicReset,
+    RunTestIdle,
+    SelectDrScan,
+    CaptureDr,
+    ShiftDr,
+    Exit1Dr,
+    PauseDr,
+    Exit2Dr,
+    UpdateDr,
+    SelectIrScan,
+    CaptureIr,
+    ShiftIr,
+    Exit1Ir,
+    PauseIr,
+    Exit2Ir,
+    UpdateIr,
+};
+
+const char* TapStateName(TapState state);
+TapState NextTapState(TapState state, bool tms);
+
+// What the TAP needs from the device behind it: the data register of each instruction.
+class JtagDevice {
+public:
+    virtual ~JtagDevice() = default;
+    virtual unsigned RegisterLength(std::uint8_t instruction) const = 0;
+    virtual Bits128 CaptureDr(std::uint8_t instruction) = 0;
+    // shiftedBits counts the Shift-DR clocks since Capture-DR (it may differ from the length).
+    virtual void UpdateDr(std::uint8_t instruction, const Bits128& value, unsigned shiftedBits) = 0;
+    virtual void UpdateIr(std::uint8_t instruction) = 0;
+    virtual void TestLogicReset() = 0;
+};
+
+class TapController {
+public:
+    static constexpr std::uint8_t kIdcodeInstruction = 0x0F;
+    static constexpr std::uint8_t kIrCapture = 0x01;
+    static constexpr unsigned kIrLength = 8;
+
+    explicit TapController(JtagDevice& device);
+
+    // One rising edge of TCK with the given TMS and TDI levels.
+    void RisingEdge(bool tms, bool tdi);
+    // TRST asserted.
+    void Reset();
+    // The level on TDO: the low bit of the register being shifted, 0 outside the shift states.
+    bool Tdo() const
+    {
+        if (m_state == TapState::ShiftDr)
+            return m_dr.Bit(0);
+        if (m_state == TapState::ShiftIr)
+            return (m_ir & 1U) != 0;
+        return false;
+    }
+
+    TapState State() const { return m_state; }
+    std::uint8_t Instruction() const { return m_instruction; }
+
+private:
+    void ShiftDrBit(bool tdi);
+
+    JtagDevice& m_device;
+    TapState m_state = TapState::TestLogicReset;
+    std::uint8_t m_instruction = kIdcodeInstruction;
+    std::uint8_t m_ir = 0;
+    Bits128 m_dr;
+    unsigned m_drLength = 1;
+    unsigned m_shifted = 0;
+};
+
+}  // namespace simdevice
