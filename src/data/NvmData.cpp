@@ -82,6 +82,12 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
       for (int32_t b = 0; b < info->m_size; ++b) appendByteLsbFirst(record.m_dataStream, info->m_data[b]);
       for (int32_t b = info->m_size; b % kPageBytes != 0; ++b) record.m_dataStream.AppendBits(0, 8);
     }
+    // The SVF writer reads these streams before the template writer stores (and flushes) them:
+    // bits still waiting in a partial byte would read as 0 (protection codes, the last address).
+    record.m_addrStream.Flush();
+    record.m_parSizeStream.Flush();
+    record.m_protectStream.Flush();
+    record.m_dataStream.Flush();
     return GadroErrorCode::eSuccess;
   }
 

@@ -75,6 +75,9 @@ TEST_F(NvmTest, PlainStreamsOfTwoPartitions) {
 
   ASSERT_EQ(m.m_protectStream.m_bitCount, 6u);
   EXPECT_EQ(Bits(m.m_protectStream, 0, 6), 0b010101u);
+  // The SVF writer reads the streams as they are right after the read, before anything flushes them.
+  EXPECT_EQ(m.m_protectStream.ReadBits(2, 0), 0b101u);
+  EXPECT_EQ(m.m_protectStream.ReadBits(5, 3), 0b010u);
 
   ASSERT_EQ(m.m_dataStream.size(), 128u);
   EXPECT_EQ(m.m_dataStream.m_bitCount, 1024u);
