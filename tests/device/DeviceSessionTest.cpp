@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,7 +88,28 @@ class DeviceSession : public ::testing::Test {
     if (job.NeedsStoredDmk()) options.dmkFile = job.aesKeyFile;
     const fs::path folder = m_scratch / session;
     fs::create_directories(folder);
-    return PlayOnSimDevice(GADRO_SIMDEVICE, options, svf, folder);
+    std::vector<fs::path> played;
+    for (const fs::path& file : svf) played.push_back(WithShortWaits(file, folder));
+    return PlayOnSimDevice(GADRO_SIMDEVICE, options, played, folder);
+  }
+
+  // OpenOCD cannot clock remote_bitbang at a set frequency, so it sleeps through each timed wait;
+  // the simulated device has no timing, and the erase waits (25 s, 110 s on the early die) would
+  // only make the run long. The copy played waits 1 ms there; every other line is unchanged.
+  static fs::path WithShortWaits(const fs::path& file, const fs::path& folder) {
+    std::istringstream in(ReadWholeFile(file));
+    std::string copy;
+    for (std::string line; std::getline(in, line);) {
+      const std::string head = "RUNTEST IDLE ", tail = " SEC;";
+      if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+          std::strtod(line.c_str() + head.size(), nullptr) >= 1.0)
+        line = "RUNTEST IDLE 1E-3 SEC;";
+      copy += line + "\n";
+    }
+    const fs::path played = folder / file.filename();
+    std::ofstream(played, std::ios::binary) << copy;
+    return played;
   }
 
   fs::path m_scratch;
