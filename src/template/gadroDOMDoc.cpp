@@ -84,7 +84,8 @@ class gadroDOMDoc::ClosedParser : public XercesDOMParser, public XMLEntityResolv
     if (type == XMLResourceIdentifier::SchemaGrammar && !m_schemaLocation.empty() && systemId == m_schemaLocation) {
       return nullptr;
     }
-    ThrowXML(RuntimeException, XMLExcepts::Gen_CouldNotOpenExtEntity);
+    // The message names the refused entity, so the author sees which reference to remove.
+    ThrowXML1(RuntimeException, XMLExcepts::Gen_CouldNotOpenExtEntity, resource->getSystemId());
   }
 
  private:
