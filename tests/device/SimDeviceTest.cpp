@@ -1,0 +1,555 @@
+// Unit tests of the simulated device: the TAP, instructions driven through the TAP directly, the
+// encrypted FROM and NVM blocks (made with OpenSSL, not with the device's own code), and the
+// remote_bitbang answers.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BitbangServer.h"
+#include "FlashDevice.h"
+#include "Options.h"
+#include "StateJson.h"
+#include "TapController.h"
+
+using namespace simdevice;
+
+namespace {
+
+// Drives a TAP along the paths a JTAG player takes, starting and ending in Run-Test/Idle.
+class JtagDriver {
+public:
+    explicit JtagDriver(TapController& tap) : m_tap(tap)
+    {
+        for (int i = 0; i < 5; ++i)
+            m_tap.RisingEdge(true, false);
+        m_tap.RisingEdge(false, false);
+    }
+    std::uint8_t Ir(std::uint8_t instruction)
+    {
+        Clock(true);
+        Clock(true);
+        Clock(false);
+        Clock(false);
+        std::uint8_t captured = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            captured = static_cast<std::uint8_t>(captured | (m_tap.Tdo() ? 1U << i : 0U));
+            Clock(i == 7, ((instruction >> i) & 1U) != 0);
+        }
+        Clock(true);
+        Clock(false);
+        return captured;
+    }
+    Bits128 Dr(unsigned length, const Bits128& value = Bits128{})
+    {
+        Clock(true);
+        Clock(false);
+        Clock(false);
+        Bits128 captured;
+        for (unsigned i = 0; i < length; ++i) {
+            captured.SetBit(i, m_tap.Tdo());
+            Clock(i + 1 == length, value.Bit(i));
+        }
+        Clock(true);
+        Clock(false);
+        return captured;
+    }
+    std::uint64_t Dr(unsigned length, std::uint64_t value) { return Dr(length, Bits128::FromWord(value)).lo; }
+    // One instruction and one data scan, as the SVF files write them.
+    Bits128 Scan(std::uint8_t instruction, unsigned length, const Bits128& value)
+    {
+        Ir(instruction);
+        return Dr(length, value);
+    }
+    std::uint64_t Scan(std::uint8_t instruction, unsigned length, std::uint64_t value)
+    {
+        return Scan(instruction, length, Bits128::FromWord(value)).lo;
+    }
+    std::uint64_t Status() { return Scan(0x84, 5, 0); }
+
+private:
+    void Clock(bool tms, bool tdi = false) { m_tap.RisingEdge(tms, tdi); }
+    TapController& m_tap;
+};
+
+DeviceConfig SmallDie()
+{
+    DeviceConfig config;
+    config.idcode = 0x0F1041CF;
+    config.mapRows = 4;
+    config.rowBits = 52;
+    config.encRowBits = 256;
+    return config;
+}
+
+const Block kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
+
+// AES-128 CBC with a zero initial chain, by OpenSSL.
+std::vector<Block> CbcEncrypt(const Block& key, const std::vector<Block>& plain)
+{
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    const unsigned char iv[16] = {};
+    EVP_EncryptInit_ex(context, EVP_aes_128_cbc(), nullptr, key.data(), iv);
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    std::vector<Block> out(plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        int length = 0;
+        EVP_EncryptUpdate(context, out[i].data(), &length, plain[i].data(), 16);
+    }
+    EVP_CIPHER_CTX_free(context);
+    return out;
+}
+
+Bits128 AsRegister(const Block& block) { return Bits128::FromBlock(block); }
+
+class SimDeviceTest : public ::testing::Test {
+protected:
+    void Start(const DeviceConfig& config)
+    {
+        m_device = std::make_unique<FlashDevice>(config);
+        m_tap = std::make_unique<TapController>(*m_device);
+        m_jtag = std::make_unique<JtagDriver>(*m_tap);
+    }
+    void EnterProgrammingMode() { m_jtag->Scan(0x80, 18, 0); }
+    const DeviceState& State() const { return m_device->State(); }
+    std::vector<std::string> FailedChecks() const
+    {
+        std::vector<std::string> checks;
+        for (const FailedCheck& failed : State().failedChecks)
+            checks.push_back(failed.check + "/" + failed.instruction + "/" + failed.detail);
+        return checks;
+    }
+
+    std::unique_ptr<FlashDevice> m_device;
+    std::unique_ptr<TapController> m_tap;
+    std::unique_ptr<JtagDriver> m_jtag;
+};
+
+}  // namespace
+
+TEST(TapStateMachine, FollowsTheStandardGraphAndFiveTmsHighClocksReset)
+{
+    using S = TapState;
+    struct Step {
+        S from;
+        bool tms;
+        S to;
+    };
+    const Step steps[] = {
+        {S::TestLogicReset, false, S::RunTestIdle}, {S::RunTestIdle, true, S::SelectDrScan},
+        {S::SelectDrScan, false, S::CaptureDr},     {S::CaptureDr, false, S::ShiftDr},
+        {S::ShiftDr, true, S::Exit1Dr},             {S::Exit1Dr, false, S::PauseDr},
+        {S::PauseDr, true, S::Exit2Dr},             {S::Exit2Dr, false, S::ShiftDr},
+        {S::Exit2Dr, true, S::UpdateDr},            {S::UpdateDr, true, S::SelectDrScan},
+        {S::SelectDrScan, true, S::SelectIrScan},   {S::SelectIrScan, true, S::TestLogicReset},
+        {S::CaptureIr, true, S::Exit1Ir},           {S::Exit1Ir, true, S::UpdateIr},
+        {S::PauseIr, false, S::PauseIr},            {S::UpdateIr, false, S::RunTestIdle},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(NextTapState(step.from, step.tms), step.to) << TapStateName(step.from) << " tms " << step.tms;
+    for (int start = 0; start < 16; ++start) {
+        S state = static_cast<S>(start);
+        for (int i = 0; i < 5; ++i)
+            state = NextTapState(state, true);
+        EXPECT_EQ(state, S::TestLogicReset) << TapStateName(static_cast<S>(start));
+    }
+}
+
+TEST_F(SimDeviceTest, ResetSelectsIdcodeAndUnknownInstructionsAreBypass)
+{
+    Start(SmallDie());
+    EXPECT_EQ(m_jtag->Dr(32, 0), 0x0F1041CFU);  // IDCODE straight after Test-Logic-Reset
+    EXPECT_EQ(m_jtag->Ir(0xFF), 0x01);          // the IR capture value
+    EXPECT_EQ(m_jtag->Dr(1, 1), 0U);
+    // A bypass register delays TDI by one clock: the pattern comes back shifted by one bit.
+    EXPECT_EQ(m_jtag->Scan(0x42, 8, 0xA5), 0x4AU);
+    EXPECT_EQ(m_jtag->Scan(0x0F, 32, 0), 0x0F1041CFU);
+    EXPECT_TRUE(State().failedChecks.empty());
+}
+
+TEST_F(SimDeviceTest, ProgramsAndVerifiesRowsAndTheStatusReportsEachFailureOnce)
+{
+    Start(SmallDie());
+    EXPECT_EQ(m_jtag->Scan(0x80, 18, 0), 0x30000U);
+    m_jtag->Scan(0x87, 2, 2);
+    const std::uint64_t words[2] = {0x2AAAAAA, 0x0000001};
+    for (int row = 0; row < 2; ++row) {
+        m_jtag->Ir(0x89);
+        m_jtag->Dr(26, words[0]);
+        m_jtag->Dr(26, words[1] + static_cast<std::uint64_t>(row));
+        m_jtag->Ir(0x83);
+        m_jtag->Scan(0x87, 2, 3);
+    }
+    ASSERT_EQ(State().arrayRows.size(), 2U);
+    const std::string expected0 = "01010101010101010101010101" "10000000000000000000000000";
+    EXPECT_EQ(State().arrayRows.at(0).bits, expected0);
+    EXPECT_EQ(State().arrayRows.at(1).bits.substr(26), "01000000000000000000000000");
+    EXPECT_FALSE(State().arrayRows.at(0).encrypted);
+
+    // Verify row 0 as the files do (two Verify0 and two Verify1 scans), then row 1 with wrong data.
+    m_jtag->Scan(0x87, 2, 2);
+    for (int row = 0; row < 2; ++row) {
+        m_jtag->Ir(0x89);
+        m_jtag->Dr(26, words[0]);
+        m_jtag->Dr(26, words[1]);
+        for (const std::uint8_t verify : {0x8D, 0x8E}) {
+            m_jtag->Scan(verify, 2, 3);
+            EXPECT_EQ(m_jtag->Status(), row == 0 ? 0U : 8U);
+            EXPECT_EQ(m_jtag->Scan(verify, 2, 3), row == 0 ? 0U : 3U);
+        }
+        m_jtag->Scan(0x87, 2, 3);
+    }
+    // The last compare failed too: its failure is reported by one status read, then cleared.
+    EXPECT_EQ(m_jtag->Status(), 8U);
+    EXPECT_EQ(m_jtag->Status(), 0U);
+    ASSERT_FALSE(State().failedChecks.empty());
+    EXPECT_EQ(FailedChecks().front(), "array verify/8D/row 1");
+}
+
+TEST_F(SimDeviceTest, RowPrograms)
+{
+    struct Case {
+        const char* name;
+        bool programmingMode;
+        int words;
+        const char* failure;  // empty: the row is stored
+    };
+    const Case cases[] = {
+        {"full row", true, 2, ""},
+        {"short row", true, 1, "array program/83/row 0: 26 bits, a row holds 52"},
+        {"outside programming mode", false, 2, "programming mode/83/operation outside programming mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(SmallDie());
+        if (c.programmingMode)
+            EnterProgrammingMode();
+        m_jtag->Ir(0x89);
+        for (int i = 0; i < c.words; ++i)
+            m_jtag->Dr(26, 0x3FFFFFF);
+        m_jtag->Ir(0x83);
+        if (std::string(c.failure).empty()) {
+            EXPECT_EQ(State().arrayRows.size(), 1U);
+            EXPECT_TRUE(State().failedChecks.empty());
+        } else {
+            EXPECT_TRUE(State().arrayRows.empty());
+            ASSERT_EQ(FailedChecks().size(), 1U);
+            EXPECT_EQ(FailedChecks()[0], c.failure);
+            EXPECT_EQ(m_jtag->Status(), 8U);
+        }
+    }
+}
+
+TEST_F(SimDeviceTest, EraseClearsWhatItsBitsSelectAndKeepsTheDmk)
+{
+    DeviceConfig config = SmallDie();
+    config.dmk = kKey;
+    config.ukey = kKey;
+    Start(config);
+    EnterProgrammingMode();
+    m_jtag->Scan(0xA7, 128, Bits128{1, 2});
+    for (unsigned page = 0; page < 8; ++page) {
+        m_jtag->Scan(0x9F, 3, page);
+        m_jtag->Scan(0x9B, 128, Bits128{page, 0});
+    }
+    m_jtag->Scan(0xA3, 44, 0x12345678ABC);
+    ASSERT_TRUE(State().ulock);
+    EXPECT_EQ(State().ulock->usercode, 0x12345678U);
+    EXPECT_EQ(State().ulock->lockBits, 0xABCU);
+
+    // user row, pages 0 and 1, keys and lock
+    m_jtag->Scan(0x85, 23, 0x4000 | 0x000E | (3U << 15));
+    EXPECT_FALSE(State().urow);
+    EXPECT_FALSE(State().ukey);
+    EXPECT_FALSE(State().ulock);
+    ASSERT_TRUE(State().dmk);
+    EXPECT_EQ(*State().dmk, kKey);
+    EXPECT_EQ(HexDigits(State().fromPages[0], 32), std::string(32, 'F'));
+    EXPECT_EQ(HexDigits(State().fromPages[1], 32), std::string(32, 'F'));
+    EXPECT_EQ(State().fromPages[2], (Bits128{2, 0}));
+    EXPECT_EQ(m_jtag->Status(), 0U);
+}
+
+TEST_F(SimDeviceTest, KeyChecks)
+{
+    DeviceConfig config = SmallDie();
+    config.ukey = kKey;
+    Start(config);
+    // UKEY match: the first scan carries the key, the second reads the answer.
+    m_jtag->Scan(0x92, 128, AsRegister(kKey));
+    EXPECT_EQ(m_jtag->Dr(128).lo & 3U, 1U);
+    Block wrong = kKey;
+    wrong[15] ^= 1;
+    m_jtag->Scan(0x92, 128, AsRegister(wrong));
+    EXPECT_EQ(m_jtag->Dr(128).lo & 3U, 0U);
+
+    // DMK: written, then verified with AES(0) made by OpenSSL; without the right key bit 127 is 0.
+    EnterProgrammingMode();
+    m_jtag->Scan(0x91, 128, AsRegister(kKey));
+    const Block check = CbcEncrypt(kKey, {Block{}})[0];
+    m_jtag->Scan(0x0A, 128, AsRegister(check));
+    EXPECT_TRUE(m_jtag->Dr(128).Bit(127));
+    m_jtag->Scan(0x0A, 128, AsRegister(wrong));
+    EXPECT_FALSE(m_jtag->Dr(128).Bit(127));
+    EXPECT_EQ(FailedChecks(), (std::vector<std::string>{"ukey match/92/pass key differs from the stored UKEY",
+                                                        "dmk verify/0A/check block does not match the stored DMK"}));
+}
+
+namespace {
+
+struct FromCase {
+    const char* name;
+    bool haveDmk;
+    Block tag;
+    int storedPage;  // -1: nothing stored
+    const char* failure;
+};
+
+Block Tag(std::uint8_t last, std::uint8_t first = 0)
+{
+    Block tag{};
+    tag[0] = first;
+    tag[15] = last;
+    return tag;
+}
+
+}  // namespace
+
+TEST_F(SimDeviceTest, EncryptedFromPageNeedsTheDmkAndAValidTag)
+{
+    const Block page = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const FromCase cases[] = {
+        {"page 5", true, Tag(5), 5, ""},
+        {"page number beyond 7", true, Tag(8), -1, "from decrypt/A6/bad page tag 00000000000000000000000000000008"},
+        {"tag with a non-zero leading byte", true, Tag(1, 0x80), -1,
+         "from decrypt/A6/bad page tag 80000000000000000000000000000001"},
+        {"no DMK", false, Tag(2), -1, "from decrypt/A6/no DMK stored"},
+    };
+    for (const FromCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig config = SmallDie();
+        if (c.haveDmk)
+            config.dmk = kKey;
+        Start(config);
+        EnterProgrammingMode();
+        const std::vector<Block> cipher = CbcEncrypt(kKey, {page, c.tag});
+        m_jtag->Scan(0xDD, 128, Bits128{});
+        m_jtag->Scan(0xA5, 128, AsRegister(cipher[0]));
+        m_jtag->Scan(0xA6, 128, AsRegister(cipher[1]));
+        for (unsigned k = 0; k < 8; ++k) {
+            const bool stored = static_cast<int>(k) == c.storedPage;
+            EXPECT_EQ(HexDigits(State().fromPages[k], 32), stored ? BlockHex(page) : std::string(32, 'F')) << k;
+        }
+        if (std::string(c.failure).empty()) {
+            EXPECT_TRUE(State().failedChecks.empty());
+            // Verify: A5 then 9D compares; a 9D without A5 reads the answer, 3 when it matched.
+            m_jtag->Scan(0xDD, 128, Bits128{});
+            m_jtag->Scan(0xA5, 128, AsRegister(cipher[0]));
+            m_jtag->Scan(0x9D, 128, AsRegister(cipher[1]));
+            EXPECT_EQ(m_jtag->Scan(0x9D, 128, Bits128{}).lo & 7U, 3U);
+            EXPECT_TRUE(State().failedChecks.empty());
+        } else {
+            EXPECT_EQ(FailedChecks(), std::vector<std::string>{c.failure});
+        }
+    }
+}
+
+namespace {
+
+// The j-th plain NVM block of a page: count field (valid - 1, most significant bit first), address,
+// a zero bit and 38 one bits above the eight data bytes.
+Block NvmBlock(const std::uint8_t* bytes, unsigned valid, std::uint32_t address)
+{
+    Bits128 value;
+    for (unsigned i = 0; i < 8; ++i)
+        for (unsigned b = 0; b < 8; ++b)
+            value.SetBit(8 * i + b, i < valid && ((bytes[i] >> b) & 1U) != 0);
+    const unsigned count = (valid - 1) & 7U;
+    value.SetBit(64, (count & 4U) != 0);
+    value.SetBit(65, (count & 2U) != 0);
+    value.SetBit(66, (count & 1U) != 0);
+    for (unsigned b = 0; b < 22; ++b)
+        value.SetBit(67 + b, ((address >> b) & 1U) != 0);
+    for (unsigned b = 90; b < 128; ++b)
+        value.SetBit(b, true);
+    return value.ToBlock();
+}
+
+Block ProtectBlock(unsigned flags)
+{
+    Bits128 value{~std::uint64_t{0}, ~std::uint64_t{0}};
+    value.lo = (value.lo & ~std::uint64_t{7}) | flags;
+    return value.ToBlock();
+}
+
+}  // namespace
+
+TEST_F(SimDeviceTest, EncryptedNvmPage)
+{
+    std::uint8_t data[128];
+    for (unsigned i = 0; i < 128; ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::uint32_t page = 0x1002;  // module 1, address 0x200
+    struct Case {
+        const char* name;
+        std::uint32_t wrongAddressBlock;  // 16: none
+        unsigned valid;                   // valid bytes of the last block
+        bool stored;
+    };
+    const Case cases[] = {
+        {"good page", 16, 8, true},
+        {"short last block", 16, 4, true},
+        {"block 3 with the address of block 4", 3, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig config = SmallDie();
+        config.dmk = kKey;
+        Start(config);
+        EnterProgrammingMode();
+        std::vector<Block> plain;
+        for (unsigned j = 0; j < 16; ++j) {
+            const std::uint32_t address = page * 256 + 8 * (j == c.wrongAddressBlock ? j + 1 : j);
+            plain.push_back(NvmBlock(data + 8 * j, j == 15 ? c.valid : 8, address));
+        }
+        plain.push_back(ProtectBlock(5));
+        const std::vector<Block> cipher = CbcEncrypt(kKey, plain);
+        m_jtag->Scan(0xDD, 128, Bits128{});
+        for (unsigned j = 0; j < 16; ++j)
+            m_jtag->Scan(0x0C, 128, AsRegister(cipher[j]));
+        m_jtag->Scan(0x0D, 128, AsRegister(cipher[16]));
+        if (!c.stored) {
+            EXPECT_TRUE(State().nvmPages.empty());
+            EXPECT_EQ(FailedChecks(),
+                      std::vector<std::string>{"nvm encrypted block/0D/block 3 address 100220, expected 100218"});
+            EXPECT_EQ(m_jtag->Status(), 8U);
+            continue;
+        }
+        EXPECT_TRUE(State().failedChecks.empty());
+        ASSERT_EQ(State().nvmPages.count(page), 1U);
+        const NvmPage& stored = State().nvmPages.at(page);
+        EXPECT_TRUE(stored.encrypted);
+        EXPECT_EQ(stored.protect, 5U);
+        for (unsigned i = 0; i < 128; ++i)
+            EXPECT_EQ(stored.data[i], i >= 120 + c.valid ? 0 : data[i]) << i;
+    }
+}
+
+TEST_F(SimDeviceTest, PlainNvmReadsReturnTheWordsInTheVerifyOrder)
+{
+    Start(SmallDie());
+    EnterProgrammingMode();
+    const std::uint32_t address = 0x100;
+    const auto addressRegister = (std::uint64_t{2} * address + 1) << 12;
+    m_jtag->Scan(0xB8, 35, addressRegister);
+    for (std::uint32_t w = 0; w < 64; ++w) {
+        m_jtag->Scan(0xB9, 32, 0xA0000000U + w);
+        if (w % 32 == 31) {
+            m_jtag->Scan(0xBA, 5, 4U * 3);
+            EXPECT_EQ(m_jtag->Dr(5, 4U * 3), 0U);  // the second scan only reads
+        }
+    }
+    ASSERT_EQ(State().nvmPages.size(), 2U);
+    EXPECT_EQ(State().nvmPages.at(1).protect, 3U);
+    EXPECT_EQ(State().nvmPages.at(2).data[4], 0x21);  // word 33, byte 0
+    EXPECT_EQ(State().nvmPages.at(2).data[7], 0xA0);
+
+    // One priming read, one read per word, four extra reads before the second page.
+    m_jtag->Scan(0xB8, 35, addressRegister);
+    m_jtag->Scan(0xB7, 35, 0);
+    for (std::uint32_t w = 0; w < 64; ++w) {
+        if (w == 32)
+            for (int i = 0; i < 4; ++i)
+                m_jtag->Scan(0xB7, 35, 0);
+        EXPECT_EQ(m_jtag->Scan(0xB7, 35, 0), 0xA0000000U + w) << w;
+    }
+    EXPECT_TRUE(State().failedChecks.empty());
+
+    m_jtag->Scan(0xB8, 35, addressRegister + (std::uint64_t{2} * 0x80 << 12));
+    EXPECT_EQ(FailedChecks(), std::vector<std::string>{"nvm address/B8/address register 000301000"});
+}
+
+TEST(BitbangDecoder, AnswersReadsWithTdoAndStopsAtQuit)
+{
+    FlashDevice device(SmallDie());
+    TapController tap(device);
+    BitbangDecoder decoder(tap);
+    std::string replies;
+    // Reset, go to Shift-DR (IDCODE): TMS 0 1 0 0 with a clock pulse each ('0'/'2' low, '4'/'6' high).
+    std::string commands = "t r 6 2 6 2 6 2 6 2 6 2 0 4 2 6 0 4 0 4 ";
+    commands += "R";
+    for (int i = 0; i < 7; ++i)
+        commands += "04R";  // shift one bit, read the next
+    commands += "BbQ26R";
+    std::string compact;
+    for (const char c : commands)
+        if (c != ' ')
+            compact.push_back(c);
+    EXPECT_FALSE(decoder.Feed(compact.data(), compact.size(), replies));
+    EXPECT_TRUE(decoder.QuitSeen());
+    // The low eight bits of 0x0F1041CF, least significant first; nothing after the quit.
+    EXPECT_EQ(replies, "11110011");
+    EXPECT_EQ(tap.State(), TapState::ShiftDr);
+}
+
+TEST(SimDeviceFiles, KeyFilesAndDeviceData)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gadro_simdevice_unit";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    };
+    Block key{};
+    std::string error;
+    EXPECT_TRUE(ReadKeyFile(write("good.key", "# design key\n\n2b7e151628aed2a6abf7158809cf4f3c\n"), key, error));
+    EXPECT_EQ(key, kKey);
+    const std::string bad = write("bad.key", "# key\n2B7E151628AED2A6ABF7158809CF4F3\n");
+    EXPECT_FALSE(ReadKeyFile(bad, key, error));
+    EXPECT_EQ(error, bad + ":2: a key is 32 hexadecimal digits");  // names the file, never the text
+    EXPECT_FALSE(ReadKeyFile((folder / "missing.key").string(), key, error));
+
+    DeviceConfig config;
+    EXPECT_TRUE(ReadDeviceData(write("die.ddf", "[PRG_TEMPLATE]\nIDCODE 1\n[DEVICE_PROG_INFO]\nIDCODE 0F1041CF\n"
+                                                "NumberOfMapRows 48\nRowBits 832\n"),
+                               config, error));
+    EXPECT_EQ(config.idcode, 0x0F1041CFU);
+    EXPECT_EQ(config.mapRows, 48U);
+    EXPECT_EQ(config.rowBits, 832U);
+    EXPECT_FALSE(ReadDeviceData(write("noid.ddf", "[DEVICE_PROG_INFO]\nRowBits 8\n"), config, error));
+
+    Options options;
+    EXPECT_FALSE(ParseOptions({"--device-data", "x.ddf", "--state", "s.json"}, options, error));
+    EXPECT_EQ(error, "missing option --port-file");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SimDeviceState, JsonListsRowsPagesKeysAndChecksInAddressOrder)
+{
+    DeviceState state;
+    state.idcode = 0x0F1041CF;
+    state.ulockLockBits = 24;
+    state.arrayRows[2] = StoredRow{true, "01"};
+    state.arrayRows[0] = StoredRow{false, "1"};
+    state.ulock = UserLock{0xC0DE, 0x800001};
+    NvmPage page;
+    page.protect = 1;
+    page.data[0] = 0xAB;
+    state.nvmPages[0x1001] = page;
+    state.failedChecks.push_back(FailedCheck{"array verify", "8D", "row \"3\""});
+    const std::string json = StateToJson(state);
+    EXPECT_NE(json.find("\"array_rows\": [\n    {\"address\": 0, \"encrypted\": false, \"bits\": \"1\"},\n"
+                        "    {\"address\": 2, \"encrypted\": true, \"bits\": \"01\"}\n  ]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"address\": 1048832, \"protect\": 1, \"encrypted\": false, \"data\": \"AB00"), std::string::npos);
+    EXPECT_NE(json.find("\"ulock\": {\"usercode\": \"0000C0DE\", \"lock_bits\": \"#100000000000000000000001\"}"),
+              std::string::npos);
+    EXPECT_NE(json.find("\"rlock\": null"), std::string::npos);
+    EXPECT_NE(json.find("\"detail\": \"row \\\"3\\\"\""), std::string::npos);
+}
