@@ -56,8 +56,24 @@ class DeviceSession : public ::testing::Test {
   // The device's state holds key values: nothing of it stays behind.
   void TearDown() override { fs::remove_all(m_scratch); }
 
+  // A sample design's job; "nvm_unsecured" is the NVM design on an unsecured device (both modules
+  // plain, so the files verify them), its job a copy in the scratch folder next to links to the
+  // design's files.
   expected::Job Job(const std::string& design) {
-    return expected::ReadJob(kSource / "examples" / "designs" / design / "job.toml");
+    const fs::path designs = kSource / "examples" / "designs";
+    if (design != "nvm_unsecured") return expected::ReadJob(designs / design / "job.toml");
+    const fs::path folder = m_scratch / "designs" / design;
+    fs::create_directories(folder);
+    fs::create_directory_symlink(kBundle, m_scratch / "devicedata");
+    fs::create_directory_symlink(designs / "keys", m_scratch / "designs" / "keys");
+    for (const auto& entry : fs::directory_iterator(designs / "nvm"))
+      if (entry.path().filename() != "job.toml") fs::create_symlink(entry.path(), folder / entry.path().filename());
+    std::string job = ReadWholeFile(designs / "nvm" / "job.toml");
+    const std::string secured = "secured_device = true";
+    EXPECT_NE(job.find(secured), std::string::npos);
+    job.replace(job.find(secured), secured.size(), "secured_device = false");
+    std::ofstream(folder / "job.toml") << job;
+    return expected::ReadJob(folder / "job.toml");
   }
 
   // Generates the design into the scratch folder; its output files in order.
@@ -205,8 +221,8 @@ TEST_P(SampleOnDevice, ProgramAndVerifyFilesLeaveTheDesignOnTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, SampleOnDevice,
-                         ::testing::Values("small", "from", "from_encrypted", "nvm", "secured", "security_setting",
-                                           "kq3t3f8"),
+                         ::testing::Values("small", "from", "from_encrypted", "nvm", "nvm_unsecured", "secured",
+                                           "security_setting", "kq3t3f8"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // An edit of a generated program file: the statement after the first line that starts with
