@@ -3,12 +3,19 @@
 // remote_bitbang answers.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BitbangServer.h"
@@ -170,6 +177,15 @@ TEST_F(SimDeviceTest, ResetSelectsIdcodeAndUnknownInstructionsAreBypass)
     EXPECT_EQ(m_jtag->Scan(0x42, 8, 0xA5), 0x4AU);
     EXPECT_EQ(m_jtag->Scan(0x0F, 32, 0), 0x0F1041CFU);
     EXPECT_TRUE(State().failedChecks.empty());
+}
+
+TEST_F(SimDeviceTest, AScanOfTheWrongLengthIsAFailedCheck)
+{
+    Start(SmallDie());
+    EnterProgrammingMode();
+    m_jtag->Scan(0x85, 20, 0x4000);
+    EXPECT_EQ(FailedChecks(), std::vector<std::string>{"scan length/85/20 bits shifted into a 23-bit register"});
+    EXPECT_EQ(m_jtag->Status(), 8U);
 }
 
 TEST_F(SimDeviceTest, ProgramsAndVerifiesRowsAndTheStatusReportsEachFailureOnce)
@@ -495,6 +511,52 @@ TEST(BitbangDecoder, AnswersReadsWithTdoAndStopsAtQuit)
     // The low eight bits of 0x0F1041CF, least significant first; nothing after the quit.
     EXPECT_EQ(replies, "11110011");
     EXPECT_EQ(tap.State(), TapState::ShiftDr);
+}
+
+TEST(BitbangServer, ServesOneConnectionOverLoopbackAndTimesOutWithoutOne)
+{
+    FlashDevice device(SmallDie());
+    TapController tap(device);
+    BitbangServer server;
+    std::string error;
+    ASSERT_TRUE(server.Listen(error)) << error;
+    ASSERT_GT(server.Port(), 0);
+
+    BitbangServer::Outcome outcome = BitbangServer::Outcome::Error;
+    std::thread serving([&] {
+        std::string serveError;
+        outcome = server.Serve(tap, std::chrono::steady_clock::now() + std::chrono::seconds(10), serveError);
+    });
+    // A failed assertion below must not leave the thread running (std::terminate).
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{serving};
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Reset, then into Shift-DR of IDCODE: its bit 0 (1) is on TDO.
+    const std::string commands = "2626262626260402620404R";
+    ASSERT_EQ(::send(client, commands.data(), commands.size(), 0), static_cast<ssize_t>(commands.size()));
+    char answer = 0;
+    ASSERT_EQ(::recv(client, &answer, 1, MSG_WAITALL), 1);
+    EXPECT_EQ(answer, '1');
+    ASSERT_EQ(::send(client, "Q", 1, 0), 1);
+    serving.join();
+    ::close(client);
+    EXPECT_EQ(outcome, BitbangServer::Outcome::Quit);
+
+    BitbangServer idle;
+    ASSERT_TRUE(idle.Listen(error)) << error;
+    EXPECT_EQ(idle.Serve(tap, std::chrono::steady_clock::now() + std::chrono::milliseconds(20), error),
+              BitbangServer::Outcome::Timeout);
 }
 
 TEST(SimDeviceFiles, KeyFilesAndDeviceData)
