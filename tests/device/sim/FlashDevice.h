@@ -87,8 +87,14 @@ private:
     void ProgramRow(std::uint8_t instruction, bool asRlock);
     void VerifyRow(std::uint8_t instruction);
     void Erase(const Bits128& value);
+    // FlashSecurity.cpp
+    void MatchUkey(const Bits128& value);
+    void VerifyDmk(const Bits128& value);
+    void WriteUlock(const Bits128& value);
     void DecryptFromPage(std::uint8_t instruction, const Bits128& second, bool program);
+    // FlashNvm.cpp
     void SetNvmAddress(const Bits128& value);
+    void AppendNvmWord(const Bits128& value);
     void ProgramNvmPage(const Bits128& value);
     void ReadNvmWord();
     void AppendNvmBlock(const Bits128& value);
