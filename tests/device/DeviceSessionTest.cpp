@@ -232,16 +232,25 @@ struct BrokenFile {
   const char* design;
   const char* section;
   const char* marker;
+  bool topBit;        // flip the value's most significant bit instead of its lowest
+  const char* check;  // the device's check that must catch the edit first
 };
 
 const BrokenFile kBrokenFiles[] = {
-    {"FlippedArrayRowBit", "small", "! ZLV_TE_TAG program_array", "SIR 8 TDI (89);"},
-    {"WrongKdata", "secured", "! ZLV_TE_TAG program_sec", "SIR 8 TDI(0A);"},
-    {"CorruptedEncryptedFromBlock", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI(A5);"},
+    {"FlippedArrayRowBit", "small", "! ZLV_TE_TAG program_array", "SIR 8 TDI (89);", false, "array verify"},
+    {"WrongKdata", "secured", "! ZLV_TE_TAG program_sec", "SIR 8 TDI(0A);", false, "dmk verify"},
+    // A changed first block spoils the page's tag block, which the device checks before programming.
+    {"CorruptedEncryptedFromBlock", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI(A5);", true,
+     "from decrypt"},
+    // Its lowest bit lands in the tag's page number: the device programs the neighbouring page, and
+    // only the verify section can tell.
+    {"EncryptedFromBlockNamingAnotherPage", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI(A5);",
+     false, "from verify"},
 };
 
-// Flips bit 0 of the TDI value in the first statement after marker in section; false when absent.
-bool FlipTdiBit(const fs::path& file, const std::string& section, const std::string& marker) {
+// Flips bit 0 (or the top bit) of the TDI value in the first statement after marker in section;
+// false when absent.
+bool FlipTdiBit(const fs::path& file, const std::string& section, const std::string& marker, bool topBit) {
   std::string text = ReadWholeFile(file);
   const std::size_t sectionAt = text.find(section + "\n");
   if (sectionAt == std::string::npos) return false;
@@ -250,9 +259,9 @@ bool FlipTdiBit(const fs::path& file, const std::string& section, const std::str
   const std::size_t tdi = text.find("TDI(", markerAt + marker.size());
   const std::size_t close = tdi == std::string::npos ? tdi : text.find(')', tdi);
   if (close == std::string::npos) return false;
-  char& digit = text[close - 1];
+  char& digit = topBit ? text[tdi + 4] : text[close - 1];
   const int v = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'A' + 10;
-  digit = "0123456789ABCDEF"[v ^ 1];
+  digit = "0123456789ABCDEF"[v ^ (topBit ? 8 : 1)];
   std::ofstream(file, std::ios::binary) << text;
   return true;
 }
@@ -264,12 +273,13 @@ TEST_P(BrokenFileOnDevice, MakesThePlayerAndTheDeviceFail) {
   const expected::Job job = Job(c.design);
   const std::vector<OutputFile> files = Generate(c.design, job);
   const fs::path program = files.at(0).svf.at(0);
-  ASSERT_TRUE(FlipTdiBit(program, c.section, c.marker)) << program;
+  ASSERT_TRUE(FlipTdiBit(program, c.section, c.marker, c.topBit)) << program;
   const SimSession s = Play(job, {program}, "broken");
   ASSERT_EQ(s.failure, "") << SessionLogs(s);
   EXPECT_NE(s.openocdExit, 0) << SessionLogs(s);
   EXPECT_EQ(Count(s.openocdLog, "svf file programmed successfully"), 0u) << SessionLogs(s);
-  EXPECT_FALSE(s.state["failed_checks"].items.empty()) << SessionLogs(s);
+  ASSERT_FALSE(s.state["failed_checks"].items.empty()) << SessionLogs(s);
+  EXPECT_EQ(s.state["failed_checks"].items.front()["check"].text, c.check) << SessionLogs(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, BrokenFileOnDevice, ::testing::ValuesIn(kBrokenFiles),
