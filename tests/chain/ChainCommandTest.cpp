@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../tool/FaultRun.h"
+#include "FaultRun.h"
 #include "RunCommand.h"
 #include "ReadWholeFile.h"
 #include "X25Crc.h"
@@ -332,15 +332,11 @@ TEST(ChainFaults, EachFaultIsNamedAndTheEarlierChainFileStays) {
     for (const auto& [name, text] : fault.files) folder.Write(name, text);
     fs::create_directories(folder.File("out"));
     folder.Write("out/chain.stp", previous);
-    const auto expand = [&where](std::string text) {
-      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, where);
-      return text;
-    };
 
     const CommandResult result = faultrun::RunGadroLimited(
-        "chain " + Quote(folder.File("chain.toml")) + " " + expand(fault.arguments), fault.fileSizeLimit);
+        "chain " + Quote(folder.File("chain.toml")) + " " + faultrun::Expand(fault.arguments, where), fault.fileSizeLimit);
     EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
-    const std::string message = expand(fault.message);
+    const std::string message = faultrun::Expand(fault.message, where);
     EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
     EXPECT_EQ(ReadWholeFile(folder.File("out/chain.stp")), previous);
     EXPECT_EQ(faultrun::Names(folder.File("out")), std::set<std::string>{"chain.stp"});

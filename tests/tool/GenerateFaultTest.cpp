@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "FaultRun.h"
+#include "ReadWholeFile.h"
 #include "RunCommand.h"
 
 namespace fs = std::filesystem;
-using faultrun::Contents;
+using faultrun::Expand;
 using faultrun::Names;
 
 namespace {
@@ -59,7 +60,7 @@ std::string JobText(const std::string& top, const std::string& tables) {
          tables;
 }
 
-std::string ExampleFile(const std::string& path) { return Contents(kExamples + "/" + path); }
+std::string ExampleFile(const std::string& path) { return ReadWholeFile(kExamples + "/" + path); }
 
 // The example FROM map with its first 128-bit token changed by edit.
 std::string FromMapWith(const std::string& replacement) {
@@ -84,16 +85,11 @@ struct GenerateFault {
   std::string message;  // "@" is the folder
 };
 
-std::string Expand(std::string text, const std::string& folder) {
-  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder);
-  return text;
-}
-
 TEST(GenerateFaults, EachFaultIsNamedAndNoFinalFileIsWritten) {
   const std::string fromTable = "[from]\nmap = \"from.xml\"\n";
   const std::string passKey = "[security]\npass_key_file = \"pass.key\"\n";
   const std::vector<GenerateFault> cases = {
-      {"missing core data file", {}, "", "", "", 0, 2, "", },
+      {"missing core data file", {}, "", "", "", 0, 2, "core.file: file not found: @/core.dat"},
       {"empty core data file", {{"core.dat", ""}}, "", "", "", 0, 1, "core data file @/core.dat holds 0 token(s)"},
       {"empty job file", {{"job.toml", ""}}, "", "", "", 0, 2, "@/job.toml:1: bundle: missing"},
       {"core row one character short", {{"core.dat", CoreRows(std::string(831, '1'))}}, "", "", "", 0, 1,
@@ -117,11 +113,11 @@ TEST(GenerateFaults, EachFaultIsNamedAndNoFinalFileIsWritten) {
       {"disk full while writing the STAPL file", {}, "", "", "--options \"\"", 8 << 10, 1,
        "cannot write the STAPL file \"@/out/design.stp\""},
       {"template with an external entity",
-       {{"bundle/templates/orvane.xml", Contents(kSource + "/fuzz/corpus/template/external_entity.xml")}}, "", "",
+       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml")}}, "", "",
        "", 0, 1,
        "the algorithm template \"@/bundle/templates/orvane.xml\" at line 6, column 28: unable to open external entity 'marker.txt'"},
       {"billion-laughs template",
-       {{"bundle/templates/orvane.xml", Contents(kSource + "/fuzz/corpus/template/entity_bomb.xml")}}, "", "", "",
+       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml")}}, "", "", "",
        0, 1, "the algorithm template \"@/bundle/templates/orvane.xml\""},
   };
   for (const GenerateFault& fault : cases) {
@@ -132,18 +128,18 @@ TEST(GenerateFaults, EachFaultIsNamedAndNoFinalFileIsWritten) {
     for (const auto& [name, text] : fault.files) folder.Write(name, text);
     if (std::string(fault.name) == "missing core data file") fs::remove(folder.Path("core.dat"));
     const fs::path blocker = folder.Path("blocker");
-    const std::string blockerBefore = fs::exists(blocker) ? Contents(blocker) : "";
+    const std::string blockerBefore = fs::exists(blocker) ? ReadWholeFile(blocker) : "";
 
     const CommandResult result = faultrun::RunGadroLimited(
         "generate " + Quote(folder.Path("job.toml")) + " " + Expand(fault.arguments, where), fault.fileSizeLimit);
     EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
-    const std::string message = fault.message.empty() ? where + "/core.dat" : Expand(fault.message, where);
+    const std::string message = Expand(fault.message, where);
     EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
     // The earlier run's file is untouched, and nothing else (no SVF file, no staging folder) is left.
-    EXPECT_EQ(Contents(folder.Path("out/design.stp")), kPrevious);
+    EXPECT_EQ(ReadWholeFile(folder.Path("out/design.stp")), kPrevious);
     EXPECT_EQ(Names(folder.Folder() / "out"), std::set<std::string>{"design.stp"});
     if (!blockerBefore.empty()) {
-      EXPECT_EQ(Contents(blocker), blockerBefore);
+      EXPECT_EQ(ReadWholeFile(blocker), blockerBefore);
     }
   }
 }
@@ -179,7 +175,7 @@ TEST(GenerateFaults, ASuccessfulRunReplacesEveryFileOfTheSplitSet) {
     }
   }
   EXPECT_EQ(Names(out), expected);
-  EXPECT_NE(Contents(out / "design_2.stp_V.SVF"), kPrevious);
+  EXPECT_NE(ReadWholeFile(out / "design_2.stp_V.SVF"), kPrevious);
 }
 
 // The large die's generation takes long enough to be killed while it writes.

@@ -1,11 +1,7 @@
 #pragma once
 // What the fault tables of gadro generate and gadro chain share: a run of the command under a file
-// size limit, and the check that a failed run left no file under a final output name.
-#include <gtest/gtest.h>
-
+// size limit, the folder marker of their expected texts, and the names a failed run leaves behind.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -18,16 +14,15 @@ namespace fs = std::filesystem;
 // The gadro command with its arguments; with fileSizeLimit > 0 it runs with that RLIMIT_FSIZE and
 // SIGXFSZ ignored, so that a write past the limit fails like a write to a full disk.
 inline CommandResult RunGadroLimited(const std::string& arguments, long fileSizeLimit) {
-  std::string command = GADRO_BINARY_DIR "/tools/gadro " + arguments;
-  if (fileSizeLimit > 0) {
-    command = "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(fileSizeLimit) + " " + command;
-  }
-  return RunCommand("sh -c " + Quote(command));
+  if (fileSizeLimit <= 0) return RunGadro(arguments);
+  return RunGadro(arguments, "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(fileSizeLimit));
 }
 
-inline std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// text with every "@" replaced by folder.
+inline std::string Expand(std::string text, const std::string& folder) {
+  for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += folder.size())
+    text.replace(at, 1, folder);
+  return text;
 }
 
 // The names in folder, hidden ones included.
