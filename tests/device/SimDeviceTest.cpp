@@ -561,7 +561,8 @@ TEST(BitbangServer, ServesOneConnectionOverLoopbackAndTimesOutWithoutOne)
 
 TEST(SimDeviceFiles, KeyFilesAndDeviceData)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gadro_simdevice_unit";
+    // Inside the build tree, so that two builds testing at once never share the folder.
+    const std::filesystem::path folder = std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "device" / "unit_files";
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(folder / name) << text;
@@ -574,7 +575,9 @@ TEST(SimDeviceFiles, KeyFilesAndDeviceData)
     const std::string bad = write("bad.key", "# key\n2B7E151628AED2A6ABF7158809CF4F3\n");
     EXPECT_FALSE(ReadKeyFile(bad, key, error));
     EXPECT_EQ(error, bad + ":2: a key is 32 hexadecimal digits");  // names the file, never the text
-    EXPECT_FALSE(ReadKeyFile((folder / "missing.key").string(), key, error));
+    const std::string missing = (folder / "missing.key").string();
+    EXPECT_FALSE(ReadKeyFile(missing, key, error));
+    EXPECT_EQ(error, missing + ": cannot read the key file");
 
     DeviceConfig config;
     EXPECT_TRUE(ReadDeviceData(write("die.ddf", "[PRG_TEMPLATE]\nIDCODE 1\n[DEVICE_PROG_INFO]\nIDCODE 0F1041CF\n"
@@ -583,7 +586,9 @@ TEST(SimDeviceFiles, KeyFilesAndDeviceData)
     EXPECT_EQ(config.idcode, 0x0F1041CFU);
     EXPECT_EQ(config.mapRows, 48U);
     EXPECT_EQ(config.rowBits, 832U);
-    EXPECT_FALSE(ReadDeviceData(write("noid.ddf", "[DEVICE_PROG_INFO]\nRowBits 8\n"), config, error));
+    const std::string noIdcode = write("noid.ddf", "[DEVICE_PROG_INFO]\nRowBits 8\n");
+    EXPECT_FALSE(ReadDeviceData(noIdcode, config, error));
+    EXPECT_EQ(error, noIdcode + ": no IDCODE record in section [DEVICE_PROG_INFO]");
 
     Options options;
     EXPECT_FALSE(ParseOptions({"--device-data", "x.ddf", "--state", "s.json"}, options, error));
