@@ -31,7 +31,6 @@ class StagedOutput {
   // Where the run writes the output: the output's file name inside the staging folder. The library
   // names the other files of the run after it (split STAPL files, SVF files), so they land there too.
   const std::filesystem::path& StagedPath() const { return m_stagedPath; }
-  const std::filesystem::path& StagingFolder() const { return m_staging; }
 
   // Moves every file of the staging folder to its final name in the output folder, all or none:
   // when a move fails, the files already moved are put back as they were. Gives the final paths,

@@ -3,11 +3,11 @@
 // what the design's inputs say. Edited copies of the files must make the player and the device fail.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,10 +16,6 @@
 #include "ReadWholeFile.h"
 #include "RunCommand.h"
 #include "SimDevice.h"
-
-#ifndef GADRO_SIMDEVICE
-#define GADRO_SIMDEVICE GADRO_BINARY_DIR "/tests/device/sim/gadro_simdevice"
-#endif
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ struct Value {
     const auto found = members.find(key);
     return (kind == Kind::Object && found != members.end()) ? found->second : absent;
   }
-  bool Has(const std::string& key) const { return kind == Kind::Object && members.count(key) != 0; }
   long long AsInteger() const { return kind == Kind::Number ? std::strtoll(text.c_str(), nullptr, 10) : 0; }
 };
 

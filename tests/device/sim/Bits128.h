@@ -27,7 +27,7 @@ struct Bits128 {
         const std::uint64_t mask = std::uint64_t{1} << (index % 64);
         word = value ? (word | mask) : (word & ~mask);
     }
-    // Bits lo..lo+count-1 (count up to 64) as a number.
+    // Bits first..first+count-1 (count up to 64) as a number.
     std::uint64_t Field(unsigned first, unsigned count) const
     {
         std::uint64_t value = 0;
