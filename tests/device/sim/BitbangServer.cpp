@@ -85,13 +85,10 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
         case 'R':
             replies.push_back(m_tap.Tdo() ? '1' : '0');
             break;
-        case 'r':
-        case 's':
         case 't':
         case 'u':
-            // 't' and 'u' assert TRST; SRST does not touch the TAP.
-            if (c == 't' || c == 'u')
-                m_tap.Reset();
+            // TRST asserted; 'r' and 's' (SRST only) do not touch the TAP.
+            m_tap.Reset();
             break;
         case 'c':
         case 'd':
@@ -102,7 +99,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             m_quit = true;
             return false;
         default:
-            // Blink, SWD drive/write and sleep commands, line ends: nothing to do.
+            // SRST, blink, SWD drive/write and sleep commands, line ends: nothing to do.
             break;
         }
     }
