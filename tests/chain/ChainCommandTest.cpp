@@ -9,6 +9,7 @@
 #include "FaultRun.h"
 #include "RunCommand.h"
 #include "ReadWholeFile.h"
+#include "ScratchFolder.h"
 #include "X25Crc.h"
 
 namespace fs = std::filesystem;
@@ -21,27 +22,17 @@ const std::string kBundle = kSource + "/examples/devicedata";
 const std::string kFlagsTemplate = kSource + "/tests/chain/fixtures/flags.xml";
 const std::string kShortKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A1";  // 31 digits
 
-class ChainFolder {
+class ChainFolder : public ScratchFolder {
  public:
   explicit ChainFolder(const std::string& name)
-      : m_folder(fs::path(GADRO_BINARY_DIR) / "tests" / "chain_command" / name) {
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    fs::copy_file(kSource + "/examples/designs/small/small.dat", m_folder / "small.dat");
-    fs::copy_file(kSource + "/examples/designs/from/from.xml", m_folder / "from.xml");
-    fs::copy_file(kSource + "/examples/designs/keys/pass.key", m_folder / "pass.key");
-    fs::copy_file(kSource + "/examples/designs/keys/aes.key", m_folder / "aes.key");
-    fs::copy_file(kSource + "/examples/chains/sensor_hub/nvm0.nvm", m_folder / "nvm.nvm");
+      : ScratchFolder(fs::path(GADRO_BINARY_DIR) / "tests" / "chain_command" / name) {
+    const fs::path& root = Folder();
+    fs::copy_file(kSource + "/examples/designs/small/small.dat", root / "small.dat");
+    fs::copy_file(kSource + "/examples/designs/from/from.xml", root / "from.xml");
+    fs::copy_file(kSource + "/examples/designs/keys/pass.key", root / "pass.key");
+    fs::copy_file(kSource + "/examples/designs/keys/aes.key", root / "aes.key");
+    fs::copy_file(kSource + "/examples/chains/sensor_hub/nvm0.nvm", root / "nvm.nvm");
   }
-  ~ChainFolder() { fs::remove_all(m_folder); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_folder / name) << text;
-    return (m_folder / name).string();
-  }
-  std::string File(const std::string& name) const { return (m_folder / name).string(); }
-
- private:
-  fs::path m_folder;
 };
 
 int LineOf(const std::string& text, const std::string& marker) {
@@ -324,7 +315,7 @@ TEST(ChainFaults, EachFaultIsNamedAndTheEarlierChainFileStays) {
   for (const ChainFault& fault : cases) {
     SCOPED_TRACE(fault.name);
     ChainFolder folder("fault");
-    const std::string where = fs::path(folder.File("x")).parent_path().string();
+    const std::string where = folder.Folder().string();
     folder.Write("core.dat", ReadWholeFile(kSource + "/examples/designs/small/small.dat"));
     folder.Write("chain.toml", "bundle = \"" + kBundle + "\"\noutput = \"out/chain.stp\"\n[[device]]\ntarget_id = 1\n" +
                                    fault.device + kDeviceTable +

@@ -13,6 +13,7 @@
 #include "FaultRun.h"
 #include "ReadWholeFile.h"
 #include "RunCommand.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using faultrun::Expand;
@@ -24,33 +25,24 @@ const std::string kSource = GADRO_SOURCE_DIR;
 const std::string kExamples = kSource + "/examples";
 const std::string kPrevious = "previous good run\n";
 
-class FaultFolder {
+// A scratch folder with a design's input files and an earlier run's output file.
+class FaultFolder : public ScratchFolder {
  public:
-  explicit FaultFolder(const std::string& name) : m_folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / name) {
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder / "out");
-    fs::copy_file(kExamples + "/designs/small/small.dat", m_folder / "core.dat");
-    fs::copy_file(kExamples + "/designs/from/from.xml", m_folder / "from.xml");
-    fs::copy_file(kExamples + "/designs/keys/pass.key", m_folder / "pass.key");
+  explicit FaultFolder(const std::string& name) : ScratchFolder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / name) {
+    const fs::path& root = Folder();
+    fs::create_directories(root / "out");
+    fs::copy_file(kExamples + "/designs/small/small.dat", root / "core.dat");
+    fs::copy_file(kExamples + "/designs/from/from.xml", root / "from.xml");
+    fs::copy_file(kExamples + "/designs/keys/pass.key", root / "pass.key");
     // A bundle of our own whose template a case may replace.
-    const fs::path bundle = m_folder / "bundle";
+    const fs::path bundle = root / "bundle";
     fs::create_directories(bundle / "templates");
     for (const char* folder : {"dies", "ddf", "geometry"}) {
       fs::create_directory_symlink(kExamples + "/devicedata/" + folder, bundle / folder);
     }
     fs::copy_file(kExamples + "/devicedata/templates/orvane.xml", bundle / "templates" / "orvane.xml");
-    std::ofstream(m_folder / "out" / "design.stp") << kPrevious;
+    std::ofstream(root / "out" / "design.stp") << kPrevious;
   }
-  ~FaultFolder() { fs::remove_all(m_folder); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_folder / name, std::ios::binary) << text;
-    return Path(name);
-  }
-  std::string Path(const std::string& name) const { return (m_folder / name).string(); }
-  const fs::path& Folder() const { return m_folder; }
-
- private:
-  fs::path m_folder;
 };
 
 std::string JobText(const std::string& top, const std::string& tables) {
@@ -126,17 +118,17 @@ TEST(GenerateFaults, EachFaultIsNamedAndNoFinalFileIsWritten) {
     const std::string where = folder.Folder().string();
     folder.Write("job.toml", JobText(fault.top, fault.tables));
     for (const auto& [name, text] : fault.files) folder.Write(name, text);
-    if (std::string(fault.name) == "missing core data file") fs::remove(folder.Path("core.dat"));
-    const fs::path blocker = folder.Path("blocker");
+    if (std::string(fault.name) == "missing core data file") fs::remove(folder.File("core.dat"));
+    const fs::path blocker = folder.File("blocker");
     const std::string blockerBefore = fs::exists(blocker) ? ReadWholeFile(blocker) : "";
 
     const CommandResult result = faultrun::RunGadroLimited(
-        "generate " + Quote(folder.Path("job.toml")) + " " + Expand(fault.arguments, where), fault.fileSizeLimit);
+        "generate " + Quote(folder.File("job.toml")) + " " + Expand(fault.arguments, where), fault.fileSizeLimit);
     EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
     const std::string message = Expand(fault.message, where);
     EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
     // The earlier run's file is untouched, and nothing else (no SVF file, no staging folder) is left.
-    EXPECT_EQ(ReadWholeFile(folder.Path("out/design.stp")), kPrevious);
+    EXPECT_EQ(ReadWholeFile(folder.File("out/design.stp")), kPrevious);
     EXPECT_EQ(Names(folder.Folder() / "out"), std::set<std::string>{"design.stp"});
     if (!blockerBefore.empty()) {
       EXPECT_EQ(ReadWholeFile(blocker), blockerBefore);
@@ -148,14 +140,14 @@ TEST(GenerateFaults, AMissingOutputFolderIsCreatedAndRemovedAgainWhenTheRunFails
   FaultFolder folder("new_folder");
   folder.Write("job.toml", JobText("", ""));
   const fs::path output = folder.Folder() / "new" / "deeper" / "design.stp";
-  CommandResult result = RunGadro("generate " + Quote(folder.Path("job.toml")) + " -o " + Quote(output.string()));
+  CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")) + " -o " + Quote(output.string()));
   ASSERT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(Names(output.parent_path()),
             (std::set<std::string>{"design.stp", "design.stp_EPV.SVF", "design.stp_V.SVF"}));
 
   fs::remove_all(folder.Folder() / "new");
   folder.Write("core.dat", "");
-  result = RunGadro("generate " + Quote(folder.Path("job.toml")) + " -o " + Quote(output.string()));
+  result = RunGadro("generate " + Quote(folder.File("job.toml")) + " -o " + Quote(output.string()));
   EXPECT_EQ(result.exitCode, 1) << result.out;
   EXPECT_FALSE(fs::exists(folder.Folder() / "new")) << "the folders made for a failed run stay behind";
 }
@@ -165,7 +157,7 @@ TEST(GenerateFaults, ASuccessfulRunReplacesEveryFileOfTheSplitSet) {
   folder.Write("job.toml", JobText("", "[from]\nmap = \"from.xml\"\n"));
   const fs::path out = folder.Folder() / "out";
   std::ofstream(out / "design_2.stp_V.SVF") << kPrevious;
-  const CommandResult result = RunGadro("generate " + Quote(folder.Path("job.toml")));
+  const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
   ASSERT_EQ(result.exitCode, 0) << result.out;
   std::set<std::string> expected = {"design.stp"};  // the earlier run's, not of this run's names
   for (const char* file : {"design_1.stp", "design_2.stp", "design_3.stp"}) {

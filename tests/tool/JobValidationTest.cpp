@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RunCommand.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,22 +18,11 @@ const std::string kDesigns = GADRO_SOURCE_DIR "/examples/designs";
 const std::string kPassKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A19";  // examples/designs/keys/pass.key
 const std::string kAesKey = "2B7E151628AED2A6ABF7158809CF4F3C";   // examples/designs/keys/aes.key
 
-class JobFolder {
+class JobFolder : public ScratchFolder {
  public:
-  explicit JobFolder(const std::string& name) : m_folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / name) {
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    fs::copy_file(kDesigns + "/small/small.dat", m_folder / "small.dat");
+  explicit JobFolder(const std::string& name) : ScratchFolder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / name) {
+    fs::copy_file(kDesigns + "/small/small.dat", Folder() / "small.dat");
   }
-  ~JobFolder() { fs::remove_all(m_folder); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_folder / name) << text;
-    return (m_folder / name).string();
-  }
-  const fs::path& Path() const { return m_folder; }
-
- private:
-  fs::path m_folder;
 };
 
 // A valid job; the cases below add one fault each (the "@" line marks where, for line numbers).
@@ -92,7 +82,7 @@ TEST(JobValidation, EachFaultIsNamedWithKeyAndLine) {
     const std::string where = job + ":" + std::to_string(LineOf(text, bad.marker)) + ": ";
     EXPECT_NE(result.out.find(where + bad.message), std::string::npos)
         << bad.name << ": expected \"" << where << bad.message << "\" in\n" << result.out;
-    EXPECT_FALSE(fs::exists(folder.Path() / "out" / "design.stp")) << bad.name;
+    EXPECT_FALSE(fs::exists(folder.Folder() / "out" / "design.stp")) << bad.name;
   }
 }
 
@@ -104,7 +94,7 @@ TEST(JobValidation, MissingCoreFileAndUnknownDieNameTheirKeys) {
   CommandResult result = RunGadro("generate " + Quote(job));
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.out.find(job + ":" + std::to_string(LineOf(text, "absent")) + ": core.file: file not found: " +
-                            (folder.Path() / "absent.dat").string()),
+                            (folder.Folder() / "absent.dat").string()),
             std::string::npos)
       << result.out;
 
@@ -194,12 +184,12 @@ TEST(JobValidation, MessagesAboutAMisplacedKeyNeverQuoteIt) {
 TEST(GenerateCommand, OutputAndOptionsFlagsOverrideTheJob) {
   JobFolder folder("overrides");
   const std::string job = folder.Write("job.toml", BaseJob("options = [\"SVF\", \"VERIFICATION\"]\n", ""));
-  const fs::path output = folder.Path() / "elsewhere" / "chosen.stp";
+  const fs::path output = folder.Folder() / "elsewhere" / "chosen.stp";
 
   CommandResult result = RunGadro("generate " + Quote(job) + " -o " + Quote(output.string()) + " --options VERIFICATION");
   ASSERT_EQ(result.exitCode, 0) << result.out;
   EXPECT_TRUE(fs::exists(output));
-  EXPECT_FALSE(fs::exists(folder.Path() / "out" / "design.stp"));
+  EXPECT_FALSE(fs::exists(folder.Folder() / "out" / "design.stp"));
   EXPECT_FALSE(fs::exists(output.string() + "_EPV.SVF")) << "SVF was not among the overriding options";
 
   result = RunGadro("generate " + Quote(job) + " -o " + Quote(output.string()));
