@@ -26,6 +26,29 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long& value)
     return end != nullptr && *end == '\0';
 }
 
+// Hands take(line, lineNumber) each line that is neither blank nor a '#' comment, trimmed, until
+// take returns false. False also when the file cannot be read; what names the kind of file.
+template <typename Take>
+bool ForEachLine(const std::string& path, const char* what, std::string& error, Take take)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = path + ": cannot read the " + what;
+        return false;
+    }
+    std::string line;
+    unsigned lineNumber = 0;
+    while (std::getline(file, line)) {
+        ++lineNumber;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (!take(line, lineNumber))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
@@ -78,26 +101,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 
 bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot read the device data file";
-        return false;
-    }
-    std::string line;
     std::string section;
     bool haveIdcode = false;
-    unsigned lineNumber = 0;
-    while (std::getline(file, line)) {
-        ++lineNumber;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
+    const bool read = ForEachLine(path, "device data file", error, [&](const std::string& line, unsigned lineNumber) {
         if (line.front() == '[' && line.back() == ']') {
             section = line.substr(1, line.size() - 2);
-            continue;
+            return true;
         }
         if (section != "DEVICE_PROG_INFO")
-            continue;
+            return true;
         std::istringstream fields(line);
         std::string name;
         std::string value;
@@ -117,7 +129,10 @@ bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& 
         } else if (name == "EncRowBits" && ParseUnsigned(value, 10, number)) {
             config.encRowBits = static_cast<unsigned>(number);
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!haveIdcode) {
         error = path + ": no IDCODE record in section [DEVICE_PROG_INFO]";
         return false;
@@ -127,19 +142,8 @@ bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& 
 
 bool ReadKeyFile(const std::string& path, Block& key, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot read the key file";
-        return false;
-    }
-    std::string line;
     bool found = false;
-    unsigned lineNumber = 0;
-    while (std::getline(file, line)) {
-        ++lineNumber;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
+    const bool read = ForEachLine(path, "key file", error, [&](const std::string& line, unsigned lineNumber) {
         if (found) {
             error = path + ":" + std::to_string(lineNumber) + ": a key file holds one key line";
             return false;
@@ -149,7 +153,10 @@ bool ReadKeyFile(const std::string& path, Block& key, std::string& error)
             return false;
         }
         found = true;
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!found) {
         error = path + ": no key line";
         return false;
