@@ -1,35 +1,13 @@
 // A chain device's template setup, and the five section kinds the chain builder asks for.
 #include <memory>
 
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/XMLException.hpp>
-
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "device/gadroConfig.h"
 #include "gadroddf.h"
-#include "host/SysPrint.h"
 #include "template/gadroDOMDoc.h"
 
 namespace {
-// A template the parser refuses is named, with its line, before the parser's exception goes on to
-// the chain builder: the exception alone does not say which of the chain's templates it was.
-std::unique_ptr<gadroDOMDoc> openChainTemplate(const std::string& file) {
-  try {
-    return std::make_unique<gadroDOMDoc>(file, true, kGadroValAuto, "", nullptr);
-  } catch (const xercesc::SAXParseException& error) {
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n", file.c_str(),
-              static_cast<unsigned long long>(error.getLineNumber()),
-              static_cast<unsigned long long>(error.getColumnNumber()), gadroTranscode(error.getMessage()).c_str());
-    throw;
-  } catch (const xercesc::XMLException& error) {
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", file.c_str(),
-              gadroTranscode(error.getMessage()).c_str());
-    throw;
-  }
-}
-
-
 // The variable's text, empty when it cannot be read.
 std::string readDieName(const char* name) {
   char buffer[256] = {};
@@ -70,7 +48,7 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
   }
 
   if (!loaded || !intNameStored) return false;
-  const std::unique_ptr<gadroDOMDoc> document = openChainTemplate(m_algoTemplateFile);
+  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(m_algoTemplateFile);
   const bool exitCodesRead = gadroGetExitCodeFromTemplate(*document);
   const bool parametersRead = gadroGetParameterFromTemplate(*document);
   return exitCodesRead && parametersRead;
@@ -79,7 +57,7 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
 bool GadroGenerator::gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
                                           bool (GadroGenerator::*writer)(gadroDOMDoc&)) {
   m_cbeDeviceIndex = deviceTargetId;
-  const std::unique_ptr<gadroDOMDoc> document = openChainTemplate(templateFile);
+  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(templateFile);
   return (this->*writer)(*document);
 }
 

@@ -42,22 +42,15 @@ std::string WithoutExtension(const std::string& fileName) {
 }  // namespace
 
 GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
+  // The parse message has been printed when the template is refused.
   std::unique_ptr<gadroDOMDoc> document;
   try {
-    document.reset(new gadroDOMDoc(m_algoTemplateFile, true, kGadroValAuto, std::string(), nullptr));
-  } catch (const xercesc::SAXParseException& error) {
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n",
-              m_algoTemplateFile.c_str(), static_cast<unsigned long long>(error.getLineNumber()),
-              static_cast<unsigned long long>(error.getColumnNumber()), gadroTranscode(error.getMessage()).c_str());
+    document = gadroOpenAlgoTemplate(m_algoTemplateFile);
+  } catch (const xercesc::SAXParseException&) {
     return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::XMLException& error) {
-    // The parser refuses some documents (an XML version it does not know) before it has a line.
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", m_algoTemplateFile.c_str(),
-              gadroTranscode(error.getMessage()).c_str());
+  } catch (const xercesc::XMLException&) {
     return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::DOMException& error) {
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", m_algoTemplateFile.c_str(),
-              gadroTranscode(error.getMessage()).c_str());
+  } catch (const xercesc::DOMException&) {
     return GadroErrorCode::eTemplateParseError;
   }
 

@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <memory>
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
+
+#include "host/SysPrint.h"
 
 using namespace xercesc;
 
@@ -221,4 +225,24 @@ void gadroDOMDoc::SaveDocument(const std::string& fileName) {
   }
   output->release();
   writer->release();
+}
+
+std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName) {
+  try {
+    return std::make_unique<gadroDOMDoc>(fileName, true, kGadroValAuto, std::string(), nullptr);
+  } catch (const SAXParseException& error) {
+    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n",
+              fileName.c_str(), static_cast<unsigned long long>(error.getLineNumber()),
+              static_cast<unsigned long long>(error.getColumnNumber()), gadroTranscode(error.getMessage()).c_str());
+    throw;
+  } catch (const XMLException& error) {
+    // The parser refuses some documents (an XML version it does not know) before it has a line.
+    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+              gadroTranscode(error.getMessage()).c_str());
+    throw;
+  } catch (const DOMException& error) {
+    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+              gadroTranscode(error.getMessage()).c_str());
+    throw;
+  }
 }

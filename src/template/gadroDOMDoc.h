@@ -52,3 +52,6 @@ std::string gadroTranscode(const XMLCh* text);
 // The usual way the library opens a document: namespaces on, validation "auto", no schema,
 // default handler.
 inline constexpr xercesc::AbstractDOMParser::ValSchemes kGadroValAuto = xercesc::AbstractDOMParser::Val_Auto;
+// Parses an algorithm template the usual way. When the parser refuses it, prints why, naming the
+// file (with the line and column where the parser has them), then rethrows the parser's exception.
+std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName);
