@@ -16,6 +16,8 @@
 
 #include <toml++/toml.h>
 
+#include "Bits128.h"
+#include "Options.h"
 #include "ReadWholeFile.h"
 
 namespace expected {
@@ -80,14 +82,12 @@ inline std::string Ch7DesignName(const std::string& name) {
   return BinaryToHex("00" + msbFirst);  // 72 bits: 18 digits
 }
 
-// The key of a key file (# comments, one line of 32 hexadecimal digits), upper case.
+// The key of a key file, upper case as the state shows keys; a file that does not read gives a
+// text no key matches.
 inline std::string KeyOfFile(const fs::path& file) {
-  std::istringstream in(ReadWholeFile(file));
-  for (std::string line; std::getline(in, line);) {
-    const std::vector<std::string> t = Tokens(line);
-    if (!t.empty() && t[0][0] != '#') return Upper(t[0]);
-  }
-  return "";
+  simdevice::Block key{};
+  std::string error;
+  return simdevice::ReadKeyFile(file.string(), key, error) ? simdevice::BlockHex(key) : "(" + error + ")";
 }
 
 struct NvmPage {
