@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, SampleOnDevice,
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // An edit of a generated program file: the statement after the first line that starts with
-// marker (within the section tagged section) gets the lowest bit of its TDI value flipped.
+// marker (within the section tagged section) gets one bit of its TDI value flipped.
 struct BrokenFile {
   const char* name;
   const char* design;
