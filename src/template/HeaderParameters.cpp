@@ -106,7 +106,11 @@ bool GadroGenerator::gadroSetupHeaderParameters() {
   GetCh7DesignName(ch7Name, info.GetDesignName());
   SetParameter("ch7DesignName", store, ch7Name);
   SetParameter("SaveDataName", store, "FRomStream");
-  SetParameter("usercode", store, info.GetUsercode().empty() ? std::string("00000000") : info.GetUsercode());
+  // The templates declare the user code as a 32-bit array initialised from this text, so a
+  // shorter code ("C0DE") is written with its leading zeros.
+  std::string usercode = info.GetUsercode();
+  if (usercode.size() < 8) usercode.insert(0, 8 - usercode.size(), '0');
+  SetParameter("usercode", store, usercode);
 
   const uint16_t checksum = ComputeDesignChecksum();
   SetParameter("hexChecksum", store, HexString(checksum, std::string()).GetStr());

@@ -154,7 +154,9 @@ inline std::string Check(const std::string& text) {
     if (!procedures.count(name)) problems << where << ": procedure " << name << " undefined\n";
   }
   for (const auto& [name, where] : needData) {
-    if (!dataBlocks.count(name)) problems << where << ": data block " << name << " undefined\n";
+    // A USES list names the data blocks a procedure reads and the procedures it calls.
+    if (!dataBlocks.count(name) && !procedures.count(name))
+      problems << where << ": USES " << name << ", neither a data block nor a procedure\n";
   }
   return problems.str();
 }

@@ -113,6 +113,14 @@ TEST_F(Header, ParametersFromConfiguration) {
   EXPECT_EQ(Probe::Text(generator, "hexChecksum"), "0000");
 }
 
+// A template declares the user code as a 32-bit array initialised from this text: a short code
+// must keep its full length.
+TEST_F(Header, ShortUsercodeGetsItsLeadingZeros) {
+  info.m_usercode = "C0DE";
+  ASSERT_TRUE(Probe::SetupHeader(generator));
+  EXPECT_EQ(Probe::Text(generator, "usercode"), "0000C0DE");
+}
+
 TEST_F(Header, PackageWithoutDieExtUsesTheDeviceName) {
   DefSetVariable("PACKAGE", "fg484");
   ASSERT_TRUE(Probe::SetupHeader(generator));

@@ -1,0 +1,96 @@
+// A strict STAPL (JEDEC JESD71) player: loads a whole program, refuses it at the first fault of the
+// language or of the portable rules in docs/stapl-rules.md, and plays one action through a JtagPort.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace stapl {
+
+// One refusal: where, which rule, what.
+struct Diagnostic {
+    std::string file;
+    int line = 0;      // 1-based; 0 when the fault has no line of its own
+    std::string rule;  // the rule's short name, as docs/stapl-rules.md lists it ("uses-list", ...)
+    std::string message;
+
+    // "file:line: message [rule]"
+    std::string ToString() const;
+};
+
+// The JTAG signals the player drives. Implementations: the simulated device in process, a
+// remote_bitbang client, a recorder in the unit tests.
+class JtagPort {
+public:
+    virtual ~JtagPort() = default;
+    // One TCK cycle with the given TMS and TDI levels; returns TDO as it was before the rising edge.
+    virtual bool Clock(bool tms, bool tdi) = 0;
+    // count cycles with TMS and TDI held; TDO is not needed.
+    virtual void ClockRepeat(bool tms, bool tdi, std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i)
+            Clock(tms, tdi);
+    }
+    // A wait in real time after the clocks of a WAIT statement; not called when waits are skipped.
+    virtual void Delay(std::uint64_t microseconds) { (void)microseconds; }
+};
+
+struct ActionStep {
+    enum class Kind { Required, Recommended, Optional };
+    std::string procedure;
+    Kind kind = Kind::Required;
+};
+
+struct ActionInfo {
+    std::string name;
+    std::string description;
+    std::vector<ActionStep> steps;
+};
+
+class Program;
+
+}  // namespace stapl
+
+// A loaded program is destroyed inside the library, where its type is complete.
+template <>
+struct std::default_delete<stapl::Program> {
+    void operator()(stapl::Program* program) const;
+};
+
+namespace stapl {
+
+// Parses and checks the whole text. Null, with at least one diagnostic, when the program is refused.
+std::unique_ptr<Program> Load(const std::string& text, const std::string& fileName,
+                              std::vector<Diagnostic>& errors);
+std::unique_ptr<Program> LoadFile(const std::filesystem::path& file, std::vector<Diagnostic>& errors);
+
+const std::vector<ActionInfo>& Actions(const Program& program);
+// The NOTE statements, key and text, in file order.
+const std::vector<std::pair<std::string, std::string>>& Notes(const Program& program);
+
+struct PlayOptions {
+    std::string action;
+    std::set<std::string> skipRecommended;  // RECOMMENDED procedures left out
+    std::set<std::string> runOptional;      // OPTIONAL procedures that run
+    bool skipWaits = false;                 // WAIT clocks its cycles but never calls Delay
+};
+
+struct PlayResult {
+    // The EXIT code, or 0 when the action's last procedure returned. Meaningless when fault is set.
+    int exitCode = 0;
+    bool faulted = false;  // a runtime fault (index out of bounds, ...) stopped the play
+    Diagnostic fault;
+    std::vector<std::string> printed;                            // PRINT lines in order
+    std::vector<std::pair<std::string, std::string>> exported;  // EXPORT key and value text
+    std::uint64_t clocks = 0;                                    // TCK cycles driven
+};
+
+// Plays one action of a loaded program from a fresh variable state. An unknown action is a fault.
+PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port);
+
+}  // namespace stapl
