@@ -1,0 +1,56 @@
+#include "BitVector.h"
+
+namespace stapl {
+
+namespace {
+
+// Up to 64 bits of source from bit position "at".
+inline std::uint64_t Read64(const std::uint64_t* source, std::uint32_t at, std::uint32_t count)
+{
+    const std::uint32_t word = at >> 6;
+    const std::uint32_t shift = at & 63;
+    std::uint64_t value = source[word] >> shift;
+    if (shift != 0 && shift + count > 64)
+        value |= source[word + 1] << (64 - shift);
+    return count == 64 ? value : value & ((std::uint64_t{1} << count) - 1);
+}
+
+inline void Write(std::uint64_t* target, std::uint32_t at, std::uint64_t value, std::uint32_t count)
+{
+    const std::uint32_t word = at >> 6;
+    const std::uint32_t shift = at & 63;
+    const std::uint64_t mask = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    target[word] = (target[word] & ~(mask << shift)) | ((value & mask) << shift);
+    if (shift != 0 && shift + count > 64) {
+        const std::uint32_t high = shift + count - 64;
+        const std::uint64_t highMask = (std::uint64_t{1} << high) - 1;
+        target[word + 1] = (target[word + 1] & ~highMask) | ((value >> (64 - shift)) & highMask);
+    }
+}
+
+}  // namespace
+
+void CopyBits(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
+              std::uint32_t count)
+{
+    while (count > 0) {
+        const std::uint32_t chunk = count < 64 ? count : 64;
+        Write(target, to, Read64(source, from, chunk), chunk);
+        from += chunk;
+        to += chunk;
+        count -= chunk;
+    }
+}
+
+void CopyBitsReversed(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
+                      std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t s = from - i;
+        const std::uint32_t t = to + i;
+        const std::uint64_t bit = (source[s >> 6] >> (s & 63)) & 1;
+        target[t >> 6] = (target[t >> 6] & ~(std::uint64_t{1} << (t & 63))) | (bit << (t & 63));
+    }
+}
+
+}  // namespace stapl

@@ -1,0 +1,238 @@
+#include "Lexer.h"
+
+#include <cctype>
+
+#include "Rules.h"
+
+namespace stapl {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 32;
+constexpr std::int64_t kMaxInteger = 2147483647;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsBinaryDigit(char c) { return c == '0' || c == '1'; }
+bool IsCompressedChar(char c) { return IsNameChar(c) || c == '@'; }
+
+class Lexer {
+public:
+    Lexer(const std::string& text, const std::string& fileName, std::vector<Token>& tokens,
+          std::vector<Diagnostic>& errors)
+        : text_(text), fileName_(fileName), tokens_(tokens), errors_(errors)
+    {
+    }
+
+    bool Run()
+    {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n') {
+                ++line_;
+                ++at_;
+            } else if (IsSpace(c)) {
+                ++at_;
+            } else if (c == '\'') {
+                while (at_ < text_.size() && text_[at_] != '\n')
+                    ++at_;
+            } else if (c == '"') {
+                String();
+            } else if (c == '$') {
+                Literal(TokenKind::Hex, IsHexDigit);
+            } else if (c == '#') {
+                Literal(TokenKind::Binary, IsBinaryDigit);
+            } else if (c == '@') {
+                Literal(TokenKind::Compressed, IsCompressedChar);
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                Number();
+            } else if (IsNameChar(c)) {
+                Name();
+            } else {
+                Punct();
+            }
+            if (errors_.size() > 20)
+                return false;
+        }
+        Token end;
+        end.kind = TokenKind::End;
+        end.line = line_;
+        end.offset = text_.size();
+        tokens_.push_back(end);
+        return errors_.empty();
+    }
+
+private:
+    void Error(int line, const char* rule, const std::string& message)
+    {
+        errors_.push_back({fileName_, line, rule, message});
+    }
+
+    Token& Start(TokenKind kind)
+    {
+        tokens_.emplace_back();
+        Token& token = tokens_.back();
+        token.kind = kind;
+        token.line = line_;
+        token.offset = at_;
+        return token;
+    }
+
+    void String()
+    {
+        const std::size_t close = text_.find_first_of("\"\n", at_ + 1);
+        if (close == std::string::npos || text_[close] != '"') {
+            Error(line_, rule::kStringLiteral, "string literal not closed on its line: " + text_.substr(at_, 40));
+            at_ = close == std::string::npos ? text_.size() : close;
+            return;
+        }
+        Token& token = Start(TokenKind::String);
+        token.text = text_.substr(at_ + 1, close - at_ - 1);
+        at_ = close + 1;
+    }
+
+    // Digits, continued over white space that holds a line break (long data is wrapped).
+    template <typename Digit>
+    void Literal(TokenKind kind, Digit isDigit)
+    {
+        Token& token = Start(kind);
+        const std::size_t start = at_;
+        ++at_;
+        while (true) {
+            while (at_ < text_.size() && isDigit(text_[at_]))
+                token.text += text_[at_++];
+            std::size_t look = at_;
+            int breaks = 0;
+            while (look < text_.size() && IsSpace(text_[look])) {
+                if (text_[look] == '\n')
+                    ++breaks;
+                ++look;
+            }
+            if (breaks == 0 || look >= text_.size() || !isDigit(text_[look]))
+                break;
+            line_ += breaks;
+            at_ = look;
+        }
+        if (token.text.empty()) {
+            Error(token.line, rule::kSyntax, std::string("no digits after '") + text_[start] + "'");
+        } else if (at_ < text_.size() && IsNameChar(text_[at_])) {
+            Error(token.line, rule::kSyntax,
+                  "bad digit '" + std::string(1, text_[at_]) + "' in literal " + text_.substr(start, at_ - start + 1));
+            while (at_ < text_.size() && IsNameChar(text_[at_]))
+                ++at_;
+        }
+    }
+
+    void Number()
+    {
+        Token& token = Start(TokenKind::Number);
+        const std::size_t start = at_;
+        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+        token.text = text_.substr(start, at_ - start);
+        if (at_ < text_.size() && IsNameChar(text_[at_])) {
+            while (at_ < text_.size() && IsNameChar(text_[at_]))
+                ++at_;
+            Error(token.line, rule::kSyntax, "malformed number " + text_.substr(start, at_ - start));
+            return;
+        }
+        std::int64_t value = 0;
+        for (char c : token.text) {
+            value = value * 10 + (c - '0');
+            if (value > kMaxInteger) {
+                Error(token.line, rule::kIntegerRange, "integer literal " + token.text + " beyond 32 bits");
+                return;
+            }
+        }
+        token.number = value;
+    }
+
+    void Name()
+    {
+        Token& token = Start(TokenKind::Name);
+        const std::size_t start = at_;
+        while (at_ < text_.size() && IsNameChar(text_[at_]))
+            ++at_;
+        token.spelling = text_.substr(start, at_ - start);
+        for (char c : token.spelling)
+            token.text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (token.text == "CHR" && at_ < text_.size() && text_[at_] == '$') {
+            token.text += '$';
+            token.spelling += '$';
+            ++at_;
+            return;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(token.spelling[0])))
+            Error(token.line, rule::kNameLength, "name " + token.spelling + " does not start with a letter");
+        else if (token.spelling.size() > kMaxNameLength)
+            Error(token.line, rule::kNameLength,
+                  "name " + token.spelling + " has " + std::to_string(token.spelling.size()) +
+                      " characters, more than 32");
+        if (token.text == "CRC" && StartsStatement())
+            CrcValue();  // last: it adds a token
+    }
+
+    bool StartsStatement() const
+    {
+        return tokens_.size() < 2 || (tokens_[tokens_.size() - 2].kind == TokenKind::Punct &&
+                                      tokens_[tokens_.size() - 2].text == ";");
+    }
+
+    // The CRC statement's four hex digits may begin with a digit or a letter.
+    void CrcValue()
+    {
+        std::size_t look = at_;
+        while (look < text_.size() && (text_[look] == ' ' || text_[look] == '\t'))
+            ++look;
+        if (look == at_ || look >= text_.size() || !IsNameChar(text_[look]))
+            return;
+        at_ = look;
+        Token& value = Start(TokenKind::Hex);
+        while (at_ < text_.size() && IsNameChar(text_[at_]))
+            value.text += text_[at_++];
+    }
+
+    void Punct()
+    {
+        static const char* const kPairs[] = {"..", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>"};
+        static const std::string kSingles = ",;=()[]:+-*/%<>!~&|^";
+        Token& token = Start(TokenKind::Punct);
+        for (const char* pair : kPairs) {
+            if (text_.compare(at_, 2, pair) == 0) {
+                token.text = pair;
+                at_ += 2;
+                return;
+            }
+        }
+        const char c = text_[at_];
+        if (kSingles.find(c) == std::string::npos) {
+            tokens_.pop_back();
+            const unsigned char code = static_cast<unsigned char>(c);
+            Error(line_, rule::kSyntax,
+                  code >= 32 && code < 127 ? "character '" + std::string(1, c) + "' is not part of the language"
+                                           : "character code " + std::to_string(code) + " is not part of the language");
+            ++at_;
+            return;
+        }
+        token.text = std::string(1, c);
+        ++at_;
+    }
+
+    const std::string& text_;
+    const std::string& fileName_;
+    std::vector<Token>& tokens_;
+    std::vector<Diagnostic>& errors_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+};
+
+}  // namespace
+
+bool Tokenize(const std::string& text, const std::string& fileName, std::vector<Token>& tokens,
+              std::vector<Diagnostic>& errors)
+{
+    return Lexer(text, fileName, tokens, errors).Run();
+}
+
+}  // namespace stapl

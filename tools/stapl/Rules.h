@@ -1,0 +1,46 @@
+// The short names of the rules the player enforces (the Diagnostic rule field), as
+// docs/stapl-rules.md lists them.
+#pragma once
+
+namespace stapl::rule {
+
+// From players in the field.
+inline constexpr const char* kUsesList = "uses-list";
+inline constexpr const char* kConstantArray = "constant-array";
+inline constexpr const char* kGotoOutOfFor = "goto-out-of-for";
+inline constexpr const char* kOneSymbolTable = "one-symbol-table";
+inline constexpr const char* kNameLength = "name-length";
+inline constexpr const char* kExportInteger = "export-integer";
+inline constexpr const char* kInitialiserLength = "initialiser-length";
+
+// From the language itself.
+inline constexpr const char* kSyntax = "syntax";
+inline constexpr const char* kStringLiteral = "string-literal";
+inline constexpr const char* kKeywordName = "keyword-name";
+inline constexpr const char* kIntegerRange = "integer-range";
+inline constexpr const char* kTypeMismatch = "type-mismatch";
+inline constexpr const char* kUndeclaredName = "undeclared-name";
+inline constexpr const char* kDeclareBeforeUse = "declare-before-use";
+inline constexpr const char* kArraySize = "array-size";
+inline constexpr const char* kArrayBounds = "array-bounds";
+inline constexpr const char* kScanLength = "scan-length";
+inline constexpr const char* kUndefinedLabel = "undefined-label";
+inline constexpr const char* kGotoIntoFor = "goto-into-for";
+inline constexpr const char* kForNext = "for-next";
+inline constexpr const char* kUndefinedProcedure = "undefined-procedure";
+inline constexpr const char* kUndefinedUses = "undefined-uses";
+inline constexpr const char* kProgramOrder = "program-order";
+inline constexpr const char* kBlockContents = "block-contents";
+inline constexpr const char* kActionSteps = "action-steps";
+inline constexpr const char* kUnsupportedStatement = "unsupported-statement";
+inline constexpr const char* kCrc = "crc";
+
+// Runtime faults.
+inline constexpr const char* kIndexOutOfBounds = "index-out-of-bounds";
+inline constexpr const char* kIntegerOverflow = "integer-overflow";
+inline constexpr const char* kDivisionByZero = "division-by-zero";
+inline constexpr const char* kStackDepth = "stack-depth";
+inline constexpr const char* kBadValue = "bad-value";
+inline constexpr const char* kUnknownAction = "unknown-action";
+
+}  // namespace stapl::rule
