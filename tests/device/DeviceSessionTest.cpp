@@ -12,189 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedState.h"
+#include "DeviceSession.h"
 #include "ReadWholeFile.h"
-#include "RunCommand.h"
-#include "SimDevice.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSource = GADRO_SOURCE_DIR;
-const fs::path kBundle = kSource / "examples" / "devicedata";
-const fs::path kOut = fs::path(GADRO_BINARY_DIR) / "tests" / "device" / "out";
+using namespace devicetest;
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-// One STAPL output file of a design with its two SVF files, and the FROM image those files carry.
-struct OutputFile {
-  std::vector<fs::path> svf;
-  std::size_t firstImage = 0;
-};
-
-class DeviceSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(GADRO_SIMDEVICE)) << "the simulated device is not built: " << GADRO_SIMDEVICE;
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string folder = test;
-    for (char& c : folder)
-      if (c == '/') c = '_';
-    m_scratch = kOut / folder;
-    fs::remove_all(m_scratch);
-    fs::create_directories(m_scratch);
-  }
-  // The device's state holds key values: nothing of it stays behind.
-  void TearDown() override { fs::remove_all(m_scratch); }
-
-  // A sample design's job; "nvm_unsecured" is the NVM design on an unsecured device (both modules
-  // plain, so the files verify them), its job a copy in the scratch folder next to links to the
-  // design's files.
-  expected::Job Job(const std::string& design) {
-    const fs::path designs = kSource / "examples" / "designs";
-    if (design != "nvm_unsecured") return expected::ReadJob(designs / design / "job.toml");
-    const fs::path folder = m_scratch / "designs" / design;
-    fs::create_directories(folder);
-    fs::create_directory_symlink(kBundle, m_scratch / "devicedata");
-    fs::create_directory_symlink(designs / "keys", m_scratch / "designs" / "keys");
-    for (const auto& entry : fs::directory_iterator(designs / "nvm"))
-      if (entry.path().filename() != "job.toml") fs::create_symlink(entry.path(), folder / entry.path().filename());
-    std::string job = ReadWholeFile(designs / "nvm" / "job.toml");
-    const std::string secured = "secured_device = true";
-    EXPECT_NE(job.find(secured), std::string::npos);
-    job.replace(job.find(secured), secured.size(), "secured_device = false");
-    std::ofstream(folder / "job.toml") << job;
-    return expected::ReadJob(folder / "job.toml");
-  }
-
-  // Generates the design into the scratch folder; its output files in order.
-  std::vector<OutputFile> Generate(const std::string& design, const expected::Job& job) {
-    const CommandResult run = RunGadro("generate " + Quote(job.file.string()) + " -o " +
-                                       Quote((m_scratch / (design + ".stp")).string()));
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    const std::size_t images = expected::FromImages(job.fromMap).size();
-    const std::size_t perFile = static_cast<std::size_t>(std::max(job.pagesPerFile, 1));
-    const std::size_t fileCount = std::max<std::size_t>(1, (images + perFile - 1) / perFile);
-    std::vector<OutputFile> files;
-    for (std::size_t f = 0; f < fileCount; ++f) {
-      const std::string stapl = fileCount == 1 ? design + ".stp" : design + "_" + std::to_string(f + 1) + ".stp";
-      OutputFile out;
-      for (const char* suffix : job.securitySetting ? std::vector<const char*>{"E_K", "P_K"}
-                                                    : std::vector<const char*>{"EPV", "V"})
-        out.svf.push_back(m_scratch / (stapl + "_" + suffix + ".SVF"));
-      out.firstImage = f * perFile;
-      files.push_back(out);
-    }
-    return files;
-  }
-
-  SimSession Play(const expected::Job& job, const std::vector<fs::path>& svf, const std::string& session) {
-    SimDeviceOptions options;
-    options.deviceData = job.Ddf(kBundle);
-    options.family = job.family;
-    if (job.NeedsStoredDmk()) options.dmkFile = job.aesKeyFile;
-    const fs::path folder = m_scratch / session;
-    fs::create_directories(folder);
-    std::vector<fs::path> played;
-    for (const fs::path& file : svf) played.push_back(WithShortWaits(file, folder));
-    return PlayOnSimDevice(GADRO_SIMDEVICE, options, played, folder);
-  }
-
-  // OpenOCD cannot clock remote_bitbang at a set frequency, so it sleeps through each timed wait;
-  // the simulated device has no timing, and the erase waits (25 s, 110 s on the early die) would
-  // only make the run long. The copy played waits 1 ms there; every other line is unchanged.
-  static fs::path WithShortWaits(const fs::path& file, const fs::path& folder) {
-    std::istringstream in(ReadWholeFile(file));
-    std::string copy;
-    for (std::string line; std::getline(in, line);) {
-      const std::string head = "RUNTEST IDLE ", tail = " SEC;";
-      if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
-          line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
-          std::strtod(line.c_str() + head.size(), nullptr) >= 1.0)
-        line = "RUNTEST IDLE 1E-3 SEC;";
-      copy += line + "\n";
-    }
-    const fs::path played = folder / file.filename();
-    std::ofstream(played, std::ios::binary) << copy;
-    return played;
-  }
-
-  fs::path m_scratch;
-};
-
-// The differences between the device's state and the expectation, one per line; key values are
-// never shown.
-std::string Differences(const json::Value& state, const expected::State& want) {
-  std::ostringstream d;
-  auto text = [](const json::Value& v) { return v.kind == json::Value::Kind::String ? v.text : "(not a text)"; };
-  if (text(state["idcode"]) != want.idcode) d << "idcode " << text(state["idcode"]) << ", expected " << want.idcode << "\n";
-  if (!state["programming_mode_entered"].boolean) d << "programming mode never entered\n";
-
-  const json::Value& rows = state["array_rows"];
-  if (rows.items.size() != want.rows.size())
-    d << rows.items.size() << " array rows, expected " << want.rows.size() << "\n";
-  for (std::size_t r = 0; r < rows.items.size() && r < want.rows.size(); ++r) {
-    const json::Value& row = rows.items[r];
-    if (row["address"].AsInteger() != static_cast<long long>(r)) d << "array row " << r << " has address " << row["address"].text << "\n";
-    if (row["encrypted"].boolean != want.rowsEncrypted) d << "array row " << r << ": encrypted " << row["encrypted"].boolean << "\n";
-    if (text(row["bits"]) != want.rows[r]) d << "array row " << r << " holds other bits\n";
-  }
-  if (state["rlock"].IsNull()) d << "no RLOCK\n";
-  else if (text(state["rlock"]["bits"]) != want.rlock || state["rlock"]["encrypted"].boolean != want.rowsEncrypted)
-    d << "RLOCK holds other bits\n";
-
-  for (int page = 0; page < 8; ++page) {
-    const std::string got = text(state["from_pages"][std::to_string(page)]);
-    if (got != want.fromPages[static_cast<std::size_t>(page)])
-      d << "FROM page " << page << " " << got << ", expected " << want.fromPages[static_cast<std::size_t>(page)] << "\n";
-  }
-
-  std::vector<const json::Value*> pages;
-  for (const json::Value& p : state["nvm_pages"].items) pages.push_back(&p);
-  std::sort(pages.begin(), pages.end(),
-            [](const json::Value* a, const json::Value* b) { return (*a)["address"].AsInteger() < (*b)["address"].AsInteger(); });
-  if (pages.size() != want.nvmPages.size()) d << pages.size() << " NVM pages, expected " << want.nvmPages.size() << "\n";
-  for (std::size_t i = 0; i < pages.size() && i < want.nvmPages.size(); ++i) {
-    const json::Value& got = *pages[i];
-    const expected::NvmPage& w = want.nvmPages[i];
-    if (got["address"].AsInteger() != w.address || got["protect"].AsInteger() != w.protect ||
-        got["encrypted"].boolean != w.encrypted || text(got["data"]) != w.data)
-      d << "NVM page at " << got["address"].text << " (protect " << got["protect"].text << ", encrypted "
-        << got["encrypted"].boolean << "), expected the page at " << w.address << " (protect " << w.protect
-        << ", encrypted " << w.encrypted << ")" << (text(got["data"]) != w.data ? " with other data" : "") << "\n";
-  }
-
-  if (text(state["urow"]) != want.urow) d << "user row " << text(state["urow"]) << ", expected " << want.urow << "\n";
-  auto key = [&](const char* name, const std::optional<std::string>& k) {
-    const json::Value& v = state[name];
-    if (!k) { if (!v.IsNull()) d << name << " is set, expected none\n"; }
-    else if (v.IsNull()) d << "no " << name << "\n";
-    else if (text(v) != *k) d << name << " holds another key\n";
-  };
-  key("ukey", want.ukey);
-  key("dmk", want.dmk);
-  const json::Value& ulock = state["ulock"];
-  if (!want.hasUlock) {
-    if (!ulock.IsNull()) d << "ULOCK is set, expected none\n";
-  } else if (ulock.IsNull()) {
-    d << "no ULOCK\n";
-  } else if (text(ulock["usercode"]) != want.usercode || text(ulock["lock_bits"]) != want.lockBits) {
-    d << "ULOCK " << text(ulock["usercode"]) << " " << text(ulock["lock_bits"]) << ", expected " << want.usercode
-      << " " << want.lockBits << "\n";
-  }
-  for (const json::Value& f : state["failed_checks"].items)
-    d << "failed check: " << text(f["check"]) << " (" << text(f["instruction"]) << ", " << text(f["detail"]) << ")\n";
-  return d.str();
-}
-
-std::string SessionLogs(const SimSession& s) {
-  return "\n--- OpenOCD (exit code " + std::to_string(s.openocdExit) + ") ---\n" + s.openocdLog +
-         "\n--- device (exit code " + std::to_string(s.deviceExit) + ") ---\n" + s.deviceLog;
 }
 
 class SampleOnDevice : public DeviceSession, public ::testing::WithParamInterface<const char*> {};
@@ -208,10 +36,10 @@ TEST_P(SampleOnDevice, ProgramAndVerifyFilesLeaveTheDesignOnTheDevice) {
     for (const fs::path& svf : files[f].svf) ASSERT_TRUE(fs::exists(svf)) << svf;
     const SimSession s = Play(job, files[f].svf, "file" + std::to_string(f + 1));
     ASSERT_EQ(s.failure, "") << SessionLogs(s);
-    EXPECT_EQ(s.openocdExit, 0) << SessionLogs(s);
+    EXPECT_EQ(s.playerExit, 0) << SessionLogs(s);
     EXPECT_EQ(s.deviceExit, 0) << SessionLogs(s);
-    EXPECT_EQ(Count(s.openocdLog, "svf file programmed successfully"), files[f].svf.size()) << SessionLogs(s);
-    EXPECT_EQ(Count(s.openocdLog, "tdo check error"), 0u) << SessionLogs(s);
+    EXPECT_EQ(Count(s.playerLog, "svf file programmed successfully"), files[f].svf.size()) << SessionLogs(s);
+    EXPECT_EQ(Count(s.playerLog, "tdo check error"), 0u) << SessionLogs(s);
     EXPECT_EQ(Differences(s.state, expected::Derive(job, kBundle, files[f].firstImage)), "");
   }
 }
@@ -272,8 +100,8 @@ TEST_P(BrokenFileOnDevice, MakesThePlayerAndTheDeviceFail) {
   ASSERT_TRUE(FlipTdiBit(program, c.section, c.marker, c.topBit)) << program;
   const SimSession s = Play(job, {program}, "broken");
   ASSERT_EQ(s.failure, "") << SessionLogs(s);
-  EXPECT_NE(s.openocdExit, 0) << SessionLogs(s);
-  EXPECT_EQ(Count(s.openocdLog, "svf file programmed successfully"), 0u) << SessionLogs(s);
+  EXPECT_NE(s.playerExit, 0) << SessionLogs(s);
+  EXPECT_EQ(Count(s.playerLog, "svf file programmed successfully"), 0u) << SessionLogs(s);
   ASSERT_FALSE(s.state["failed_checks"].items.empty()) << SessionLogs(s);
   EXPECT_EQ(s.state["failed_checks"].items.front()["check"].text, c.check) << SessionLogs(s);
 }

@@ -165,11 +165,13 @@ struct Job {
   // The encrypt flags take effect only on a secured device outside the security-setting flow.
   bool Encrypted(bool flag) const { return flag && secured && !securitySetting; }
   // The files decrypt FROM or NVM data with the design key before they write it (if they write it
-  // at all): the device must hold it already.
+  // at all), and check it before they program an encrypted core they write no key for: the device
+  // must hold it already.
   bool NeedsStoredDmk() const {
     bool encryptedNvm = false;
     for (const Nvm& n : nvms) encryptedNvm = encryptedNvm || Encrypted(n.encrypt);
-    return !aesKeyFile.empty() && (Encrypted(fromEncrypt) || encryptedNvm);
+    const bool coreWithoutKeys = Encrypted(coreEncrypt) && passKeyFile.empty();
+    return !aesKeyFile.empty() && (Encrypted(fromEncrypt) || encryptedNvm || coreWithoutKeys);
   }
 };
 

@@ -21,6 +21,7 @@
 #include "BitbangServer.h"
 #include "FlashDevice.h"
 #include "Options.h"
+#include "SimJtagPort.h"
 #include "StateJson.h"
 #include "TapController.h"
 
@@ -261,6 +262,48 @@ TEST_F(SimDeviceTest, RowPrograms)
     }
 }
 
+// The hooks the STAPL tests use to damage a device: a row whose program fails, and a stored row
+// changed behind the JTAG port.
+TEST_F(SimDeviceTest, AFailingRowAndADamagedRowAreReportedByTheStatus)
+{
+    DeviceConfig config = SmallDie();
+    config.failingRow = 1;
+    Start(config);
+    EnterProgrammingMode();
+    m_jtag->Scan(0x87, 2, 2);
+    for (int row = 0; row < 3; ++row) {
+        m_jtag->Ir(0x89);
+        m_jtag->Dr(26, 0x1234567);
+        m_jtag->Dr(26, 0x0ABCDEF);
+        m_jtag->Ir(0x83);
+        EXPECT_EQ(m_jtag->Status(), row == 1 ? 8U : 0U) << "row " << row;
+        m_jtag->Scan(0x87, 2, 3);
+    }
+    EXPECT_EQ(FailedChecks(), std::vector<std::string>{"array program/83/row 1 failed to program"});
+    ASSERT_EQ(State().arrayRows.size(), 2U);
+    EXPECT_EQ(State().arrayRows.count(1), 0U);
+
+    // One bit of row 2 changed in the cells: the verify of row 0 still passes, that of row 2 fails.
+    std::string& bits = m_device->MutableState().arrayRows.at(2).bits;
+    bits[17] = bits[17] == '1' ? '0' : '1';
+    m_jtag->Scan(0x87, 2, 2);
+    for (int row = 0; row < 3; ++row) {
+        if (row != 1) {
+            m_jtag->Ir(0x89);
+            m_jtag->Dr(26, 0x1234567);
+            m_jtag->Dr(26, 0x0ABCDEF);
+            for (const std::uint8_t verify : {0x8D, 0x8E}) {
+                m_jtag->Scan(verify, 2, 3);
+                EXPECT_EQ(m_jtag->Scan(verify, 2, 3), row == 2 ? 3U : 0U) << "row " << row;
+            }
+        }
+        m_jtag->Scan(0x87, 2, 3);
+    }
+    EXPECT_EQ(FailedChecks(), (std::vector<std::string>{"array program/83/row 1 failed to program",
+                                                        "array verify/8D/row 2", "array verify/8D/row 2",
+                                                        "array verify/8E/row 2", "array verify/8E/row 2"}));
+}
+
 TEST_F(SimDeviceTest, EraseClearsWhatItsBitsSelectAndKeepsTheDmk)
 {
     DeviceConfig config = SmallDie();
@@ -490,6 +533,38 @@ TEST_F(SimDeviceTest, PlainNvmReadsReturnTheWordsInTheVerifyOrder)
     EXPECT_EQ(FailedChecks(), std::vector<std::string>{"nvm address/B8/address register 000301000"});
 }
 
+TEST(SimDeviceJtagPort, ClockAnswersTdoBeforeTheEdgeAndRepeatsSkipOnlyIdleCycles)
+{
+    FlashDevice device(SmallDie());
+    TapController tap(device);
+    SimJtagPort port(tap);
+    port.ClockRepeat(true, false, 5);
+    EXPECT_EQ(tap.State(), TapState::TestLogicReset);
+    // Far more idle cycles than could be clocked one by one: they leave the TAP where it is.
+    port.ClockRepeat(false, false, std::uint64_t{1} << 50);
+    EXPECT_EQ(tap.State(), TapState::RunTestIdle);
+    port.Clock(true, false);
+    port.Clock(false, false);
+    port.Clock(false, false);
+    ASSERT_EQ(tap.State(), TapState::ShiftDr);
+    std::uint32_t idcode = 0;
+    for (unsigned bit = 0; bit < 32; ++bit)
+        idcode |= static_cast<std::uint32_t>(port.Clock(bit == 31, false)) << bit;
+    EXPECT_EQ(idcode, 0x0F1041CFU);
+    EXPECT_EQ(tap.State(), TapState::Exit1Dr);
+
+    // Shift-DR is no idle state: every repeated cycle shifts, here 40 ones through the 32-bit register.
+    port.Clock(false, false);  // Pause-DR
+    port.Clock(true, false);   // Exit2-DR
+    port.Clock(false, false);  // Shift-DR
+    port.ClockRepeat(false, true, 40);
+    std::uint32_t shifted = 0;
+    for (unsigned bit = 0; bit < 32; ++bit)
+        shifted |= static_cast<std::uint32_t>(port.Clock(bit == 31, false)) << bit;
+    EXPECT_EQ(shifted, 0xFFFFFFFFU);
+    EXPECT_TRUE(device.State().failedChecks.empty());
+}
+
 TEST(BitbangDecoder, AnswersReadsWithTdoAndStopsAtQuit)
 {
     FlashDevice device(SmallDie());
@@ -593,6 +668,17 @@ TEST(SimDeviceFiles, KeyFilesAndDeviceData)
     Options options;
     EXPECT_FALSE(ParseOptions({"--device-data", "x.ddf", "--state", "s.json"}, options, error));
     EXPECT_EQ(error, "missing option --port-file");
+    // The device options alone, as the STAPL player takes them; the server's own are not among them.
+    Options device;
+    EXPECT_TRUE(TakeDeviceOption("--device-data", "die.ddf", device));
+    EXPECT_TRUE(TakeDeviceOption("--family", "KORVAS", device));
+    EXPECT_TRUE(TakeDeviceOption("--dmk-file", "dmk.key", device));
+    EXPECT_TRUE(TakeDeviceOption("--ukey-file", "ukey.key", device));
+    EXPECT_FALSE(TakeDeviceOption("--port-file", "port", device));
+    EXPECT_FALSE(TakeDeviceOption("--state", "s.json", device));
+    EXPECT_EQ(device.deviceData + " " + device.family + " " + device.dmkFile + " " + device.ukeyFile,
+              "die.ddf KORVAS dmk.key ukey.key");
+    EXPECT_TRUE(device.portFile.empty() && device.stateFile.empty());
     std::filesystem::remove_all(folder);
 }
 

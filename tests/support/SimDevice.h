@@ -1,11 +1,12 @@
 #pragma once
-// Plays SVF files into the simulated device: starts gadro_simdevice on a scratch folder, waits for
-// the port it listens on, runs one OpenOCD session (remote_bitbang) that plays the files in order,
-// and reads the state the device dumps when OpenOCD disconnects. Every wait is bounded, and a device
-// that does not stop by itself is ended.
+// Plays files into the simulated device: starts gadro_simdevice on a scratch folder, waits for the
+// port it listens on, runs one player session against it (OpenOCD playing SVF files, or any command
+// that speaks remote_bitbang), and reads the state the device dumps when the player disconnects.
+// Every wait is bounded, and a device that does not stop by itself is ended.
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +32,8 @@ struct SimDeviceOptions {
 
 struct SimSession {
   std::string failure;  // why the session could not run at all; empty when it ran
-  int openocdExit = -1;
-  std::string openocdLog;
+  int playerExit = -1;
+  std::string playerLog;
   int deviceExit = -1;
   std::string deviceLog;
   json::Value state;
@@ -57,10 +58,11 @@ inline bool WaitForExit(pid_t pid, int& exitCode, std::chrono::milliseconds limi
 
 }  // namespace simdevice_detail
 
-// simulator: the gadro_simdevice program; scratch: an existing folder of this session's own.
-inline SimSession PlayOnSimDevice(const std::string& simulator, const SimDeviceOptions& options,
-                                  const std::vector<std::filesystem::path>& svfFiles,
-                                  const std::filesystem::path& scratch) {
+// simulator: the gadro_simdevice program; scratch: an existing folder of this session's own; player:
+// runs the session against the device's port (its exit code and output are the session's).
+inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOptions& options,
+                                 const std::filesystem::path& scratch,
+                                 const std::function<CommandResult(const std::string& port)>& player) {
   namespace fs = std::filesystem;
   using namespace std::chrono_literals;
   SimSession session;
@@ -115,21 +117,15 @@ inline SimSession PlayOnSimDevice(const std::string& simulator, const SimDeviceO
     return session;
   }
 
-  std::string command = "timeout " + std::to_string(options.timeoutSeconds + 30) +
-                        " openocd -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1'"
-                        " -c 'remote_bitbang port " + port + "' -c 'transport select jtag'"
-                        " -c 'jtag newtap chip tap -irlen 8' -c init";
-  for (const fs::path& svf : svfFiles) command += " -c " + Quote("svf -quiet {" + svf.string() + "}");
-  command += " -c shutdown";
-  const CommandResult run = RunCommand(command);
-  session.openocdExit = run.exitCode;
-  session.openocdLog = run.out;
+  const CommandResult run = player(port);
+  session.playerExit = run.exitCode;
+  session.playerLog = run.out;
 
-  // OpenOCD has disconnected (or died): the device writes its state and stops by itself.
+  // The player has disconnected (or died): the device writes its state and stops by itself.
   if (!simdevice_detail::WaitForExit(pid, session.deviceExit, 60s)) {
     kill(pid, SIGKILL);
     simdevice_detail::WaitForExit(pid, session.deviceExit, 5s);
-    session.failure = "the device did not stop within 60 s of the end of the OpenOCD session";
+    session.failure = "the device did not stop within 60 s of the end of the player's session";
   }
   session.deviceLog = ReadWholeFile(deviceLog);
   const std::string stateText = ReadWholeFile(stateFile);
@@ -138,4 +134,18 @@ inline SimSession PlayOnSimDevice(const std::string& simulator, const SimDeviceO
   if (!session.stateRead && session.failure.empty())
     session.failure = "no readable device state (" + (stateText.empty() ? std::string("no file") : reader.error()) + ")";
   return session;
+}
+
+// One OpenOCD session that plays the SVF files in order.
+inline SimSession PlayOnSimDevice(const std::string& simulator, const SimDeviceOptions& options,
+                                  const std::vector<std::filesystem::path>& svfFiles,
+                                  const std::filesystem::path& scratch) {
+  return RunOnSimDevice(simulator, options, scratch, [&](const std::string& port) {
+    std::string command = "timeout " + std::to_string(options.timeoutSeconds + 30) +
+                          " openocd -c 'adapter driver remote_bitbang' -c 'remote_bitbang host 127.0.0.1'"
+                          " -c 'remote_bitbang port " + port + "' -c 'transport select jtag'"
+                          " -c 'jtag newtap chip tap -irlen 8' -c init";
+    for (const std::filesystem::path& svf : svfFiles) command += " -c " + Quote("svf -quiet {" + svf.string() + "}");
+    return RunCommand(command + " -c shutdown");
+  });
 }

@@ -11,7 +11,8 @@ std::string InstructionText(std::uint8_t instruction) { return HexDigits(instruc
 }  // namespace
 
 FlashDevice::FlashDevice(const DeviceConfig& config)
-    : m_rowBits(config.rowBits), m_encRowBits(config.encRowBits), m_mapRows(config.mapRows)
+    : m_rowBits(config.rowBits), m_encRowBits(config.encRowBits), m_mapRows(config.mapRows),
+      m_failingRow(config.failingRow)
 {
     m_state.idcode = config.idcode;
     m_state.ulockLockBits = config.ulockLockBits;
@@ -239,6 +240,10 @@ void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
     }
     if (m_state.arrayRows.count(m_rowAddress) != 0) {
         RecordFailure("array program", instruction, what + " programmed without an erase");
+        return;
+    }
+    if (m_failingRow == m_rowAddress) {
+        RecordFailure("array program", instruction, what + " failed to program");
         return;
     }
     m_state.arrayRows[m_rowAddress] = row;

@@ -23,6 +23,9 @@ struct DeviceConfig {
     unsigned encRowBits = 0;
     std::optional<Block> dmk;
     std::optional<Block> ukey;
+    // A device whose program of this array row fails: the row stays erased and the status reports
+    // the failure, as a worn cell would.
+    std::optional<unsigned> failingRow;
 };
 
 struct FailedCheck {
@@ -78,6 +81,9 @@ public:
     void TestLogicReset() override {}
 
     const DeviceState& State() const { return m_state; }
+    // For tests that damage a programmed device (a stored bit, byte or page changed behind the
+    // JTAG port) to see that a verify catches it.
+    DeviceState& MutableState() { return m_state; }
     // Checks found outside the JTAG session (for example the session timing out).
     void RecordFailure(const std::string& check, std::uint8_t instruction, const std::string& detail);
 
@@ -104,6 +110,7 @@ private:
     unsigned m_rowBits;
     unsigned m_encRowBits;
     unsigned m_mapRows;
+    std::optional<unsigned> m_failingRow;
 
     bool m_inProgrammingMode = false;
     bool m_failurePending = false;

@@ -51,6 +51,19 @@ bool ForEachLine(const std::string& path, const char* what, std::string& error, 
 
 }  // namespace
 
+bool TakeDeviceOption(const std::string& name, const std::string& value, Options& options)
+{
+    std::string* field = name == "--device-data" ? &options.deviceData
+                         : name == "--family"    ? &options.family
+                         : name == "--dmk-file"  ? &options.dmkFile
+                         : name == "--ukey-file" ? &options.ukeyFile
+                                                 : nullptr;
+    if (field == nullptr)
+        return false;
+    *field = value;
+    return true;
+}
+
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -60,18 +73,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
         const std::string& value = arguments[++i];
-        if (name == "--device-data")
-            options.deviceData = value;
-        else if (name == "--port-file")
+        if (TakeDeviceOption(name, value, options))
+            continue;
+        if (name == "--port-file")
             options.portFile = value;
         else if (name == "--state")
             options.stateFile = value;
-        else if (name == "--family")
-            options.family = value;
-        else if (name == "--dmk-file")
-            options.dmkFile = value;
-        else if (name == "--ukey-file")
-            options.ukeyFile = value;
         else if (name == "--timeout") {
             char* end = nullptr;
             options.timeoutSeconds = std::strtod(value.c_str(), &end);

@@ -18,6 +18,10 @@ struct Options {
     double timeoutSeconds = 300;
 };
 
+// Takes name and value when name is one of the options that describe the device (--device-data,
+// --family, --dmk-file, --ukey-file); false leaves options unchanged. Other programs that drive a
+// simulated device accept the same options through it.
+bool TakeDeviceOption(const std::string& name, const std::string& value, Options& options);
 // False with a message naming the option or the file.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
 // IDCODE and the array geometry from the [DEVICE_PROG_INFO] section of a device data file.

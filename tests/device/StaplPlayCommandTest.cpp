@@ -1,0 +1,190 @@
+// The gadro_staplplay command: its exit codes (the program's, refused 120, runtime fault 121, usage
+// 122), its PRINT lines, the in-process device's state file, and the same play over remote_bitbang
+// into a running gadro_simdevice.
+#ifdef GADRO_STAPLPLAY
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ReadWholeFile.h"
+#include "StaplSession.h"
+#include "X25Crc.h"
+
+namespace {
+
+using namespace devicetest;
+
+// A program of our own, so that the command's behaviour shows whatever the templates write: it
+// reads the IDCODE (exit 2 unless its low half is the small die's), writes the user row, or indexes
+// an array out of bounds at run time.
+const char* const kProgramText =
+    "NOTE \"DESIGN\" \"command test\";\n"
+    "ACTION READ_IDCODE \"Read the IDCODE\" = DO_READ;\n"
+    "ACTION WRITE_UROW \"Write the user row\" = DO_READ, DO_WRITE;\n"
+    "ACTION OUT_OF_BOUNDS \"Index past the end of an array\" = DO_OUT_OF_BOUNDS;\n"
+    "DATA ID_DATA;\n"
+    "    BOOLEAN ID_READ[32];\n"
+    "    INTEGER ID_LOW = 0;\n"
+    "ENDDATA;\n"
+    "DATA UROW_DATA;\n"
+    "    BOOLEAN UROW[128] = $0123456789ABCDEF0123456789ABCDEF;\n"
+    "ENDDATA;\n"
+    "PROCEDURE DO_READ USES ID_DATA;\n"
+    "    INTEGER K;\n"
+    "    IRSCAN 8, $0F;\n"
+    "    DRSCAN 32, $00000000, CAPTURE ID_READ[31..0];\n"
+    "    FOR K = 0 TO 15;\n"
+    "        IF (ID_READ[K]) THEN ID_LOW = ID_LOW + (1 << K);\n"
+    "    NEXT K;\n"
+    "    PRINT \"IDCODE bits 15..0: \", ID_LOW;\n"
+    "    IF (ID_LOW != 16847) THEN EXIT 2;\n"
+    "ENDPROC;\n"
+    "PROCEDURE DO_WRITE USES UROW_DATA;\n"
+    "    IRSCAN 8, $80;\n"
+    "    DRSCAN 18, #000000000000000000;\n"
+    "    IRSCAN 8, $A7;\n"
+    "    DRSCAN 128, UROW[127..0];\n"
+    "    IRSCAN 8, $81;\n"
+    "    STATE RESET;\n"
+    "    PRINT \"user row written\";\n"
+    "ENDPROC;\n"
+    "PROCEDURE DO_OUT_OF_BOUNDS USES ID_DATA;\n"
+    "    INTEGER AT = 40;\n"
+    "    ID_READ[AT] = 1;\n"
+    "ENDPROC;\n";
+
+class StaplPlayCommand : public DeviceSession {
+ protected:
+  void SetUp() override {
+    DeviceSession::SetUp();
+    ASSERT_TRUE(fs::exists(GADRO_STAPLPLAY)) << "the player is not built: " << GADRO_STAPLPLAY;
+    m_job = Job("small");
+    std::string text = kProgramText;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "CRC %04X;\n", X25Crc(text));
+    m_stapl = m_scratch / "command.stp";
+    std::ofstream(m_stapl, std::ios::binary) << text + crc;
+  }
+
+  static CommandResult Run(const std::string& arguments) {
+    return RunCommand(std::string(GADRO_STAPLPLAY) + " " + arguments);
+  }
+  std::string InProcess() const { return " --device-data " + Quote(m_job.Ddf(kBundle).string()); }
+  std::string Program(const std::string& action, const fs::path& file = fs::path()) const {
+    return "--stapl " + Quote((file.empty() ? m_stapl : file).string()) + " --action " + action + " --skip-waits";
+  }
+  InProcessDevice Fresh() const { return InProcessDevice(DeviceConfigOf(FreshDevice(m_job))); }
+
+  expected::Job m_job;
+  fs::path m_stapl;
+};
+
+TEST_F(StaplPlayCommand, UsageErrorsExit122WithAMessage) {
+  const fs::path ddf = m_job.Ddf(kBundle);
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {InProcess(), "missing option --stapl"},
+      {"--stapl " + Quote(m_stapl.string()) + InProcess(), "missing option --action"},
+      {Program("PROGRAM"), "missing option --device-data or --remote-bitbang"},
+      {Program("PROGRAM") + InProcess() + " --remote-bitbang 4444", "--remote-bitbang drives a device of its own"},
+      {Program("PROGRAM") + " --remote-bitbang 0", "--remote-bitbang: not a port number: 0"},
+      {Program("PROGRAM") + InProcess() + " --speed 3", "unknown option --speed"},
+      {Program("PROGRAM") + InProcess() + " --optional", "option --optional needs a value"},
+      {Program("PROGRAM") + " --device-data " + Quote((m_scratch / "none.ddf").string()),
+       (m_scratch / "none.ddf").string() + ": cannot read the device data file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, 122) << run.out;
+    EXPECT_NE(run.out.find("gadro_staplplay: " + c.message), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(StaplPlayCommand, ARefusedProgramExits120WithItsDiagnostics) {
+  // Our program with a CRC statement that does not match its text.
+  const std::string text = kProgramText;
+  const fs::path broken = m_scratch / "broken.stp";
+  std::ofstream(broken, std::ios::binary) << text << "CRC " << (X25Crc(text) == 0x1234 ? "4321" : "1234") << ";\n";
+  const CommandResult run = Run(Program("READ_IDCODE", broken) + InProcess());
+  EXPECT_EQ(run.exitCode, 120) << run.out;
+  const std::string crcLine = std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+  EXPECT_EQ(run.out.rfind(broken.string() + ":" + crcLine + ": ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(" [crc]\n"), std::string::npos) << run.out;
+}
+
+TEST_F(StaplPlayCommand, RuntimeFaultsExit121WithTheFault) {
+  for (const char* action : {"OUT_OF_BOUNDS", "NO_SUCH_ACTION"}) {
+    SCOPED_TRACE(action);
+    const CommandResult run = Run(Program(action) + InProcess());
+    EXPECT_EQ(run.exitCode, 121) << run.out;
+    EXPECT_NE(run.out.find(m_stapl.string()), std::string::npos) << run.out;
+  }
+}
+
+// The command prints the program's PRINT lines and nothing else, and passes its exit code on.
+TEST_F(StaplPlayCommand, PrintsThePrintLinesAndExitsWithTheProgramsCode) {
+  const CommandResult run = Run(Program("READ_IDCODE") + InProcess());
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "IDCODE bits 15..0: 16847\n");
+
+  // A device data file naming another IDCODE: the program's own exit code.
+  std::string ddf = ReadWholeFile(m_job.Ddf(kBundle));
+  const std::size_t idcode = ddf.find("IDCODE 0F1041CF", ddf.find("[DEVICE_PROG_INFO]"));
+  ASSERT_NE(idcode, std::string::npos);
+  ddf.replace(idcode, 15, "IDCODE 0F1041DF");
+  const fs::path other = m_scratch / "other.ddf";
+  std::ofstream(other) << ddf;
+  const CommandResult wrong = Run(Program("READ_IDCODE") + " --device-data " + Quote(other.string()));
+  EXPECT_EQ(wrong.exitCode, exitcode::kIdcode) << wrong.out;
+  EXPECT_EQ(wrong.out, "IDCODE bits 15..0: 16863\n");
+}
+
+// The same action through the command, in process with a state file and over remote_bitbang into
+// gadro_simdevice, leaves the device the library's own play leaves: our program's user row, and the
+// small design's PROGRAM (a long session of reads and writes).
+TEST_F(StaplPlayCommand, InProcessAndRemoteBitbangPlaysLeaveTheLibrarysState) {
+  const fs::path small = Generate("small", m_job).at(0).stapl;
+  for (const auto& [file, action] : std::vector<std::pair<fs::path, std::string>>{{m_stapl, "WRITE_UROW"},
+                                                                                  {small, "PROGRAM"}}) {
+    SCOPED_TRACE(file.filename().string() + " " + action);
+    const auto program = LoadStapl(file);
+    ASSERT_TRUE(program != nullptr);
+    InProcessDevice device = Fresh();
+    const stapl::PlayResult library = device.Play(*program, action);
+    ASSERT_FALSE(library.faulted) << Describe(library);
+    const json::Value want = device.State();
+    if (action == "WRITE_UROW") {
+      EXPECT_EQ(want["urow"].text, "0123456789ABCDEF0123456789ABCDEF");
+    }
+
+    const fs::path stateFile = m_scratch / (action + ".state.json");
+    const CommandResult run = Run(Program(action, file) + InProcess() + " --state " + Quote(stateFile.string()));
+    EXPECT_EQ(run.exitCode, library.exitCode) << run.out;
+    json::Value state;
+    const std::string stateText = ReadWholeFile(stateFile);
+    json::Reader reader(stateText);
+    ASSERT_TRUE(reader.Parse(state)) << reader.error();
+    EXPECT_EQ(Joined(StateMismatches(state, want, "command", "library")), "");
+
+    const fs::path folder = m_scratch / ("remote_" + action);
+    fs::create_directories(folder);
+    const SimSession s = RunOnSimDevice(GADRO_SIMDEVICE, FreshDevice(m_job), folder, [&](const std::string& port) {
+      return Run(Program(action, file) + " --remote-bitbang " + port);
+    });
+    ASSERT_EQ(s.failure, "") << SessionLogs(s);
+    EXPECT_EQ(s.playerExit, library.exitCode) << SessionLogs(s);
+    EXPECT_EQ(s.deviceExit, 0) << SessionLogs(s);
+    EXPECT_EQ(Joined(StateMismatches(s.state, want, "remote", "library")), "");
+  }
+}
+
+}  // namespace
+#endif  // GADRO_STAPLPLAY

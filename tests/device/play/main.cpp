@@ -1,0 +1,92 @@
+// gadro_staplplay: plays one action of a STAPL program into a simulated device, in this process or
+// over remote_bitbang, prints the program's PRINT lines and exits with the program's exit code.
+#include "CommandLine.h"
+#include "FlashDevice.h"
+#include "Options.h"
+#include "RemoteBitbangPort.h"
+#include "SimJtagPort.h"
+#include "StateJson.h"
+#include "StaplPlayer.h"
+#include "TapController.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit codes of the command itself, above every exit code a STAPL program uses.
+constexpr int kRefused = 120;
+constexpr int kRuntimeFault = 121;
+constexpr int kUsageError = 122;
+
+int Report(const stapl::PlayResult& result)
+{
+    for (const std::string& line : result.printed)
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (result.faulted) {
+        std::fprintf(stderr, "%s\n", result.fault.ToString().c_str());
+        return kRuntimeFault;
+    }
+    return result.exitCode;
+}
+
+int PlayInProcess(const stapl::Program& program, const staplplay::CommandLine& line,
+                  const simdevice::DeviceConfig& config)
+{
+    simdevice::FlashDevice device(config);
+    simdevice::TapController tap(device);
+    simdevice::SimJtagPort port(tap);
+    const int code = Report(stapl::Play(program, line.play, port));
+    std::string error;
+    if (!line.stateFile.empty() &&
+        !simdevice::WriteFileAtomically(line.stateFile, simdevice::StateToJson(device.State()), error)) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+        return kRuntimeFault;
+    }
+    return code;
+}
+
+int PlayRemote(const stapl::Program& program, const staplplay::CommandLine& line)
+{
+    staplplay::RemoteBitbangPort port;
+    std::string error;
+    if (!port.Connect(line.remotePort, error)) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+        return kRuntimeFault;
+    }
+    const int code = Report(stapl::Play(program, line.play, port));
+    if (!port.Quit(error)) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+        return kRuntimeFault;
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    staplplay::CommandLine line;
+    std::string error;
+    if (!staplplay::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n%s", error.c_str(), staplplay::kUsage);
+        return kUsageError;
+    }
+    // The device's files are part of the command line: a missing one is a usage error, found
+    // before the program is read.
+    simdevice::DeviceConfig config;
+    if (line.remotePort == 0 && !simdevice::LoadDeviceConfig(line.device, config, error)) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+        return kUsageError;
+    }
+    std::vector<stapl::Diagnostic> diagnostics;
+    const auto program = stapl::LoadFile(line.staplFile, diagnostics);
+    if (!program) {
+        for (const stapl::Diagnostic& d : diagnostics)
+            std::fprintf(stderr, "%s\n", d.ToString().c_str());
+        return kRefused;
+    }
+    return line.remotePort != 0 ? PlayRemote(*program, line) : PlayInProcess(*program, line, config);
+}
