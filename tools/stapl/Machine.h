@@ -18,18 +18,15 @@ struct Fault {
 };
 
 // Bits of a Boolean array expression: bit i is words[start + i], or words[start - i] when reversed.
-struct BitsRef {
-    const std::uint64_t* words = nullptr;
+template <typename Word>
+struct BitsSpan {
+    Word* words = nullptr;
     std::uint32_t start = 0;
     std::uint32_t length = 0;
     bool reversed = false;
 };
-struct MutableBitsRef {
-    std::uint64_t* words = nullptr;
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-    bool reversed = false;
-};
+using BitsRef = BitsSpan<const std::uint64_t>;
+using MutableBitsRef = BitsSpan<std::uint64_t>;
 
 class Machine {
 public:
@@ -59,6 +56,9 @@ private:
     // The bits of e where n bits are wanted: a literal that stands for n bits gives n.
     BitsRef BitsFor(const Expr& e, std::uint32_t n);
     MutableBitsRef WritableBits(const Expr& e);
+    // The part of variable v's bits that e (the whole variable or a slice of it) names.
+    template <typename Word>
+    BitsSpan<Word> Span(const Expr& e, const Variable& v, Word* words);
     void Gather(const BitsRef& source, std::vector<std::uint64_t>& target, std::uint32_t at);
     void Scatter(const std::uint64_t* source, std::uint32_t at, const MutableBitsRef& target);
     void AssignScalar(const Expr& target, std::int64_t value);

@@ -148,13 +148,19 @@ BitsRef Machine::Bits(const Expr& e)
         return {e.literal->Words(), 0, e.literal->size(), false};
     const Variable& v = program_.variables[e.variable];
     const BitVector& bits = v.constant ? *v.constantBits : arrays_[v.slot].bits;
+    return Span(e, v, bits.Words());
+}
+
+template <typename Word>
+BitsSpan<Word> Machine::Span(const Expr& e, const Variable& v, Word* words)
+{
     if (e.kind == ExprKind::Variable)
-        return {bits.Words(), 0, v.length, false};
+        return {words, 0, v.length, false};
     const std::uint32_t first = Index(*e.a, v);
     const std::uint32_t second = Index(*e.b, v);
     if (first >= second)
-        return {bits.Words(), second, first - second + 1, false};
-    return {bits.Words(), second, second - first + 1, true};
+        return {words, second, first - second + 1, false};
+    return {words, second, second - first + 1, true};
 }
 
 BitsRef Machine::BitsFor(const Expr& e, std::uint32_t n)
@@ -168,14 +174,7 @@ BitsRef Machine::BitsFor(const Expr& e, std::uint32_t n)
 MutableBitsRef Machine::WritableBits(const Expr& e)
 {
     const Variable& v = program_.variables[e.variable];
-    BitVector& bits = arrays_[v.slot].bits;
-    if (e.kind == ExprKind::Variable)
-        return {bits.Words(), 0, v.length, false};
-    const std::uint32_t first = Index(*e.a, v);
-    const std::uint32_t second = Index(*e.b, v);
-    if (first >= second)
-        return {bits.Words(), second, first - second + 1, false};
-    return {bits.Words(), second, second - first + 1, true};
+    return Span(e, v, arrays_[v.slot].bits.Words());
 }
 
 void Machine::Gather(const BitsRef& source, std::vector<std::uint64_t>& target, std::uint32_t at)
