@@ -4,6 +4,7 @@
 // unnested; every procedure an ACTION lists or a CALL names is defined, every USES names a data
 // block, every GOTO target is a label of its procedure; no unresolved "?name?" parameter; and the
 // CRC statement last.
+// Only the chain file is still held to Check, until the chain template loads in our STAPL player.
 #include <cctype>
 #include <map>
 #include <set>
@@ -63,13 +64,16 @@ inline std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// A "?name?" template parameter left in the text, strings and comments included; empty when none.
+inline std::string UnresolvedParameter(const std::string& text) {
+  const auto at = text.find('?');
+  return at == std::string::npos ? "" : "unresolved parameter near: " + text.substr(at, 40) + "\n";
+}
+
 // Problems found, one per line; empty when the program is well-formed.
 inline std::string Check(const std::string& text) {
   std::ostringstream problems;
-  if (text.find('?') != std::string::npos) {
-    const auto at = text.find('?');
-    problems << "unresolved parameter near: " << text.substr(at, 40) << "\n";
-  }
+  problems << UnresolvedParameter(text);
   const std::vector<std::string> statements = Statements(text);
   std::set<std::string> procedures, dataBlocks;
   std::vector<std::pair<std::string, std::string>> needProcedures;  // (name, where)
