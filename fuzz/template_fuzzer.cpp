@@ -2,7 +2,9 @@
 // device data bundle whose template is the input.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "gadro/GadroErrorCode.h"
@@ -15,13 +17,24 @@ namespace {
 
 constexpr const char* kDie = "KQ4T2F6";
 
-// ScratchDir()/bundle: the example bundle's folders by link, and a templates folder of our own.
+// The rows of the design below: the example die's device data say 48.
+constexpr int kRows = 3;
+
+// ScratchDir()/bundle: the example bundle's folders by link, a templates folder of our own, and the
+// die's device data with the row count of the design.
 const fs::path& Bundle() {
   static const fs::path bundle = [] {
     const fs::path examples = GADRO_SOURCE_DIR "/examples/devicedata";
     const fs::path root = gadrofuzz::ScratchDir() / "bundle";
     fs::create_directories(root / "templates");
-    for (const char* folder : {"dies", "ddf", "geometry"}) fs::create_directory_symlink(examples / folder, root / folder);
+    fs::create_directories(root / "ddf");
+    for (const char* folder : {"dies", "geometry"}) fs::create_directory_symlink(examples / folder, root / folder);
+    std::ifstream in(examples / "ddf" / (std::string(kDie) + ".ddf"));
+    std::ofstream out(root / "ddf" / (std::string(kDie) + ".ddf"));
+    for (std::string line; std::getline(in, line);) {
+      out << (line.rfind("NumberOfMapRows ", 0) == 0 ? "NumberOfMapRows " + std::to_string(kRows) : line) << "\n";
+    }
+    if (!out) gadrofuzz::Fail("cannot write the device data of the fuzz bundle");
     fs::create_directories(gadrofuzz::ScratchDir() / "out");
     return root;
   }();
@@ -40,12 +53,13 @@ GadroParameterData SmallDesign() {
   info.m_usercode = "0000C0DE";
   info.m_tckFrequency = 4000000;
   data.m_outputFileName = (gadrofuzz::ScratchDir() / "out" / "small.stp").string();
-  // The first rows of the example's core data: the walk covers the same statements, much faster.
+  // The lock row and the first rows of the example's core data: the walk covers the same
+  // statements, much faster.
   std::ifstream example(GADRO_SOURCE_DIR "/examples/designs/small/small.dat");
   const std::string core = (gadrofuzz::ScratchDir() / "core.dat").string();
   std::ofstream rows(core);
   std::string line;
-  for (int row = 0; row < 4 && std::getline(example, line); ++row) rows << line << "\n";
+  for (int row = 0; row <= kRows && std::getline(example, line); ++row) rows << line << "\n";
   rows.close();
   if (!rows) gadrofuzz::Fail("cannot write " + core);
   data.m_coreFeature = GadroFeatureFpga(false, core);

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "device/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
 #include "gadroddf.h"
@@ -55,12 +59,27 @@ void GadroGenerator::SetFirstTargetDevID(int targetId) { m_firstTargetDevId = ta
 
 void GadroGenerator::OpenProgFile(const char* fileName) {
   if (m_progFile.is_open()) m_progFile.close();
+  // Each chain file has a CRC of its own text, as each single-device file has.
+  m_crc.init_crc();
   if (fileName == nullptr) {
     m_outputFileName.clear();
     m_progFile.setstate(std::ios::failbit);
     return;
   }
   m_outputFileName = fileName;
+  m_progFile.clear();
+  m_progFile.open(fileName, std::ios::out | std::ios::trunc);
+}
+
+void GadroGenerator::gadroOpenOutputFile(const std::string& fileName, bool holdsKeys) {
+  if (holdsKeys) {
+    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+    if (descriptor >= 0) {
+      // An earlier file of that name keeps its mode on O_CREAT.
+      (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
+      ::close(descriptor);
+    }
+  }
   m_progFile.clear();
   m_progFile.open(fileName, std::ios::out | std::ios::trunc);
 }

@@ -197,6 +197,9 @@ class GADRO_EXPORT GadroGenerator {
   static void KeyTextToBytes(const std::string& text, unsigned char out[16]);
   // m_aesKey = bytes reversed and bit-reversed; appends it to m_aesKeys as a new buffer.
   bool InstallDesignKey(const unsigned char keyBytes[16]);
+  // Opens m_progFile on a STAPL or SVF file of the run, replacing it; a file that will hold key
+  // material is made readable and writable by its owner only before anything is written to it.
+  void gadroOpenOutputFile(const std::string& fileName, bool holdsKeys);
 
   // ---- classification and boundary scan (device/) ---------------------------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
@@ -239,6 +242,9 @@ class GADRO_EXPORT GadroGenerator {
   // ---- data preparation (data/) ---------------------------------------------------------------
   void str2Buff(gadroBitBuffer& buffer, const std::string& text);
   GadroErrorCode::GadroError_t gadroEncodeArrayData(const std::string& coreFileName);
+  // A positive count of the device data ("NumberOfMapRows", "RowBits", ...) in the store; 0 when
+  // the die gives none.
+  size_t gadroDeviceDataCount(const std::string& name);
 
   bool readFromMap(const std::string& fileName);
   bool readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* mapNode);
@@ -260,6 +266,8 @@ class GADRO_EXPORT GadroGenerator {
   bool IsSingleKeyDevice();
 
   bool gadroSetSecurityParameter(const GadroParameterData& parameterData);
+  // Whether an output file of this run holds key material (a pass key or a design key).
+  bool gadroOutputHoldsKeys(bool svfFile);
   bool getKData(gadroBitBuffer& out, const gadroBitBuffer& key);
   // Loads the working key m_aesKey from a key buffer by the block rule; false without memory.
   bool loadAesKey(const gadroBitBuffer& key);

@@ -1,5 +1,5 @@
 // The device data loader: the sections of the current device's data file, read through the
-// host's section reader. Its state is process-wide and kept from one load to the use after it.
+// host's section reader into the loader's own state.
 #include "gadroddf.h"
 
 #include <cstring>
@@ -14,39 +14,25 @@ namespace {
 constexpr std::size_t kVersionListCount = 16;
 constexpr int kMaxBsrGroups = 1000000;  // the geometry's largest grid side
 
-struct LoaderState {
-  ParameterMap* store = nullptr;
-  GadroGenerator* generator = nullptr;
-  gadroVersionLists versionLists = gadroVersionLists(kVersionListCount);
-  int analogStartOffset = 0;
-  int analogEndPortRemain = 0;
-  std::list<int> analogBsrList;
-};
-
-LoaderState& State() {
-  static LoaderState state;
-  return state;
-}
-
-bool ReadSection(const char* section, YxelRecordFunc callback, const char* message) {
-  if (YxelReadSection(section, callback, nullptr) == 0) return true;
-  SysPrintf("%s", message);
-  return false;
-}
+gadroDdf& LoaderOf(void* context) { return *static_cast<gadroDdf*>(context); }
 
 }  // namespace
 
-gadroDdf::gadroDdf() {}
+gadroDdf::gadroDdf()
+    : m_store(nullptr),
+      m_generator(nullptr),
+      m_versionLists(kVersionListCount),
+      m_analogStartOffset(0),
+      m_analogEndPortRemain(0) {}
 
 bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists) {
-  LoaderState& state = State();
-  state.store = store;
-  state.generator = generator;
-  state.versionLists = startLists;
-  state.versionLists.resize(kVersionListCount);
-  state.analogStartOffset = 0;
-  state.analogEndPortRemain = 0;
-  state.analogBsrList.clear();
+  m_store = store;
+  m_generator = generator;
+  m_versionLists = startLists;
+  m_versionLists.resize(kVersionListCount);
+  m_analogStartOffset = 0;
+  m_analogEndPortRemain = 0;
+  m_analogBsrList.clear();
 
   if (!loadDeviceInfoSection() || !loadAlgoTemplate() || !loadVersionSection()) return false;
   char family[256];
@@ -56,68 +42,74 @@ bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, co
   return true;
 }
 
+bool gadroDdf::readSection(const char* section, int (*record)(void*, int, char**), const char* message) {
+  if (YxelReadSection(section, record, this) == 0) return true;
+  SysPrintf("%s", message);
+  return false;
+}
+
 bool gadroDdf::loadDeviceInfoSection() {
-  return ReadSection("DEVICE_PROG_INFO", deviceInfoRecord, "gadroDdf ERROR in loadDeviceInfoSection\n");
+  return readSection("DEVICE_PROG_INFO", deviceInfoRecord, "gadroDdf ERROR in loadDeviceInfoSection\n");
 }
 
 bool gadroDdf::loadAlgoTemplate() {
-  return ReadSection("PRG_TEMPLATE", algoTemplateRecord, "gadroDdf ERROR in loadAlgoTemplate\n");
+  return readSection("PRG_TEMPLATE", algoTemplateRecord, "gadroDdf ERROR in loadAlgoTemplate\n");
 }
 
 bool gadroDdf::loadVersionSection() {
-  return ReadSection("VERSION_MAPPING", versionRecord, "gadroDdf ERROR in loadVersionSection\n");
+  return readSection("VERSION_MAPPING", versionRecord, "gadroDdf ERROR in loadVersionSection\n");
 }
 
 bool gadroDdf::loadBsrInfoSection() {
-  return ReadSection("DEVICE_BSR_INFO", bsrInfoRecord, "gadroDdf ERROR in loadBsrInfoSection\n");
+  return readSection("DEVICE_BSR_INFO", bsrInfoRecord, "gadroDdf ERROR in loadBsrInfoSection\n");
 }
 
 bool gadroDdf::getAnalogOffsets(int& startOffset, int& endPortRemain) const {
-  startOffset = State().analogStartOffset;
-  endPortRemain = State().analogEndPortRemain;
+  startOffset = m_analogStartOffset;
+  endPortRemain = m_analogEndPortRemain;
   return true;
 }
 
-void gadroDdf::getAnalogBsrList(std::list<int>& positions) const { positions = State().analogBsrList; }
+void gadroDdf::getAnalogBsrList(std::list<int>& positions) const { positions = m_analogBsrList; }
 
-const gadroVersionLists& gadroDdf::getVersionLists() const { return State().versionLists; }
+const gadroVersionLists& gadroDdf::getVersionLists() const { return m_versionLists; }
 
-int gadroDdf::deviceInfoRecord(void*, int count, char** fields) {
-  LoaderState& state = State();
-  if (count != 2 || state.store == nullptr || state.generator == nullptr) return YxelErrFunc(__LINE__, __FILE__);
-  if (!state.generator->SetParameter(fields[0], state.store, fields[1])) return YxelErrFunc(__LINE__, __FILE__);
+int gadroDdf::deviceInfoRecord(void* context, int count, char** fields) {
+  gadroDdf& loader = LoaderOf(context);
+  if (count != 2 || loader.m_store == nullptr || loader.m_generator == nullptr) return YxelErrFunc(__LINE__, __FILE__);
+  if (!loader.m_generator->SetParameter(fields[0], loader.m_store, fields[1])) return YxelErrFunc(__LINE__, __FILE__);
   return 0;
 }
 
-int gadroDdf::algoTemplateRecord(void*, int count, char** fields) {
-  LoaderState& state = State();
-  if (count < 2 || fields[0] == nullptr || fields[1] == nullptr || state.generator == nullptr) return 0;
+int gadroDdf::algoTemplateRecord(void* context, int count, char** fields) {
+  gadroDdf& loader = LoaderOf(context);
+  if (count < 2 || fields[0] == nullptr || fields[1] == nullptr || loader.m_generator == nullptr) return 0;
   const char* root = gadroDefGet("ZELVO_SW_ROOTDIR");
   const std::string path = std::string(root != nullptr ? root : "") + "/" + fields[1];
-  state.generator->m_algoTemplates.emplace(fields[0], path);  // a name already present keeps its path
+  loader.m_generator->m_algoTemplates.emplace(fields[0], path);  // a name already present keeps its path
   return 0;
 }
 
-int gadroDdf::versionRecord(void*, int count, char** fields) {
-  LoaderState& state = State();
+int gadroDdf::versionRecord(void* context, int count, char** fields) {
+  gadroDdf& loader = LoaderOf(context);
   if (count != 3) return YxelErrFunc(__LINE__, __FILE__);
   const int index = ZelvoAToI(fields[0]);
   if (index < 0 || index >= static_cast<int>(kVersionListCount)) return YxelErrFunc(__LINE__, __FILE__);
-  state.versionLists[static_cast<std::size_t>(index)].emplace_back(ZelvoAToI(fields[1]), fields[2]);
+  loader.m_versionLists[static_cast<std::size_t>(index)].emplace_back(ZelvoAToI(fields[1]), fields[2]);
   return 0;
 }
 
-int gadroDdf::bsrInfoRecord(void*, int count, char** fields) {
-  LoaderState& state = State();
+int gadroDdf::bsrInfoRecord(void* context, int count, char** fields) {
+  gadroDdf& loader = LoaderOf(context);
   if (count < 2) return YxelErrFunc(__LINE__, __FILE__);
   const std::string name = fields[0];
   if (name == "AnalogStartOffset" || name == "AnalogEndPortRemain") {
     // Counts of boundary-scan groups: a count beyond any grid side would make the pattern run away.
     const int groups = ZelvoAToI(fields[1]);
     if (groups < 0 || groups > kMaxBsrGroups) return YxelErrFunc(__LINE__, __FILE__);
-    (name == "AnalogStartOffset" ? state.analogStartOffset : state.analogEndPortRemain) = groups;
+    (name == "AnalogStartOffset" ? loader.m_analogStartOffset : loader.m_analogEndPortRemain) = groups;
   } else if (name == "AnalogBSR" && count >= 3) {
-    state.analogBsrList.push_back(ZelvoAToI(fields[2]));
+    loader.m_analogBsrList.push_back(ZelvoAToI(fields[2]));
   }
   return 0;
 }

@@ -12,6 +12,8 @@ class GadroGenerator;
 
 typedef std::vector<std::list<std::pair<int, std::string>>> gadroVersionLists;
 
+// Each loader keeps its own state from its load to the use that follows it, so that generations on
+// several threads, each with a loader of its own, never see each other's device data.
 class gadroDdf {
  public:
   gadroDdf();
@@ -26,8 +28,17 @@ class gadroDdf {
   const gadroVersionLists& getVersionLists() const;
 
  private:
+  // The section reader hands the loader back as the records' context.
+  bool readSection(const char* section, int (*record)(void*, int, char**), const char* message);
   static int deviceInfoRecord(void* context, int count, char** fields);
   static int algoTemplateRecord(void* context, int count, char** fields);
   static int versionRecord(void* context, int count, char** fields);
   static int bsrInfoRecord(void* context, int count, char** fields);
+
+  ParameterMap* m_store;
+  GadroGenerator* m_generator;
+  gadroVersionLists m_versionLists;
+  int m_analogStartOffset;
+  int m_analogEndPortRemain;
+  std::list<int> m_analogBsrList;
 };

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "Commands.h"
+#include "InputFiles.h"
 #include "JobFile.h"
+#include "Json.h"
+#include "RunReport.h"
+#include "RunInputs.h"
 #include "StagedOutput.h"
+#include "TextRules.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
 #include "host/VeskNvm.h"
-#include "host/YxelSection.h"
 
 namespace fs = std::filesystem;
 using gadrojob::JobError;
@@ -90,6 +94,7 @@ struct NvmStreams {
 struct FromRegion {
   std::string name;
   int startPage, startWord, endPage, endWord;
+  std::string value;  // hexadecimal digits, most significant first; empty: the programmer sets it
 };
 
 struct NvmModule {
@@ -108,7 +113,8 @@ struct ChainDevice {
   std::vector<std::pair<std::string, std::string>> values;
   std::vector<NvmModule> nvm;
   std::vector<FromRegion> regions;
-  std::string templateFile;  // chain-capable template standing in for the die's own, or empty
+  std::string jobFile;       // the job file holding the design, or empty for an inline design
+  std::string templateFile;  // the chain-capable template given, or the bundle's chain template
   std::string dieWhere;      // "file:line: device.die", for faults the library finds later
   ParameterMap* store = nullptr;
 };
@@ -147,11 +153,48 @@ std::unique_ptr<NvmStreams> ReadNvmStreams(const gadrojob::NvmInstance& nvm, con
   return streams;
 }
 
+// The design checksum the user row carries: the array bits, from the last one to the first, as the
+// remainder of their division by x^16 + x^12 + x^5 + 1 (no initial value, no final XOR), as the
+// single-device run computes it. arrayHex is the array data as written, most significant digit first.
+std::string DesignChecksum(const std::string& arrayHex) {
+  unsigned reg = 0;
+  for (const char digit : arrayHex) {
+    const unsigned value = std::isdigit(static_cast<unsigned char>(digit)) ? static_cast<unsigned>(digit - '0')
+                                                                           : static_cast<unsigned>(digit - 'A' + 10);
+    for (int bit = 3; bit >= 0; --bit) {
+      reg = (reg << 1) | ((value >> bit) & 1u);
+      if ((reg & 0x10000u) != 0) reg ^= 0x11021u;
+    }
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", reg);
+  return text;
+}
+
 // The array rows and the lock row of a core data file, as the single-device run prepares them: the
 // rows last token first and each from its last character, the lock row (the first token) likewise.
+// The file is checked as the library checks it: the characters 0 and 1 only, and the die's rows
+// (the chain hands over plain rows only).
 void AddCoreData(ChainDevice& device, const TableReader& core) {
   const std::string& file = device.design.coreFile;
-  std::ifstream in(file);
+  const gadrojob::DieData& die = device.design.die;
+  const auto fail = [&](const std::string& what) {
+    core.Fail(core.LineOf("file"), core.Qualified("file"), file + what);
+  };
+  // The die fixes how much core data it takes, as the library reads them (the lock row and the
+  // array rows, each bit followed by at most as many blanks): a larger file is refused by its size
+  // before it is read.
+  const long dieRows = die.Count("NumberOfMapRows");
+  const long widestRow = std::max(die.Count("RowBits"), die.Count("EncRowBits"));
+  const std::size_t largest = dieRows > 0 && widestRow > 0
+                                  ? 2 * static_cast<std::size_t>(dieRows + 1) * static_cast<std::size_t>(widestRow)
+                                  : gadrojob::kMaxCoreBytesWithoutDieRows;
+  std::istringstream in;
+  try {
+    in.str(gadrojob::ReadBoundedFile(file, largest, file));
+  } catch (const JobError& error) {
+    core.Fail(core.LineOf("file"), core.Qualified("file"), error.what());
+  }
   struct Token {
     std::string text;
     std::size_t line;
@@ -160,19 +203,51 @@ void AddCoreData(ChainDevice& device, const TableReader& core) {
   std::size_t line = 0;
   for (std::string text; std::getline(in, text);) {
     ++line;
-    std::istringstream words(text);
-    for (std::string token; words >> token;) tokens.push_back({std::move(token), line});
+    if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      fail(":1:1: starts with a UTF-8 byte-order mark; a core data file holds only the characters 0 and 1, blanks "
+           "and line ends");
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (c == ' ' || (c >= '\t' && c <= '\r')) {
+        ++at;
+        continue;
+      }
+      const std::size_t start = at;
+      while (at < text.size() && (text[at] == '0' || text[at] == '1')) ++at;
+      if (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) {
+        const unsigned char bad = static_cast<unsigned char>(text[at]);
+        char what[48];
+        if (bad > ' ' && bad < 0x7F) {
+          std::snprintf(what, sizeof what, "character '%c'", bad);
+        } else {
+          std::snprintf(what, sizeof what, "character code 0x%02X", bad);
+        }
+        fail(":" + std::to_string(line) + ":" + std::to_string(at + 1) + ": " + what +
+             "; a core data file holds only the characters 0 and 1, blanks and line ends");
+      }
+      tokens.push_back({text.substr(start, at - start), line});
+    }
   }
-  const auto fail = [&](const std::string& what) {
-    core.Fail(core.LineOf("file"), core.Qualified("file"), file + ": " + what);
-  };
-  if (tokens.size() < 2) fail("a core data file holds a lock row and at least one array row");
+  if (tokens.size() < 2) fail(": a core data file holds a lock row and at least one array row");
   const std::size_t width = tokens.front().text.size();
+  const std::size_t rowBits = static_cast<std::size_t>(die.Count("RowBits"));
+  if (rowBits > 0 && width != rowBits) {
+    fail(":" + std::to_string(tokens.front().line) + ": the lock row has " + std::to_string(width) +
+         " bits; the plain rows of " + device.design.device.die + " have " + std::to_string(rowBits) +
+         " (RowBits)");
+  }
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].text.size() != width) {
-      fail("line " + std::to_string(tokens[i].line) + ": row " + std::to_string(i) + " has " +
+      fail(":" + std::to_string(tokens[i].line) + ": row " + std::to_string(i) + " has " +
            std::to_string(tokens[i].text.size()) + " bits, the lock row " + std::to_string(width));
     }
+  }
+  const std::size_t rows = static_cast<std::size_t>(die.Count("NumberOfMapRows"));
+  if (rows > 0 && tokens.size() - 1 != rows) {
+    fail(": holds " + std::to_string(tokens.size() - 1) + " array rows after the lock row; " +
+         device.design.device.die + " has " + std::to_string(rows) + " (NumberOfMapRows)");
   }
   BitText array, lock;
   for (std::size_t i = tokens.size() - 1; i >= 1; --i) {
@@ -183,6 +258,7 @@ void AddCoreData(ChainDevice& device, const TableReader& core) {
   device.values.emplace_back("rlockLength", std::to_string(lock.Size()));
   device.values.emplace_back("DataSize", std::to_string(array.Size()));
   device.values.emplace_back("Data", array.Hex());
+  device.values.emplace_back("hexChecksum", DesignChecksum(array.Hex()));
 }
 
 std::string Trimmed(const std::string& text) {
@@ -202,7 +278,6 @@ void AddFromRegionFill(ChainDevice& device) {
   for (const FromRegion& region : device.regions) {
     const int high = region.startPage * 16 + region.startWord;
     const int low = region.endPage * 16 + region.endWord;
-    if (high < low) continue;  // refused by the library when the region is handed over
     int bit = (high - low + 1) * 8 - 1;
     const std::string name = Trimmed(region.name) + suffix;
     for (int at = high; at >= low; --at, bit -= 8) {
@@ -221,6 +296,41 @@ void AddFromRegionFill(ChainDevice& device) {
   }
 }
 
+// A region is declared in the chain program under its name with the device's suffix: the name must
+// be a STAPL name there, once in the device, and its words must belong to no other region.
+void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const TableReader& where) {
+  const std::string name = Trimmed(region.name) + "_DEV" + std::to_string(device.targetId);
+  const std::string problem = gadrojob::StaplNameProblem(name);
+  if (!problem.empty()) {
+    where.Fail(where.LineOf("name"), where.Qualified("name"),
+               "the region is declared as " + name + " in the chain program: " + problem);
+  }
+  const std::string key = gadrojob::StaplNameKey(name);
+  if (key == gadrojob::StaplNameKey("Buff128_DEV" + std::to_string(device.targetId))) {
+    where.Fail(where.LineOf("name"), where.Qualified("name"), "the name of the device's FROM page buffer");
+  }
+  const int high = region.startPage * 16 + region.startWord;
+  const int low = region.endPage * 16 + region.endWord;
+  if (high < low) {
+    where.Fail(where.LineOf("end_page"), where.Qualified("end_page"),
+               "the region ends (page " + std::to_string(region.endPage) + " word " + std::to_string(region.endWord) +
+                   ") above its start; a region runs from its start down to its end");
+  }
+  for (std::size_t k = 0; k < device.regions.size(); ++k) {
+    const FromRegion& earlier = device.regions[k];
+    if (gadrojob::StaplNameKey(Trimmed(earlier.name) + "_DEV" + std::to_string(device.targetId)) == key) {
+      where.Fail(where.LineOf("name"), where.Qualified("name"),
+                 "from_region[" + std::to_string(k) + "] has the same name (STAPL names do not differ by letter case)");
+    }
+    const int earlierHigh = earlier.startPage * 16 + earlier.startWord;
+    const int earlierLow = earlier.endPage * 16 + earlier.endWord;
+    if (low <= earlierHigh && earlierLow <= high) {
+      where.Fail(where.LineOf("name"), where.Qualified("name"),
+                 "the region overlaps from_region[" + std::to_string(k) + "] (" + Trimmed(earlier.name) + ")");
+    }
+  }
+}
+
 // What the design asks to be programmed; explicit flags of the chain file override it.
 void DefaultFlags(ChainDevice& device) {
   const gadrojob::Design& design = device.design;
@@ -231,6 +341,51 @@ void DefaultFlags(ChainDevice& device) {
   device.flags[kEncryptFrom] = design.encryptFrom && design.EncryptionApplies();
   device.flags[kDmk] = !design.aesKey.empty();
   device.flags[kPassCode] = !design.passKey.empty();
+}
+
+// A region's optional value: hexadecimal digits for all its bits, most significant first.
+std::string RegionValue(const FromRegion& region, const TableReader& where) {
+  if (!where.Find("value")) return "";
+  std::string text = where.String("value", true);
+  const std::size_t bits =
+      static_cast<std::size_t>((region.startPage * 16 + region.startWord) - (region.endPage * 16 + region.endWord) + 1) * 8;
+  if (text.size() != bits / 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    where.Fail(where.LineOf("value"), where.Qualified("value"),
+               "must be " + std::to_string(bits / 4) + " hexadecimal digits, the region's " + std::to_string(bits) +
+                   " bits");
+  }
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The FROM content a chain programs is its regions: a device whose FROM is to be programmed plain
+// (it names a FROM map, or sets write_from) without any would get a FROM program of nothing.
+void RefuseFromWithoutRegions(const ChainDevice& device, const TableReader& entry, const TableReader& tables) {
+  if (!device.flags[kFrom] || device.flags[kEncryptFrom] || !device.regions.empty()) return;
+  const std::string why = "a chain programs the FROM regions of from_region only, and this device gives none";
+  if (entry.Find("write_from")) entry.Fail(entry.LineOf("write_from"), "write_from", why);
+  const std::optional<TableReader> from = tables.Nested("from");
+  from->Fail(from->LineOf("map"), from->Qualified("map"), why + " (the FROM map's images are not programmed)");
+}
+
+// Each region's declaration ends with "ChainRegionInit_<region>_DEV<id>": its value, or nothing,
+// which leaves the region variable for the programmer to set before it runs PROGRAM_FROM.
+void AddFromRegionValues(ChainDevice& device) {
+  for (const FromRegion& region : device.regions) {
+    device.values.emplace_back("ChainRegionInit_" + Trimmed(region.name) + "_DEV" + std::to_string(device.targetId),
+                               region.value.empty() ? std::string() : " = $" + region.value);
+  }
+}
+
+// The chain template of the device's bundle, for a device that names none: a die's own template
+// writes a single-device program, whose blocks would stand in the chain file once per device.
+std::string BundleChainTemplate(const ChainDevice& device, const TableReader& entry) {
+  const fs::path file = (fs::path(device.design.device.bundle) / "templates" / "chain.xml").lexically_normal();
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) {
+    entry.Fail(entry.LineOf("template"), "template", "missing, and the bundle holds no chain template " + file.string());
+  }
+  return file.string();
 }
 
 // Reads one [[device]] table. Its keys are named relative to the device; the caller adds the label.
@@ -258,6 +413,7 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
       if (entry.Find(key)) entry.Fail(entry.LineOf(key), key, "give either job or the design tables, not both");
     }
     const std::string jobFile = gadrojob::ExistingFile(entry, folder, "job");
+    device.jobFile = jobFile;
     jobRoot = gadrojob::ParseTomlFile(jobFile, jobFile);
     device.design = gadrojob::ReadJob(jobFile, *jobRoot);  // the job's output and options are not used
     jobTables.emplace(jobFile, *jobRoot, "");
@@ -292,7 +448,7 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
   }
 
   for (const TableReader& region : entry.Array("from_region")) {
-    region.RejectUnknown({"name", "start_page", "start_word", "end_page", "end_word"});
+    region.RejectUnknown({"name", "start_page", "start_word", "end_page", "end_word", "value"});
     FromRegion info;
     info.name = region.String("name", true);
     if (info.name.find_first_not_of(" \t") == std::string::npos) {
@@ -302,6 +458,8 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
     info.startWord = static_cast<int>(region.Integer("start_word", 0, 15));
     info.endPage = static_cast<int>(region.Integer("end_page", 0, 7));
     info.endWord = static_cast<int>(region.Integer("end_word", 0, 15));
+    CheckFromRegion(device, info, region);
+    info.value = RegionValue(info, region);
     device.regions.push_back(info);
   }
 
@@ -314,8 +472,12 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
   // encrypted (the template then stops such a device with a failure).
   if (device.flags[kCore] && !device.flags[kEncryptCore] && !design.coreFile.empty()) {
     AddCoreData(device, *tables.Nested("core"));
+  } else {
+    device.values.emplace_back("hexChecksum", "0000");  // the checksum of no array data
   }
+  RefuseFromWithoutRegions(device, entry, tables);
   AddFromRegionFill(device);
+  AddFromRegionValues(device);
 
   // The boundary-scan setting the chain conditions read from the store; "values" may override it.
   for (const auto& [name, value] : design.device.variables) {
@@ -327,7 +489,8 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
       device.values.emplace_back(name, values->String(name, true));
     }
   }
-  if (entry.Find("template")) device.templateFile = gadrojob::ExistingFile(entry, folder, "template");
+  device.templateFile =
+      entry.Find("template") ? gadrojob::ExistingFile(entry, folder, "template") : BundleChainTemplate(device, entry);
 }
 
 // The configuration of one device: its die's settings, bundle, package and variables.
@@ -337,31 +500,6 @@ void LoadDevice(const ChainDevice& device) {
   } catch (const JobError& error) {
     throw ChainError{device.label + ": " + error.what(), 2};
   }
-}
-
-// The template the library chose for the device ("sCbeAlgoTemplate"), found the same way: the
-// facade exports no text lookup of a store, so the tool reads the device data itself.
-std::string TemplateOf(const ChainDevice& device) {
-  LoadDevice(device);
-  DefSetVariable("DIE", device.info.m_inDeviceName);
-  const char* die = DefGetFL("DIE", __FILE__, __LINE__);
-  const std::string standard =
-      !DefIsOptSupported("VERIFICATION") && std::string(die) == "KQ3T3F8" ? "JESD71_ES" : "JESD71";
-  struct Search {
-    std::string standard, file;
-  } search{standard, ""};
-  const auto record = [](void* context, int count, char** fields) {
-    auto* s = static_cast<Search*>(context);
-    if (count >= 2 && s->file.empty() && s->standard == fields[0]) s->file = fields[1];
-    return 0;
-  };
-  const int status = YxelReadSection("PRG_TEMPLATE", record, &search);
-  YxelKill();
-  if (status != 0 || search.file.empty()) {
-    throw ChainError{device.label + ": " + device.dieWhere + ": no " + standard + " template for " +
-                         device.info.m_inDeviceName, 2};
-  }
-  return device.design.device.bundle + "/" + search.file;
 }
 
 std::string DateText() {
@@ -391,6 +529,8 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
     } else {
       output = fs::absolute(outputOverride).lexically_normal().string();
     }
+    const std::string outputWhere =
+        outputOverride.empty() ? chainPath + ":" + std::to_string(top.LineOf("output")) + ": output" : "-o/--output";
 
     const toml::node* entries = top.Find("device");
     if (!entries) top.FailAtTable("device", "no devices (one [[device]] table per device, in chain order)");
@@ -409,6 +549,17 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
         throw ChainError{device.label + ": " + error.what(), 2};
       }
     }
+    std::vector<gadrojob::RunInput> inputs = {{fs::absolute(chainPath), "the chain file"}};
+    for (const ChainDevice& device : *devices) {
+      for (gadrojob::RunInput input : gadrojob::DesignInputs(device.design)) {
+        input.what += " of " + device.label;
+        inputs.push_back(input);
+      }
+      if (!device.jobFile.empty()) inputs.push_back({device.jobFile, "the job file of " + device.label});
+      inputs.push_back({device.templateFile, "the template of " + device.label});
+    }
+    const std::string overInput = gadrojob::OutputOverInput(output, inputs);
+    if (!overInput.empty()) throw ChainError{outputWhere + ": " + overInput, 2};
   } catch (const JobError& error) {
     throw ChainError{error.what(), 2};
   }
@@ -457,7 +608,6 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
       throw ChainError{device.label + ": " + device.dieWhere + ": no device data or template for " +
                            device.info.m_inDeviceName, 1};
     }
-    if (device.templateFile.empty()) device.templateFile = TemplateOf(device);
   }
 
   facade.InsertParameter(chainStore, "ChainDeviceNumbers", std::to_string(devices.size()));
@@ -527,7 +677,28 @@ void PrintSummary(const std::vector<ChainDevice>& devices, const std::string& ou
   }
 }
 
-int RunChain(const std::string& chainPath, const std::string& outputOverride) {
+// The same for build flows: one JSON document.
+gadrotool::Json ChainJson(const std::vector<ChainDevice>& devices, const std::string& output) {
+  gadrotool::Json list = gadrotool::Json::Array();
+  for (const ChainDevice& device : devices) {
+    const GadroDeviceInfo& info = device.info;
+    list.Push(gadrotool::Json::Object()
+                  .Set("target_id", device.targetId)
+                  .Set("die", info.m_inDeviceName)
+                  .Set("family", info.m_inFamilyName)
+                  .Set("package", info.m_inPackageName)
+                  .Set("design", info.m_designName));
+  }
+  const std::vector<gadrotool::ReportedFile> files = gadrotool::WithSizes({output});
+  return gadrotool::Json::Object()
+      .Set("command", "chain")
+      .Set("passed", true)
+      .Set("exit_status", 0)
+      .Set("file", gadrotool::Json::Object().Set("path", output).Set("bytes", files.front().bytes))
+      .Set("devices", list);
+}
+
+int RunChain(const std::string& chainPath, const std::string& outputOverride, bool json) {
   std::string output;
   try {
     const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output);
@@ -555,12 +726,17 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride) {
     } catch (const gadrotool::OutputError& problem) {
       throw ChainError{std::string("chain: ") + problem.what(), 1};
     }
-    PrintSummary(*devices, output);
+    if (json) {
+      gadrotool::PrintJson(ChainJson(*devices, output));
+    } else {
+      PrintSummary(*devices, output);
+    }
     DefResetAll();
     return 0;
   } catch (const ChainError& error) {
     DefResetAll();
     std::fprintf(stderr, "gadro chain: %s\n", error.message.c_str());
+    if (json) gadrotool::PrintFailedRunJson("chain", error.status);
     return error.status;
   }
 }
@@ -576,8 +752,10 @@ void AddChainCommand(CLI::App& app) {
   auto output = std::make_shared<std::string>();
   command->add_option("CHAIN", *chainPath, "chain file (TOML)")->required()->check(CLI::ExistingFile);
   command->add_option("-o,--output", *output, "STAPL file to write (overrides the chain's output)");
-  command->callback([chainPath, output]() {
-    const int status = RunChain(*chainPath, *output);
+  auto json = std::make_shared<bool>(false);
+  command->add_flag("--json", *json, "Print one JSON document on standard output (messages stay on standard error)");
+  command->callback([chainPath, output, json]() {
+    const int status = RunChain(*chainPath, *output, *json);
     if (status != 0) throw CLI::RuntimeError(status);
   });
 }

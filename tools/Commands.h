@@ -6,3 +6,9 @@
 void AddGenerateCommand(CLI::App& app);
 // gadro chain CHAIN.toml   (ChainCommand.cpp)
 void AddChainCommand(CLI::App& app);
+// gadro check FILE...      (CheckCommand.cpp)
+void AddCheckCommand(CLI::App& app);
+// gadro info FILE          (InfoCommand.cpp)
+void AddInfoCommand(CLI::App& app);
+// gadro list               (ListCommand.cpp)
+void AddListCommand(CLI::App& app);

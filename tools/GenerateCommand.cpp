@@ -9,6 +9,8 @@
 
 #include "Commands.h"
 #include "JobFile.h"
+#include "RunInputs.h"
+#include "RunReport.h"
 #include "StagedOutput.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
@@ -23,6 +25,8 @@ struct GenerateOptions {
   std::string output;
   std::vector<std::string> options;
   bool optionsGiven = false;
+  bool json = false;
+  bool checkOnly = false;  // validate and generate into a scratch folder; keep nothing
 };
 
 const char* ErrorName(GadroErrorCode::GadroError_t code) {
@@ -74,6 +78,7 @@ std::string SecuritySummary(const gadrojob::Job& job) {
   std::string summary;
   auto add = [&summary](const std::string& item) { summary += (summary.empty() ? "" : ", ") + item; };
   if (job.securitySetting) add("security setting");
+  if (job.permanentLock) add("PERMANENT LOCK (the device can never be unlocked)");
   if (job.securedDevice) add("secured device");
   if (!job.passKey.empty()) add("pass key");
   if (!job.aesKey.empty()) add("AES key");
@@ -106,7 +111,24 @@ int RunGenerate(const GenerateOptions& options) {
     return 2;
   }
   if (!options.output.empty()) job.output = fs::absolute(options.output).lexically_normal().string();
-  if (options.optionsGiven) job.options = options.options;
+  if (options.optionsGiven) {
+    for (const std::string& option : options.options) {
+      const std::string problem = gadrojob::OptionProblem(option);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "gadro: invalid command line: --options: %s\n", problem.c_str());
+        return 2;
+      }
+    }
+    job.options = options.options;
+  }
+  std::vector<gadrojob::RunInput> inputs = gadrojob::DesignInputs(job);
+  inputs.push_back({job.jobFile, "the job file"});
+  const std::string overInput = gadrojob::OutputOverInput(job.output, inputs);
+  if (!overInput.empty()) {
+    std::fprintf(stderr, "gadro: invalid job: %s: %s\n",
+                 options.output.empty() ? job.outputWhere.c_str() : "-o/--output", overInput.c_str());
+    return 2;
+  }
 
   try {
     gadrojob::LoadHostConfiguration(job);
@@ -116,10 +138,13 @@ int RunGenerate(const GenerateOptions& options) {
   }
 
   // Every file of the run is written into the staging folder and reaches its final name only when
-  // the whole generation has succeeded.
+  // the whole generation has succeeded. The library names the other files after the output: a
+  // split file "_<n>" before ".stp", an SVF file "_EPV.SVF" after it.
+  constexpr std::size_t kLongestAddedName = sizeof("_8") - 1 + sizeof("_EPV.SVF") - 1;
   std::unique_ptr<gadrotool::StagedOutput> staged;
   try {
-    staged = std::make_unique<gadrotool::StagedOutput>(job.output);
+    staged = std::make_unique<gadrotool::StagedOutput>(
+        options.checkOnly ? gadrotool::CheckOnlyOutput(job.output) : fs::path(job.output), kLongestAddedName);
   } catch (const gadrotool::OutputError& problem) {
     std::fprintf(stderr, "gadro: %s\n", problem.what());
     return 2;
@@ -146,6 +171,16 @@ int RunGenerate(const GenerateOptions& options) {
                  static_cast<int>(result), ErrorName(result));
     return 1;
   }
+  if (options.checkOnly) {
+    // The staged output is dropped with everything in it: nothing is written.
+    const auto files = gadrotool::WouldWrite(staged->StagedPath(), job.output);
+    if (options.json) {
+      gadrotool::PrintJson(gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), SecuritySummary(job), true));
+    } else {
+      gadrotool::PrintCheckOnly(job, files, generator.GetDesignChecksum(), SecuritySummary(job));
+    }
+    return 0;
+  }
   std::vector<fs::path> written;
   try {
     written = staged->Commit();
@@ -154,11 +189,19 @@ int RunGenerate(const GenerateOptions& options) {
     return 1;
   }
 
+  if (options.json) {
+    gadrotool::PrintJson(gadrotool::GenerateJson(job, gadrotool::WithSizes(written), generator.GetDesignChecksum(),
+                                                 SecuritySummary(job), false));
+    return 0;
+  }
   std::printf("Generated for %s (%s, %s):\n", job.device.die.c_str(), job.device.family.c_str(),
               job.device.package.c_str());
   for (const fs::path& path : written) {
     std::error_code error;
-    std::printf("  %s  %ju bytes\n", path.c_str(), static_cast<uintmax_t>(fs::file_size(path, error)));
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    const bool ownerOnly = (fs::status(path, error).permissions() & others) == fs::perms::none;
+    std::printf("  %s  %ju bytes%s\n", path.c_str(), static_cast<uintmax_t>(fs::file_size(path, error)),
+                ownerOnly ? ", readable by its owner only" : "");
   }
   const char* checksum = generator.GetDesignChecksum();
   std::printf("Design checksum: %s\n", checksum ? checksum : "none");
@@ -195,8 +238,12 @@ void AddGenerateCommand(CLI::App& app) {
           },
           "Options to support, replacing the job's list (e.g. --options SVF,VERIFICATION; \"\" for none)")
       ->expected(1, -1);
+  command->add_flag("--json", options->json, "Print one JSON document on standard output (messages stay on standard error)");
+  command->add_flag("--check-only", options->checkOnly,
+                    "Validate the job and every input against the die by a whole generation that keeps no file");
   command->callback([options]() {
     const int status = RunGenerate(*options);
+    if (status != 0 && options->json) gadrotool::PrintFailedRunJson("generate", status);
     if (status != 0) throw CLI::RuntimeError(status);
   });
 }

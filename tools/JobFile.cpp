@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
+#include "Bundle.h"
+#include "InputFiles.h"
+#include "TextRules.h"
 #include "host/DefConfig.h"
 
 namespace fs = std::filesystem;
@@ -12,21 +17,6 @@ namespace fs = std::filesystem;
 namespace gadrojob {
 
 namespace {
-
-// A name with a run of eight or more hexadecimal digits may be a key pasted in the wrong place.
-bool MayHoldKeyText(const std::string& text) {
-  int run = 0;
-  for (char c : text) {
-    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
-    if (run >= 8) return true;
-  }
-  return false;
-}
-
-// A name of the job's own, as messages may show it.
-std::string PrintableName(const std::string& name) {
-  return MayHoldKeyText(name) ? std::string("(a name like a key text, not shown)") : name;
-}
 
 // A syntax message of the TOML parser without the document text it quotes, which may be a key
 // written in the wrong place; a single quoted character ("saw 'x'") is kept.
@@ -164,33 +154,71 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// One key of [security]: a file or an environment variable, never an inline value.
-std::string ReadKey(const TableReader& security, const fs::path& folder, const std::string& what) {
+// One key of [security]: a file or an environment variable, never an inline value. keyFile gets
+// the key file's path (empty for a variable). Neither a path nor a variable name is ever shown
+// when it may be the key itself, written in the wrong place.
+std::string ReadKey(const TableReader& security, const fs::path& folder, const std::string& what, std::string& keyFile) {
   const std::string fileKey = what + "_file";
   const std::string envKey = what + "_env";
   const bool hasFile = security.Find(fileKey) != nullptr;
   const bool hasEnv = security.Find(envKey) != nullptr;
+  keyFile.clear();
   if (hasFile && hasEnv) {
     security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                   "give either " + fileKey + " or " + envKey + ", not both");
   }
-  if (hasFile) return ReadKeyFile(ExistingFile(security, folder, fileKey), security.Qualified(fileKey));
+  if (hasFile) {
+    const std::string text = security.String(fileKey, true);
+    if (text.empty()) security.Fail(security.LineOf(fileKey), security.Qualified(fileKey), "must not be empty");
+    const fs::path path = Resolve(folder, text);
+    const std::string shown = MayHoldKeyText(text) ? std::string("(a path like a key text, not shown)") : path.string();
+    const std::string problem = RegularFileProblem(path);
+    if (!problem.empty()) security.Fail(security.LineOf(fileKey), security.Qualified(fileKey), problem + ": " + shown);
+    keyFile = path.string();
+    return ReadKeyFile(path, security.Qualified(fileKey), shown);
+  }
   if (hasEnv) {
     const std::string variable = security.String(envKey, true);
+    const std::string shown = PrintableName(variable);
     if (variable.empty()) security.Fail(security.LineOf(envKey), security.Qualified(envKey), "must not be empty");
     if (!std::getenv(variable.c_str())) {
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
-                    "environment variable " + variable + " is not set");
+                    "environment variable " + shown + " is not set");
     }
     const std::string text = Trim(std::getenv(variable.c_str()));
     if (!IsKeyText(text)) {
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
-                    "environment variable " + variable + ": a key is 32 hexadecimal digits");
+                    "environment variable " + shown + ": a key is 32 hexadecimal digits");
     }
     return text;
   }
   return "";
 }
+
+// A pass key whose every byte is 00 or FF makes the security setting lock the device for good.
+bool LocksForGood(const std::string& passKey) {
+  if (passKey.size() != 32) return false;
+  for (std::size_t i = 0; i < passKey.size(); i += 2) {
+    const std::string pair = passKey.substr(i, 2);
+    if (pair != "00" && pair != "FF" && pair != "ff" && pair != "Ff" && pair != "fF") return false;
+  }
+  return true;
+}
+
+// A text the library copies into the programs (STAPL strings and comments, SVF comments).
+void RequireCarriable(const TableReader& reader, const std::string& key, const std::string& qualified,
+                      const std::string& text) {
+  const std::string problem = UncarriableText(text);
+  if (!problem.empty()) {
+    reader.Fail(reader.LineOf(key), qualified,
+                "holds " + problem + "; the text is copied into STAPL strings and SVF comments, which carry "
+                "printable ASCII characters other than the double quote");
+  }
+}
+
+// The TCK frequency the programming files are written for: the SVF files set FREQUENCY 4E6 HZ and
+// the STAPL programs declare TCK_FREQUENCY_MHZ = 4.
+constexpr uint32_t kFilesTckFrequency = 4000000;
 
 }  // namespace
 
@@ -198,10 +226,8 @@ std::string ExistingFile(const TableReader& reader, const fs::path& folder, cons
   const std::string text = reader.String(key, true);
   if (text.empty()) reader.Fail(reader.LineOf(key), reader.Qualified(key), "must not be empty");
   const fs::path path = Resolve(folder, text);
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
-    reader.Fail(reader.LineOf(key), reader.Qualified(key), "file not found: " + path.string());
-  }
+  const std::string problem = RegularFileProblem(path);
+  if (!problem.empty()) reader.Fail(reader.LineOf(key), reader.Qualified(key), problem + ": " + path.string());
   return path.string();
 }
 
@@ -213,17 +239,17 @@ std::string ExistingFolder(const TableReader& reader, const fs::path& folder, co
 }
 
 toml::table ParseTomlFile(const std::string& name, const fs::path& file) {
+  const std::string text = ReadBoundedFile(file, kMaxTomlFileBytes, name);
   try {
-    return toml::parse_file(file.string());
+    return toml::parse(text, file.string());
   } catch (const toml::parse_error& error) {
     throw JobError(name + ":" + std::to_string(error.source().begin.line) + ": " +
                    WithoutQuotedText(std::string(error.description())));
   }
 }
 
-std::string ReadKeyFile(const fs::path& file, const std::string& keyName) {
-  std::ifstream in(file);
-  if (!in) throw JobError(file.string() + ": " + keyName + ": cannot read the key file");
+std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const std::string& shownFile) {
+  std::istringstream in(ReadBoundedFile(file, kMaxKeyFileBytes, shownFile + ": " + keyName));
   std::string line;
   std::string key;
   int number = 0;
@@ -231,19 +257,56 @@ std::string ReadKeyFile(const fs::path& file, const std::string& keyName) {
     ++number;
     const std::string text = Trim(line);
     if (text.empty() || text[0] == '#') continue;
-    const std::string where = file.string() + ":" + std::to_string(number) + ": " + keyName + ": ";
+    const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
     if (!key.empty()) throw JobError(where + "a key file holds one key only");
     if (!IsKeyText(text)) throw JobError(where + "a key is 32 hexadecimal digits");
     key = text;
   }
-  if (key.empty()) throw JobError(file.string() + ":" + std::to_string(number) + ": " + keyName + ": no key in the file");
+  if (key.empty()) throw JobError(shownFile + ":" + std::to_string(number) + ": " + keyName + ": no key in the file");
   return key;
+}
+
+std::string OptionProblem(const std::string& option) {
+  if (option == "SVF" || option == "VERIFICATION") return std::string();
+  std::string upper = option;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string shown = "\"" + PrintableName(option) + "\"";
+  if (upper == "SVF" || upper == "VERIFICATION") return shown + ": options are written in upper case (" + upper + ")";
+  if (upper == "HIGH_SECURITY_FLOW" || upper == "CORE_INSTANTIATION" || upper == "SINGLE_KEY_ARM_DEVICE") {
+    return shown + " is an option of the die, set by its settings file";
+  }
+  return shown + " is no option; a job may give SVF and VERIFICATION";
 }
 
 const std::set<std::string>& DesignKeys() {
   static const std::set<std::string> keys = {"device", "design", "core", "from", "nvm", "security", "variables"};
   return keys;
 }
+
+namespace {
+
+// The design against its die: the family, the lock bits and, as the library reads them, the
+// device data. The die's host configuration is loaded for it.
+void CheckAgainstDie(const TableReader& tables, Design& job) {
+  job.die = ReadDieData(job.device);
+  const TableReader device = *tables.Nested("device");
+  if (!job.die.family.empty() && job.device.family != job.die.family) {
+    device.Fail(device.LineOf("family"), device.Qualified("family"),
+                "the die " + job.device.die + " is of the family " + job.die.family + ", not " +
+                    PrintableName(job.device.family));
+  }
+  const long lockBits = job.die.Count("ULockBits");
+  if (lockBits > 0 && lockBits < 32 && (job.lockBits >> lockBits) != 0) {
+    const TableReader security = *tables.Nested("security");
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%X", static_cast<unsigned>(job.lockBits));
+    security.Fail(security.LineOf("lock_bits"), security.Qualified("lock_bits"),
+                  std::string(value) + " sets bits above the " + std::to_string(lockBits) + " lock bits of " +
+                      job.device.die + " (ULockBits), which no file could program");
+  }
+}
+
+}  // namespace
 
 Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::string& bundle) {
   Design job;
@@ -264,12 +327,19 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
     if (!fs::is_regular_file(settings, error)) {
       reader.Fail(reader.LineOf("die"), reader.Qualified("die"), "no settings file for this die: " + settings.string());
     }
+    RequireCarriable(reader, "package", reader.Qualified("package"), job.device.package);
+    // An unknown package would be programmed as package type 0.
+    if (GadroDeviceInfo::GetK5ExtPackageEnum(job.device.package) == 0) {
+      reader.Fail(reader.LineOf("package"), reader.Qualified("package"),
+                  "unknown package " + PrintableName(job.device.package));
+    }
   }
 
   // Design.
   if (const std::optional<TableReader> reader = tables.Nested("design")) {
     reader->RejectUnknown({"name", "usercode", "tck_frequency", "sma"});
     job.designName = reader->String("name", false);
+    RequireCarriable(*reader, "name", reader->Qualified("name"), job.designName);
     job.usercode = reader->String("usercode", false);
     for (char c : job.usercode) {
       if (!std::isxdigit(static_cast<unsigned char>(c)) || job.usercode.size() > 8) {
@@ -277,6 +347,11 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
       }
     }
     job.tckFrequency = static_cast<uint32_t>(reader->Integer("tck_frequency", 0, 0, UINT32_MAX));
+    if (job.tckFrequency != 0 && job.tckFrequency != kFilesTckFrequency) {
+      reader->Fail(reader->LineOf("tck_frequency"), reader->Qualified("tck_frequency"),
+                   "the programming files run TCK at 4 MHz (SVF FREQUENCY 4E6 HZ, STAPL TCK_FREQUENCY_MHZ = 4), "
+                   "not at " + std::to_string(job.tckFrequency) + " Hz: give 4000000 or leave the key out");
+    }
     job.sma = reader->Bool("sma", false);
   }
 
@@ -297,27 +372,54 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
   }
 
   // NVM instances.
-  for (const TableReader& reader : tables.Array("nvm")) {
+  const std::vector<TableReader> nvmTables = tables.Array("nvm");
+  for (std::size_t i = 0; i < nvmTables.size(); ++i) {
+    const TableReader& reader = nvmTables[i];
     reader.RejectUnknown({"file", "instance", "module", "encrypt"});
     NvmInstance instance;
     instance.file = ExistingFile(reader, folder, "file");
     instance.instance = reader.String("instance", true);
+    RequireCarriable(reader, "instance", reader.Qualified("instance"), instance.instance);
     instance.module = static_cast<int>(reader.Integer("module", 0, 0, 3));
+    // The programs name each module's data after its number; two instances cannot share one.
+    for (std::size_t k = 0; k < job.nvm.size(); ++k) {
+      if (job.nvm[k].module == instance.module) {
+        reader.Fail(reader.LineOf("module"), reader.Qualified("module"),
+                    "module " + std::to_string(instance.module) + " is already programmed by nvm[" + std::to_string(k) +
+                        "]");
+      }
+    }
     instance.encrypt = reader.Bool("encrypt", false);
     job.nvm.push_back(instance);
   }
 
   // Security.
   if (const std::optional<TableReader> reader = tables.Nested("security")) {
-    reader->RejectUnknown({"lock_bits", "secured_device", "security_setting", "pass_key_file", "pass_key_env",
-                           "aes_key_file", "aes_key_env"});
+    reader->RejectUnknown({"lock_bits", "secured_device", "security_setting", "permanent_lock", "pass_key_file",
+                           "pass_key_env", "aes_key_file", "aes_key_env"});
     job.lockBits = static_cast<uint32_t>(reader->Integer("lock_bits", 0, 0, UINT32_MAX));
     job.securedDevice = reader->Bool("secured_device", false);
     job.securitySetting = reader->Bool("security_setting", false);
-    job.passKey = ReadKey(*reader, folder, "pass_key");
-    job.aesKey = ReadKey(*reader, folder, "aes_key");
+    job.permanentLock = reader->Bool("permanent_lock", false);
+    job.passKey = ReadKey(*reader, folder, "pass_key", job.passKeyFile);
+    job.aesKey = ReadKey(*reader, folder, "aes_key", job.aesKeyFile);
     if (job.securitySetting && job.passKey.empty()) {
       reader->FailAtTable(reader->Qualified("security_setting"), "the security setting needs a pass key");
+    }
+    // The security setting locks the device for good with such a key: never without being asked to.
+    const bool locksForGood = job.securitySetting && LocksForGood(job.passKey);
+    const std::string passKeyKey = reader->Find("pass_key_file") ? "pass_key_file" : "pass_key_env";
+    if (locksForGood && !job.permanentLock) {
+      reader->Fail(reader->LineOf(passKeyKey), reader->Qualified(passKeyKey),
+                   "a pass key of only 00 and FF bytes makes the security setting lock the device for good "
+                   "(PERMLOCK: it can never be unlocked); give security.permanent_lock = true to ask for that");
+    }
+    if (job.permanentLock && !locksForGood) {
+      reader->Fail(reader->LineOf("permanent_lock"), reader->Qualified("permanent_lock"),
+                   job.securitySetting ? "the pass key does not lock the device for good: a permanent lock takes "
+                                         "the security setting with a pass key of only 00 and FF bytes"
+                                       : "a permanent lock is made by the security setting (security_setting = true) "
+                                         "with a pass key of only 00 and FF bytes");
     }
   }
 
@@ -325,20 +427,25 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
   if (const std::optional<TableReader> variables = tables.Nested("variables")) {
     const toml::table& table = *tables.Table("variables");
     for (auto&& [key, node] : table) {
+      const std::string name(key.str());
       if (!node.is_string()) {
-        variables->Fail(node.source().begin.line, variables->Qualified(PrintableName(std::string(key.str()))),
-                        "must be a string");
+        variables->Fail(node.source().begin.line, variables->Qualified(PrintableName(name)), "must be a string");
       }
-      job.device.variables.emplace_back(std::string(key.str()), *node.value<std::string>());
+      // Variables reach the programs' notes and comments (the speed grade, the device name, ...).
+      RequireCarriable(*variables, name, variables->Qualified(PrintableName(name)), *node.value<std::string>());
+      job.device.variables.emplace_back(name, *node.value<std::string>());
     }
   }
+
+  CheckAgainstDie(tables, job);
   return job;
 }
 
 Job ReadJobFile(const std::string& path) {
   const fs::path file = fs::absolute(path).lexically_normal();
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) throw JobError(path + ": job file not found");
+  // Anything else that is not a regular file is refused when it is read.
+  if (!fs::exists(file, error)) throw JobError(path + ": job file not found");
   return ReadJob(path, ParseTomlFile(path, file));
 }
 
@@ -352,7 +459,14 @@ Job ReadJob(const std::string& path, const toml::table& root) {
   known.insert({"bundle", "output", "options"});
   top.RejectUnknown(known);
 
-  const std::string bundle = ExistingFolder(top, folder, "bundle");
+  // Without a bundle key, the bundle installed with the command serves. A job that does not even
+  // name its device is told that first.
+  const fs::path installed = gadrotool::InstalledBundle();
+  std::error_code noBundle;
+  if (!top.Find("bundle") && top.Find("device") && !fs::is_directory(installed / "dies", noBundle)) {
+    top.FailAtTable("bundle", "missing, and no device data bundle is installed at " + installed.string());
+  }
+  const std::string bundle = top.Find("bundle") ? ExistingFolder(top, folder, "bundle") : installed.string();
   static_cast<Design&>(job) = ReadDesign(top, folder, bundle);
 
   // Output file and options.
@@ -360,10 +474,13 @@ Job ReadJob(const std::string& path, const toml::table& root) {
   if (job.output.empty() || fs::path(job.output).filename().empty()) {
     top.Fail(top.LineOf("output"), "output", "must name a file");
   }
+  job.outputWhere = name + ":" + std::to_string(top.LineOf("output")) + ": output";
   if (const toml::node* options = top.Find("options")) {
     if (!options->is_array()) top.Fail(options->source().begin.line, "options", "must be an array of strings");
     for (auto&& item : *options->as_array()) {
       if (!item.is_string()) top.Fail(item.source().begin.line, "options", "must be an array of strings");
+      const std::string problem = OptionProblem(*item.value<std::string>());
+      if (!problem.empty()) top.Fail(item.source().begin.line, "options", problem);
       job.options.push_back(*item.value<std::string>());
     }
   }

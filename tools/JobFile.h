@@ -14,6 +14,7 @@
 
 #include <toml++/toml.h>
 
+#include "DieData.h"
 #include "gadro/GadroParameterData.h"
 
 namespace gadrojob {
@@ -97,9 +98,17 @@ struct Design {
   uint32_t lockBits = 0;
   bool securedDevice = false;
   bool securitySetting = false;
+  // The job asks in so many words for a device that can never be unlocked again.
+  bool permanentLock = false;
   // Key texts of 32 hexadecimal digits, or empty. Secret: never print them.
   std::string passKey;
   std::string aesKey;
+  // The key files they were read from (absolute), or empty (none, or an environment variable).
+  std::string passKeyFile;
+  std::string aesKeyFile;
+
+  // The die the design was checked against.
+  DieData die;
 
   // Encryption takes effect only on a secured device outside the security-setting flow.
   bool EncryptionApplies() const { return securedDevice && !securitySetting; }
@@ -108,9 +117,14 @@ struct Design {
 // The tables that describe a design: "device", "design", "core", "from", "nvm", "security", "variables".
 const std::set<std::string>& DesignKeys();
 
-// Reads the design tables of tables (its other keys are the caller's). Relative paths are taken
+// Reads the design tables of tables (its other keys are the caller's) and checks the design against
+// its die, whose host configuration it loads (LoadDeviceConfiguration). Relative paths are taken
 // from folder; bundle is the device data bundle, absolute. Throws JobError.
 Design ReadDesign(const TableReader& tables, const std::filesystem::path& folder, const std::string& bundle);
+
+// Empty when a job may ask for the option (the die's own options come from its settings file);
+// otherwise why not.
+std::string OptionProblem(const std::string& option);
 
 // A whole TOML file; syntax errors become a JobError naming the file and the line.
 toml::table ParseTomlFile(const std::string& name, const std::filesystem::path& file);
@@ -123,6 +137,7 @@ std::string ExistingFile(const TableReader& reader, const std::filesystem::path&
 struct Job : Design {
   std::filesystem::path jobFile;  // absolute
   std::string output;  // STAPL file, absolute
+  std::string outputWhere;  // "job.toml:2: output", for messages about the output
   std::vector<std::string> options;
 };
 
@@ -133,9 +148,10 @@ Job ReadJobFile(const std::string& path);
 Job ReadJob(const std::string& path, const toml::table& root);
 
 // Reads one key text from a key file: blank lines and "#" comments are allowed around exactly one
-// line of 32 hexadecimal digits. keyName names the job key for messages. Throws JobError naming
-// the key, the file and the line (never the key's text).
-std::string ReadKeyFile(const std::filesystem::path& file, const std::string& keyName);
+// line of 32 hexadecimal digits. keyName names the job key for messages, shownFile the file (a
+// stand-in where its name may be a key text). Throws JobError naming the key, the file and the
+// line (never the key's text).
+std::string ReadKeyFile(const std::filesystem::path& file, const std::string& keyName, const std::string& shownFile);
 
 // Host configuration of a device: forgets every variable and option, loads the die's settings
 // file "<bundle>/dies/<die>.settings", then sets "ZELVO_SW_ROOTDIR", "PACKAGE" and the device's

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+#include "InterruptCleanup.h"
+#include "OutputFolderLock.h"
 
 namespace fs = std::filesystem;
 
@@ -15,34 +20,65 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// The longest file name the folder takes (or, while it does not exist yet, its nearest existing
+// parent).
+std::size_t LongestFileName(fs::path folder) {
+  std::error_code error;
+  while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+// The process a staging folder name carries after the prefix ("<pid>-XXXXXX"), or 0.
+pid_t StagingProcess(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  char* end = nullptr;
+  const long process = std::strtol(name.c_str() + prefix.size(), &end, 10);
+  return end != name.c_str() + prefix.size() && *end == '-' && process > 0 ? static_cast<pid_t>(process) : 0;
+}
+
 }  // namespace
 
-StagedOutput::StagedOutput(const fs::path& output) : m_folder(output.parent_path()) {
+StagedOutput::StagedOutput(const fs::path& output, std::size_t longestSuffix) : m_folder(output.parent_path()) {
   if (output.filename().empty()) throw OutputError("the output " + output.string() + " names no file");
   if (m_folder.empty()) m_folder = ".";
+  m_fileName = output.filename().string();
   std::error_code status;
   if (fs::is_directory(output, status)) throw OutputError("the output " + output.string() + " is a folder");
-  // Remember what did not exist, to take it away again when the run fails.
-  for (fs::path folder = m_folder; !folder.empty(); folder = folder.parent_path()) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(folder, error))) break;
-    m_createdFolders.push_back(folder);
-    if (folder == folder.parent_path()) break;
+  CheckNameLength(longestSuffix);
+
+  // From here on a stop signal removes what the run has created.
+  m_interrupts = std::make_unique<InterruptCleanup>([this] { Discard(); });
+  try {
+    for (int attempt = 1;; ++attempt) {
+      CreateFolders();
+      m_lock = std::make_unique<OutputFolderLock>(m_folder, [this] {
+        std::fprintf(stderr, "gadro: another gadro run is writing into %s; waiting for it to finish\n",
+                     m_folder.c_str());
+      });
+      if (!m_lock->FolderReplaced()) break;
+      m_lock.reset();
+      if (attempt == 10) throw OutputError("the output folder " + m_folder.string() + " keeps being removed");
+    }
+    RemoveLeftStaging();
+    std::string pattern = (m_folder / (m_stagingPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw OutputError("cannot write into the output folder " + m_folder.string() + ": " + Reason(errno));
+    }
+    m_staging = pattern;
+  } catch (...) {
+    {
+      const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
+      Discard();
+    }
+    m_lock.reset();
+    m_interrupts.reset();
+    throw;
   }
-  std::error_code error;
-  fs::create_directories(m_folder, error);
-  if (error) throw OutputError("cannot create the output folder " + m_folder.string() + ": " + error.message());
-  if (!fs::is_directory(m_folder, error)) {
-    throw OutputError("the output folder " + m_folder.string() + " is not a folder");
-  }
-  std::string pattern = (m_folder / ("." + output.filename().string() + ".gadro-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    const int problem = errno;
-    for (const fs::path& folder : m_createdFolders) fs::remove(folder, error);
-    throw OutputError("cannot write into the output folder " + m_folder.string() + ": " + Reason(problem));
-  }
-  m_staging = pattern;
-  m_stagedPath = m_staging / output.filename();
+  m_stagedPath = m_staging / m_fileName;
   // A message about a staged file would otherwise send the user to a folder that is gone.
   m_previousSink = SysSetPrintSink([staging = m_staging.string(), folder = m_folder.string()](std::string text) {
     for (std::size_t at = 0; (at = text.find(staging, at)) != std::string::npos; at += folder.size()) {
@@ -50,20 +86,91 @@ StagedOutput::StagedOutput(const fs::path& output) : m_folder(output.parent_path
     }
     std::fputs(text.c_str(), stderr);
   });
+  m_sinkReplaced = true;
 }
 
 StagedOutput::~StagedOutput() {
-  SysSetPrintSink(m_previousSink);
-  std::error_code ignored;
-  fs::remove_all(m_staging, ignored);
-  if (m_committed) return;
-  // Only folders left empty: another process may have put something there meanwhile.
-  for (const fs::path& folder : m_createdFolders) {
-    if (!fs::remove(folder, ignored)) break;
+  if (m_sinkReplaced) SysSetPrintSink(m_previousSink);
+  {
+    const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
+    Discard();
+  }
+  m_lock.reset();
+  m_interrupts.reset();
+}
+
+void StagedOutput::CheckNameLength(std::size_t longestSuffix) const {
+  const std::size_t longest = LongestFileName(m_folder);
+  if (m_fileName.size() + longestSuffix <= longest) return;
+  std::string what = "the output file name " + m_fileName + " has " + std::to_string(m_fileName.size()) + " characters";
+  if (longestSuffix > 0) {
+    what += "; the names of the run's other files (SVF and split files) add up to " + std::to_string(longestSuffix);
+  }
+  throw OutputError(what + ", and a file name in " + m_folder.string() + " has at most " + std::to_string(longest));
+}
+
+void StagedOutput::CreateFolders() {
+  // Remember what did not exist, to take it away again when the run fails.
+  std::vector<fs::path> missing;
+  for (fs::path folder = m_folder; !folder.empty(); folder = folder.parent_path()) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(folder, error))) break;
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
+  const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
+  for (const fs::path& folder : missing) {
+    if (std::find(m_createdFolders.begin(), m_createdFolders.end(), folder) == m_createdFolders.end()) {
+      m_createdFolders.push_back(folder);
+    }
+  }
+  std::error_code error;
+  fs::create_directories(m_folder, error);
+  if (error) throw OutputError("cannot create the output folder " + m_folder.string() + ": " + error.message());
+  if (!fs::is_directory(m_folder, error)) {
+    throw OutputError("the output folder " + m_folder.string() + " is not a folder");
+  }
+  // The staging folder's name must fit where the output's does: the output's name is cut to make
+  // room for ".", ".gadro-", the process number and "-XXXXXX".
+  const std::size_t marks = std::string("..gadro-4294967295-XXXXXX").size();
+  const std::size_t room = std::max(LongestFileName(m_folder), marks + 1) - marks;
+  m_stagingPrefix = "." + m_fileName.substr(0, room) + ".gadro-";
+}
+
+// Runs into this folder take turns and the lock is held: a staging folder of this output whose
+// process is gone was left by a run that was killed.
+void StagedOutput::RemoveLeftStaging() const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(m_folder, error)) {
+    const pid_t process = StagingProcess(entry.path().filename().string(), m_stagingPrefix);
+    if (process == 0 || process == ::getpid()) continue;
+    if (::kill(process, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
   }
 }
 
+void StagedOutput::Discard() {
+  std::error_code ignored;
+  // On a signal the library may still be creating files in the staging folder: once the folder
+  // is gone no file can be created in it.
+  for (int attempt = 0; attempt < 10 && !m_staging.empty() && fs::exists(fs::symlink_status(m_staging, ignored));
+       ++attempt) {
+    fs::remove_all(m_staging, ignored);
+  }
+  m_staging.clear();
+  // Only folders left empty: another process may have put something there meanwhile.
+  if (!m_committed) {
+    for (const fs::path& folder : m_createdFolders) {
+      if (!fs::remove(folder, ignored)) break;
+    }
+  }
+  m_createdFolders.clear();
+}
+
 std::vector<fs::path> StagedOutput::Commit() {
+  // A stop signal waits until every file is in place, or every move undone.
+  const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
   std::vector<fs::path> names;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(m_staging, error)) {

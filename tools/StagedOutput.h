@@ -1,8 +1,12 @@
 #pragma once
 // The output of one run of the gadro command, written into a hidden folder beside the final files
-// and moved to the final names only once the whole run has succeeded. A failed, interrupted or
-// killed run therefore never leaves a file under a final name, nor changes one of an earlier run.
+// and moved to the final names only once the whole run has succeeded. A failed, interrupted
+// (SIGINT, SIGTERM, SIGHUP) or killed run therefore never leaves a file under a final name, nor
+// changes one of an earlier run; and runs that write into the same folder take turns, so that two
+// runs of the same output never leave a set mixed from both.
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +14,9 @@
 #include "host/SysPrint.h"
 
 namespace gadrotool {
+
+class InterruptCleanup;
+class OutputFolderLock;
 
 // A fault of the output folder; what() names the folder or file and the system's reason.
 class OutputError : public std::runtime_error {
@@ -19,11 +26,16 @@ class OutputError : public std::runtime_error {
 
 class StagedOutput {
  public:
-  // Creates the output's folder when missing and the hidden staging folder
-  // ".<output file name>.gadro-XXXXXX" inside it. Throws OutputError.
-  explicit StagedOutput(const std::filesystem::path& output);
+  // Creates the output's folder when missing, waits for any other run writing into that folder,
+  // removes the staging folders of this output that runs since gone have left, and creates the
+  // hidden staging folder ".<output file name>.gadro-<process>-XXXXXX" inside it (the name cut so
+  // that it fits). longestSuffix: the most characters the run appends to the output's file name
+  // for its other files; a name that cannot then be written in the folder is refused here.
+  // Throws OutputError.
+  explicit StagedOutput(const std::filesystem::path& output, std::size_t longestSuffix = 0);
   // While it lives, the library's messages name the final folder in place of the staging folder.
-  // Without Commit: removes the staging folder with everything in it, and the folders it created.
+  // Without Commit: removes the staging folder with everything in it, and the folders it created;
+  // a stop signal does the same before the process ends.
   ~StagedOutput();
   StagedOutput(const StagedOutput&) = delete;
   StagedOutput& operator=(const StagedOutput&) = delete;
@@ -38,11 +50,22 @@ class StagedOutput {
   std::vector<std::filesystem::path> Commit();
 
  private:
+  void CheckNameLength(std::size_t longestSuffix) const;
+  void CreateFolders();
+  void RemoveLeftStaging() const;
+  // Removes what the run created and did not commit; safe to run again.
+  void Discard();
+
   std::filesystem::path m_folder;
+  std::string m_fileName;
+  std::string m_stagingPrefix;  // ".<output file name, cut>.gadro-"
   std::filesystem::path m_staging;
   std::filesystem::path m_stagedPath;
   std::vector<std::filesystem::path> m_createdFolders;  // innermost first
   bool m_committed = false;
+  std::unique_ptr<InterruptCleanup> m_interrupts;
+  std::unique_ptr<OutputFolderLock> m_lock;
+  bool m_sinkReplaced = false;
   SysPrintSink m_previousSink;
 };
 

@@ -2,29 +2,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "HostFileText.h"
+#include "host/HostInputFile.h"
 
 namespace {
 
 // The chain builder's table; its variables hide those of the same name elsewhere.
 constexpr int kOverrideTable = 9;
+// A settings file is a few dozen lines.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 
-struct ConfigState {
+}  // namespace
+
+struct DefThreadConfiguration::State {
   std::map<int, std::map<std::string, std::string>> tables;
   std::set<std::string> options;
-  std::vector<DefLookupRecord> trace;
+  std::deque<DefLookupRecord> trace;
 };
 
-ConfigState& State() {
-  static ConfigState state;
-  return state;
+namespace {
+
+using ConfigState = DefThreadConfiguration::State;
+
+std::mutex g_processMutex;
+ConfigState g_process;
+thread_local ConfigState* t_threadState = nullptr;
+
+// Runs use(state) on the calling thread's configuration: its own when it holds one (no other
+// thread reaches it), else the process's under the lock.
+template <typename Use>
+auto WithState(Use use) {
+  if (t_threadState != nullptr) return use(*t_threadState);
+  std::lock_guard<std::mutex> lock(g_processMutex);
+  return use(g_process);
 }
 
-const std::string* FindVariable(const std::string& name) {
-  auto& tables = State().tables;
+const std::string* FindVariable(ConfigState& state, const std::string& name) {
+  auto& tables = state.tables;
   auto lookIn = [&](int table) -> const std::string* {
     auto t = tables.find(table);
     if (t == tables.end()) return nullptr;
@@ -40,10 +59,24 @@ const std::string* FindVariable(const std::string& name) {
   return nullptr;
 }
 
-const std::string* TracedLookup(const char* name, const char* sourceFile, int sourceLine) {
-  State().trace.push_back({name ? name : "", sourceFile ? sourceFile : "", sourceLine});
-  if (name == nullptr) return nullptr;
-  return FindVariable(name);
+// Records the lookup, then gives use(value or null) under the same lock, so that the value cannot
+// change while it is copied out.
+template <typename Use>
+auto TracedLookup(const char* name, const char* sourceFile, int sourceLine, Use use) {
+  return WithState([&](ConfigState& state) {
+    state.trace.push_back({name ? name : "", sourceFile ? sourceFile : "", sourceLine});
+    if (state.trace.size() > kDefLookupTraceCapacity) state.trace.pop_front();
+    return use(name == nullptr ? nullptr : FindVariable(state, name));
+  });
+}
+
+void SetVariable(ConfigState& state, const std::string& name, const std::string& value, int table) {
+  state.tables[table][name] = value;
+}
+
+void RemoveVariable(ConfigState& state, const std::string& name, int table) {
+  auto t = state.tables.find(table);
+  if (t != state.tables.end()) t->second.erase(name);
 }
 
 // Value part of a settings line: a quoted text keeps its blanks; otherwise the text up to a "#".
@@ -72,36 +105,45 @@ bool ParseSettingValue(const std::string& raw, std::string& value, std::string& 
 
 }  // namespace
 
+DefThreadConfiguration::DefThreadConfiguration() : m_state(std::make_unique<State>()), m_previous(t_threadState) {
+  t_threadState = m_state.get();
+}
+
+DefThreadConfiguration::~DefThreadConfiguration() { t_threadState = m_previous; }
+
 const char* DefGetFL(const char* name, const char* sourceFile, int sourceLine) {
-  const std::string* value = TracedLookup(name, sourceFile, sourceLine);
-  return value ? value->c_str() : nullptr;
+  return TracedLookup(name, sourceFile, sourceLine,
+                      [](const std::string* value) { return value ? value->c_str() : nullptr; });
 }
 
 int DefGetStrFL(const char* name, char* buffer, int bufferSize, const char* sourceFile, int sourceLine) {
-  const std::string* value = TracedLookup(name, sourceFile, sourceLine);
-  if (value == nullptr) return 1;
-  if (buffer != nullptr && bufferSize > 0) {
-    const size_t copied = std::min(value->size(), static_cast<size_t>(bufferSize) - 1);
-    std::memcpy(buffer, value->data(), copied);
-    buffer[copied] = '\0';
-  }
-  return 0;
+  return TracedLookup(name, sourceFile, sourceLine, [&](const std::string* value) {
+    if (value == nullptr) return 1;
+    if (buffer != nullptr && bufferSize > 0) {
+      const size_t copied = std::min(value->size(), static_cast<size_t>(bufferSize) - 1);
+      std::memcpy(buffer, value->data(), copied);
+      buffer[copied] = '\0';
+    }
+    return 0;
+  });
 }
 
 int DefGetStringFL(const char* name, std::string& value, const char* sourceFile, int sourceLine) {
-  const std::string* found = TracedLookup(name, sourceFile, sourceLine);
-  if (found == nullptr) return 1;
-  value = *found;
-  return 0;
+  return TracedLookup(name, sourceFile, sourceLine, [&](const std::string* found) {
+    if (found == nullptr) return 1;
+    value = *found;
+    return 0;
+  });
 }
 
 int DefIsOptSupported(const char* option) {
-  return option != nullptr && State().options.count(option) != 0 ? 1 : 0;
+  if (option == nullptr) return 0;
+  return WithState([&](ConfigState& state) { return state.options.count(option) != 0 ? 1 : 0; });
 }
 
 void DefLoadTable(int table, const char* name, const char* value) {
   if (name == nullptr) return;
-  State().tables[table][name] = value ? value : "";
+  WithState([&](ConfigState& state) { SetVariable(state, name, value ? value : "", table); });
 }
 
 void DefUnloadTable(int table, const char* name) {
@@ -110,34 +152,39 @@ void DefUnloadTable(int table, const char* name) {
 }
 
 void DefSetVariable(const std::string& name, const std::string& value, int table) {
-  State().tables[table][name] = value;
+  WithState([&](ConfigState& state) { SetVariable(state, name, value, table); });
 }
 
 void DefRemoveVariable(const std::string& name, int table) {
-  auto& tables = State().tables;
-  auto t = tables.find(table);
-  if (t != tables.end()) t->second.erase(name);
+  WithState([&](ConfigState& state) { RemoveVariable(state, name, table); });
 }
 
 void DefSetOption(const std::string& option, bool supported) {
-  if (supported) {
-    State().options.insert(option);
-  } else {
-    State().options.erase(option);
-  }
+  WithState([&](ConfigState& state) {
+    if (supported) {
+      state.options.insert(option);
+    } else {
+      state.options.erase(option);
+    }
+  });
 }
 
 void DefResetAll() {
-  State().tables.clear();
-  State().options.clear();
-  State().trace.clear();
+  WithState([](ConfigState& state) { state = ConfigState(); });
 }
 
 bool DefLoadSettingsFile(const std::string& path, std::string& error) {
   std::string content;
-  if (!host_text::ReadWholeFile(path, content)) {
-    error = "ERROR: " + path + ": cannot open the settings file";
-    return false;
+  std::string reason;
+  switch (host_file::ReadInputFile(path, kMaxSettingsBytes, content, reason)) {
+    case host_file::ReadStatus::kRead:
+      break;
+    case host_file::ReadStatus::kCannotOpen:
+      error = "ERROR: " + path + ": cannot open the settings file";
+      return false;
+    case host_file::ReadStatus::kRefused:
+      error = "ERROR: " + path + ": the settings file " + reason;
+      return false;
   }
   // Apply nothing unless the whole file is sound, so that a bad file leaves the settings as they were.
   std::vector<std::pair<std::string, std::string>> variables;
@@ -174,12 +221,18 @@ bool DefLoadSettingsFile(const std::string& path, std::string& error) {
     return true;
   });
   if (!ok) return false;
-  for (const auto& variable : variables) DefSetVariable(variable.first, variable.second);
-  for (const auto& option : options) DefSetOption(option, true);
+  WithState([&](ConfigState& state) {
+    for (const auto& variable : variables) SetVariable(state, variable.first, variable.second, kDefBaseTable);
+    state.options.insert(options.begin(), options.end());
+  });
   error.clear();
   return true;
 }
 
-const std::vector<DefLookupRecord>& DefLookupTrace() { return State().trace; }
+std::vector<DefLookupRecord> DefLookupTrace() {
+  return WithState([](ConfigState& state) { return std::vector<DefLookupRecord>(state.trace.begin(), state.trace.end()); });
+}
 
-void DefClearLookupTrace() { State().trace.clear(); }
+void DefClearLookupTrace() {
+  WithState([](ConfigState& state) { state.trace.clear(); });
+}

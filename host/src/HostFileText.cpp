@@ -1,23 +1,11 @@
 #include "HostFileText.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "host/SysPrint.h"
 
 namespace host_text {
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  content = buffer.str();
-  return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -5,9 +5,6 @@
 
 namespace host_text {
 
-// Reads the whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& content);
-
 // Calls onLine(lineNumber, text) for each line of content, line ends (LF, CRLF) removed.
 // Stops early and returns false when onLine returns false.
 template <typename OnLine>

@@ -3,17 +3,21 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "HostFileText.h"
 #include "host/DefConfig.h"
+#include "host/HostInputFile.h"
 #include "host/SysPrint.h"
 
 namespace {
 
 constexpr long long kMaxGridSide = 1000000;
+// A geometry file lists the grid and the cells that carry a macro or a pad, one line each.
+constexpr std::size_t kMaxGeometryBytes = 64 << 20;
 
 struct GeometryCell {
   int code;
@@ -123,11 +127,16 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
 
 struct LoadedGeometry {
   std::string stamp;
-  std::unique_ptr<GeometryWorld> world;  // null for a malformed file
+  std::shared_ptr<GeometryWorld> world;  // null for a malformed file
   std::string error;
 };
 
+std::mutex g_worldsMutex;
 std::map<std::string, LoadedGeometry> g_worlds;
+// The database this thread was given last: kept alive for the thread while another thread
+// replaces or releases the cached one, so that each thread's pointer stays valid until its own
+// next TilmorGetWorld.
+thread_local std::shared_ptr<GeometryWorld> t_lastWorld;
 
 std::string GeometryPath() {
   if (const char* explicitPath = DefGetFL("GEOMETRY_FILE", __FILE__, __LINE__)) return explicitPath;
@@ -141,6 +150,7 @@ std::string GeometryPath() {
 }  // namespace
 
 Tilmor* TilmorGetWorld() {
+  t_lastWorld.reset();
   const std::string path = GeometryPath();
   if (path.empty()) return nullptr;
   const std::string stamp = host_text::FileStamp(path);
@@ -148,22 +158,40 @@ Tilmor* TilmorGetWorld() {
     SysPrintf("ERROR: %s: cannot open the geometry file\n", path.c_str());
     return nullptr;
   }
-  auto cached = g_worlds.find(path);
-  if (cached != g_worlds.end() && cached->second.stamp == stamp) {
-    if (cached->second.world == nullptr) SysPrintf("%s\n", cached->second.error.c_str());
-    return cached->second.world.get();
+  {
+    std::lock_guard<std::mutex> lock(g_worldsMutex);
+    auto cached = g_worlds.find(path);
+    if (cached != g_worlds.end() && cached->second.stamp == stamp) {
+      if (cached->second.world == nullptr) SysPrintf("%s\n", cached->second.error.c_str());
+      t_lastWorld = cached->second.world;
+      return t_lastWorld.get();
+    }
   }
   std::string content;
-  if (!host_text::ReadWholeFile(path, content)) {
-    SysPrintf("ERROR: %s: cannot open the geometry file\n", path.c_str());
-    return nullptr;
+  std::string reason;
+  switch (host_file::ReadInputFile(path, kMaxGeometryBytes, content, reason)) {
+    case host_file::ReadStatus::kRead:
+      break;
+    case host_file::ReadStatus::kCannotOpen:
+      SysPrintf("ERROR: %s: cannot open the geometry file\n", path.c_str());
+      return nullptr;
+    case host_file::ReadStatus::kRefused:
+      SysPrintf("ERROR: %s: the geometry file %s\n", path.c_str(), reason.c_str());
+      return nullptr;
   }
-  LoadedGeometry& entry = g_worlds[path];
-  entry.stamp = stamp;
-  entry.error.clear();
-  entry.world = ParseGeometry(path, content, entry.error);
-  if (entry.world == nullptr) SysPrintf("%s\n", entry.error.c_str());
-  return entry.world.get();
+  LoadedGeometry loaded;
+  loaded.stamp = stamp;
+  loaded.world = ParseGeometry(path, content, loaded.error);
+  if (loaded.world == nullptr) SysPrintf("%s\n", loaded.error.c_str());
+  t_lastWorld = loaded.world;
+  std::lock_guard<std::mutex> lock(g_worldsMutex);
+  g_worlds[path] = std::move(loaded);
+  return t_lastWorld.get();
 }
 
-void TilmorReset() { g_worlds.clear(); }
+void TilmorReset() {
+  std::lock_guard<std::mutex> lock(g_worldsMutex);
+  g_worlds.clear();
+}
+
+std::string TilmorGeometryFile() { return GeometryPath(); }

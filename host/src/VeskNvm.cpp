@@ -1,16 +1,34 @@
 #include "host/VeskNvm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "HostCaches.h"
 #include "HostFileText.h"
+#include "host/HostInputFile.h"
 #include "host/SysPrint.h"
 
 namespace {
 
-constexpr long long kMaxNvmAddress = 0x3FFFFF;
-constexpr long long kMaxNvmBytes = 4194304;  // per partition and for the whole file
+// A module's address space: 4096 pages of 128 data bytes, each page spanning 256 addresses. The
+// device puts the module number above these 20 address bits, so an address past them lands in
+// another module's pages.
+constexpr long long kPageAddresses = 0x100;
+constexpr long long kPageBytes = 128;
+constexpr long long kModuleAddresses = 0x100000;
+constexpr long long kMaxNvmAddress = kModuleAddresses - kPageAddresses;
+constexpr long long kMaxNvmBytes = kModuleAddresses / kPageAddresses * kPageBytes;  // per partition and per file
+
+// The addresses a partition's pages span: one page for every 128 bytes begun.
+long long SpannedAddresses(long long size) { return (size + kPageBytes - 1) / kPageBytes * kPageAddresses; }
+
+std::string Hex(long long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", value);
+  return text;
+}
 
 struct NvmPartition {
   int line;
@@ -45,6 +63,11 @@ class NvmParser {
     });
     if (!ok) return false;
     if (m_open != nullptr) return Fail(lastLine, "missing END of the partition at line " + std::to_string(m_open->line));
+    // An instance without data would be left out of the programs without a word.
+    if (m_totalBytes == 0) {
+      return Fail(std::max(lastLine, 1), m_file.partitions.empty() ? "no partition in the file"
+                                                                   : "no data: every partition of the file is empty");
+    }
     return CheckOverlaps();
   }
 
@@ -90,10 +113,18 @@ class NvmParser {
     }
     long long address, size;
     if (!host_text::ParseNumber(m_fields[1], address) || address > kMaxNvmAddress) {
-      return Fail(line, "bad address (0 to 0x3FFFFF): '" + m_fields[1] + "'");
+      return Fail(line, "bad address (0 to 0xFFF00): '" + m_fields[1] + "'");
+    }
+    if (address % kPageAddresses != 0) {
+      return Fail(line, "address " + m_fields[1] + " is not on a page: a page starts at a multiple of 0x100");
     }
     if (!host_text::ParseNumber(m_fields[2], size) || size > kMaxNvmBytes) {
-      return Fail(line, "bad size (0 to 4194304 bytes): '" + m_fields[2] + "'");
+      return Fail(line, "bad size (0 to 524288 bytes): '" + m_fields[2] + "'");
+    }
+    if (address + SpannedAddresses(size) > kModuleAddresses) {
+      return Fail(line, "the partition at " + Hex(address) + " of " + std::to_string(size) +
+                            " bytes runs past the module's last page (0xFFF00): its pages end at " +
+                            Hex(address + SpannedAddresses(size) - 1));
     }
     NvmPartition partition{line, static_cast<int32_t>(address), static_cast<int32_t>(size), {0, 0, 0}, {}};
     for (int k = 0; k < 3; ++k) {
@@ -103,7 +134,7 @@ class NvmParser {
     }
     m_totalBytes += size;
     if (m_totalBytes > kMaxNvmBytes) {
-      return Fail(line, "the partitions hold " + std::to_string(m_totalBytes) + " bytes in all, more than 4194304");
+      return Fail(line, "the partitions hold " + std::to_string(m_totalBytes) + " bytes in all, more than 524288");
     }
     partition.data.reserve(static_cast<size_t>(size));
     m_file.partitions.push_back(std::move(partition));
@@ -136,6 +167,7 @@ class NvmParser {
     return true;
   }
 
+  // Partitions own whole pages: two that share a page overlap even when their bytes do not.
   bool CheckOverlaps() {
     std::vector<const NvmPartition*> byAddress;
     for (const auto& partition : m_file.partitions) {
@@ -144,18 +176,16 @@ class NvmParser {
     std::sort(byAddress.begin(), byAddress.end(), [](const NvmPartition* a, const NvmPartition* b) {
       return a->address != b->address ? a->address < b->address : a->line < b->line;
     });
+    const auto end = [](const NvmPartition* p) { return static_cast<long long>(p->address) + SpannedAddresses(p->size); };
     const NvmPartition* reach = nullptr;  // the partition reaching furthest so far
     for (const NvmPartition* partition : byAddress) {
-      if (reach != nullptr && static_cast<long long>(reach->address) + reach->size > partition->address) {
+      if (reach != nullptr && end(reach) > partition->address) {
         const NvmPartition* later = reach->line > partition->line ? reach : partition;
         const NvmPartition* earlier = later == reach ? partition : reach;
-        return Fail(later->line, "the partition at address " + std::to_string(later->address) +
-                                     " overlaps the partition at line " + std::to_string(earlier->line));
+        return Fail(later->line, "the partition at address " + Hex(later->address) +
+                                     " shares a page with the partition at line " + std::to_string(earlier->line));
       }
-      if (reach == nullptr || static_cast<long long>(partition->address) + partition->size >
-                                  static_cast<long long>(reach->address) + reach->size) {
-        reach = partition;
-      }
+      if (reach == nullptr || end(partition) > end(reach)) reach = partition;
     }
     return true;
   }
@@ -168,31 +198,54 @@ class NvmParser {
   std::string m_reason;
 };
 
+// The text of the largest data a file may hold, at eight characters per data byte: two digits, a
+// blank and room for comments. A larger file is refused before it is read.
+constexpr std::size_t kMaxNvmFileBytes = 8 * kMaxNvmBytes;
+
 struct CachedNvm {
   std::string stamp;
   std::shared_ptr<const NvmFile> file;
 };
+// The files read last, by path; a host that generates for as long as it runs meets ever new
+// files, so only a few are kept.
+constexpr std::size_t kCachedNvmFiles = 16;
+std::mutex g_nvmCacheMutex;
 std::map<std::string, CachedNvm> g_nvmCache;
 
 std::shared_ptr<const NvmFile> LoadNvm(const std::string& path, std::string& error) {
   const std::string stamp = host_text::FileStamp(path);
-  auto cached = g_nvmCache.find(path);
-  if (!stamp.empty() && cached != g_nvmCache.end() && cached->second.stamp == stamp) return cached->second.file;
+  {
+    std::lock_guard<std::mutex> lock(g_nvmCacheMutex);
+    auto cached = g_nvmCache.find(path);
+    if (!stamp.empty() && cached != g_nvmCache.end() && cached->second.stamp == stamp) return cached->second.file;
+  }
   std::string content;
-  if (stamp.empty() || !host_text::ReadWholeFile(path, content)) {
+  std::string reason;
+  const host_file::ReadStatus status =
+      stamp.empty() ? host_file::ReadStatus::kCannotOpen : host_file::ReadInputFile(path, kMaxNvmFileBytes, content, reason);
+  if (status == host_file::ReadStatus::kCannotOpen) {
     error = "ERROR: " + path + ": cannot open the NVM data file";
+    return nullptr;
+  }
+  if (status == host_file::ReadStatus::kRefused) {
+    error = "ERROR: " + path + ": the NVM data file " + reason;
     return nullptr;
   }
   auto file = std::make_shared<NvmFile>();
   NvmParser(path, *file).Parse(content);
   if (!file->wellFormed) file->partitions.clear();
+  std::lock_guard<std::mutex> lock(g_nvmCacheMutex);
+  if (g_nvmCache.size() >= kCachedNvmFiles && g_nvmCache.count(path) == 0) g_nvmCache.erase(g_nvmCache.begin());
   g_nvmCache[path] = {stamp, file};
   return file;
 }
 
 }  // namespace
 
-void VeskNvmClearCache() { g_nvmCache.clear(); }
+void VeskNvmClearCache() {
+  std::lock_guard<std::mutex> lock(g_nvmCacheMutex);
+  g_nvmCache.clear();
+}
 
 struct VeskNvmDataHandler::Impl {
   std::vector<std::vector<unsigned char>> data;

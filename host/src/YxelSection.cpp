@@ -2,15 +2,20 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "HostCaches.h"
 #include "HostFileText.h"
 #include "host/DefConfig.h"
+#include "host/HostInputFile.h"
 #include "host/SysPrint.h"
 
 namespace {
+
+// A device data file is a few hundred records: its analog boundary-scan list is the longest part.
+constexpr std::size_t kMaxDeviceDataBytes = 16 << 20;
 
 struct DdfRecord {
   int line;
@@ -24,16 +29,17 @@ struct DdfFile {
 };
 
 // Parsed files by path, kept until YxelKill. Shared, so that a YxelKill made from inside a callback
-// cannot pull the file out from under the read in progress.
+// or on another thread cannot pull the file out from under a read in progress.
+std::mutex g_cacheMutex;
 std::map<std::string, std::shared_ptr<const DdfFile>> g_cache;
 
-// The record being delivered, so that YxelErrFunc can name it.
+// The record being delivered to this thread's callback, so that YxelErrFunc can name it.
 struct CurrentRecord {
   const std::string* path = nullptr;
   const char* section = nullptr;
   const DdfRecord* record = nullptr;
 };
-CurrentRecord g_current;
+thread_local CurrentRecord t_current;
 
 std::string JoinFields(const std::vector<std::string>& fields) {
   std::string text;
@@ -98,17 +104,28 @@ std::string DeviceDataPath() {
 }
 
 std::shared_ptr<const DdfFile> LoadDdf(const std::string& path) {
-  auto cached = g_cache.find(path);
-  if (cached != g_cache.end()) return cached->second;
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto cached = g_cache.find(path);
+    if (cached != g_cache.end()) return cached->second;
+  }
   std::string content;
-  if (!host_text::ReadWholeFile(path, content)) {
-    // Not cached: the file may appear later.
-    SysPrintf("ERROR: %s: cannot open the device data file\n", path.c_str());
-    return nullptr;
+  std::string reason;
+  switch (host_file::ReadInputFile(path, kMaxDeviceDataBytes, content, reason)) {
+    case host_file::ReadStatus::kRead:
+      break;
+    case host_file::ReadStatus::kCannotOpen:
+      // Not cached: the file may appear later.
+      SysPrintf("ERROR: %s: cannot open the device data file\n", path.c_str());
+      return nullptr;
+    case host_file::ReadStatus::kRefused:
+      SysPrintf("ERROR: %s: the device data file %s\n", path.c_str(), reason.c_str());
+      return nullptr;
   }
   std::shared_ptr<const DdfFile> parsed = ParseDdf(path, content);
-  g_cache[path] = parsed;
-  return parsed;
+  // Two threads may have parsed the same file at once: the first one cached is kept by both.
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  return g_cache.emplace(path, std::move(parsed)).first->second;
 }
 
 }  // namespace
@@ -134,26 +151,31 @@ int YxelReadSection(const char* section, YxelRecordFunc callback, void* context)
     fieldPointers.clear();
     for (auto& field : fields) fieldPointers.push_back(&field[0]);
     fieldPointers.push_back(nullptr);
-    g_current = {&path, section, &record};
+    t_current = {&path, section, &record};
     const int result = callback(context, static_cast<int>(fields.size()), fieldPointers.data());
-    g_current = {};
+    t_current = {};
     if (result != 0) return 2;
   }
   return 0;
 }
 
 int YxelErrFunc(int sourceLine, const char* sourceFile) {
-  if (g_current.record != nullptr) {
+  if (t_current.record != nullptr) {
     SysPrintf("ERROR: %s:%d: record rejected in section [%s]: '%s' (reported by %s:%d)\n",
-              g_current.path->c_str(), g_current.record->line, g_current.section,
-              JoinFields(g_current.record->fields).c_str(), sourceFile ? sourceFile : "?", sourceLine);
+              t_current.path->c_str(), t_current.record->line, t_current.section,
+              JoinFields(t_current.record->fields).c_str(), sourceFile ? sourceFile : "?", sourceLine);
   } else {
     SysPrintf("ERROR: device data record error (reported by %s:%d)\n", sourceFile ? sourceFile : "?", sourceLine);
   }
   return 1;
 }
 
+std::string YxelDeviceDataFile() { return DeviceDataPath(); }
+
 void YxelKill() {
-  g_cache.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.clear();
+  }
   VeskNvmClearCache();
 }

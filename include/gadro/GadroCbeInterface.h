@@ -1,6 +1,9 @@
 #pragma once
 // Facade for a chain builder: writes one STAPL file for several devices of a JTAG chain,
-// section by section, in the order the host asks for.
+// section by section, in the order the host asks for. Threads: as for GadroGeneratorInterface
+// (gadro/GadroGeneratorInterface.h); one facade serves one thread at a time. The FAM, DIE and
+// PACKAGE variables it loads for a call (table 9) go to the configuration the calling thread
+// reads: a chain written while other generations run needs a configuration of its own.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +32,7 @@ class GADRO_EXPORT GadroCbeInterface {
   void SetGadroDeviceInfo(const GadroDeviceInfo& deviceInfo);
   bool ReadXMLfile(ParameterMap* deviceStore);
 
+  // Opens the chain file, replacing it; the file's CRC starts afresh, so a facade can write several.
   void OpenProgFile(const char* fileName);
   // 1 when the output stream failed at any point, else 0; closes the stream.
   int CloseProgFile();

@@ -1,5 +1,6 @@
 #pragma once
-// Plain entry points of the library, exported under unmangled names.
+// Plain entry points of the library, exported under unmangled names. They may be called from any
+// thread (the counters they keep are guarded); see gadro/GadroGeneratorInterface.h for threads.
 #include <cstdint>
 
 #include "gadro/GadroExport.h"

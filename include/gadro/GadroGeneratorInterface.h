@@ -1,5 +1,20 @@
 #pragma once
 // The host's entry point for one single-device generation.
+//
+// Threads. The library creates no thread: a generation runs on the thread that calls it, and its
+// messages go to the host's print service from that thread. Generations may run on several threads
+// at once, each through an interface object of its own (GadroGeneratorInterface, or
+// GadroCbeInterface for a chain); one object is used from one thread at a time. A generation keeps
+// its state (device data, template, prepared data, output stream) to itself and writes the same
+// bytes as it would alone. What the process shares (the initialisation counters, the XML parser's
+// set-up, the host's caches of device data, geometry and NVM data files) is guarded, and the device
+// key of a single-key device is drawn whole under a lock. Two rules are the host's:
+// - a generation reads the host's configuration (variables and options) on its own thread, and
+//   that configuration must stay as it is while the generation runs: generations for different
+//   devices at once need one configuration per thread (the host layer's DefThreadConfiguration);
+// - generations at the same time write different output files.
+// The device key of a single-key device continues the process's key generator only when both of
+// its seeds are 0; such keys then depend on the order in which generations draw them.
 #include <string>
 
 #include "gadro/GadroErrorCode.h"

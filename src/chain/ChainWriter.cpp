@@ -36,13 +36,18 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
       int count = deviceCount;
       if (!gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1)) return false;
     } else if (name == "action") {
+      // An action serves the whole chain, whichever device the facade named: its conditions (the
+      // NVM rule reads the device index) ask whether any device carries the content.
+      const int namedDevice = m_cbeDeviceIndex;
+      m_cbeDeviceIndex = 0;
       const CbeFlags f = cbeChainFlags(*this, chainStore);
-      if (gadroCbeSkip(node, document, chainStore, f.writeSecHeader, f.writeCore, f.writeFrom, f.encryptCore,
-                       f.encryptFrom, f.writeDmk, f.writePassCode))
-        continue;
+      const bool skip = gadroCbeSkip(node, document, chainStore, f.writeSecHeader, f.writeCore, f.writeFrom,
+                                     f.encryptCore, f.encryptFrom, f.writeDmk, f.writePassCode);
       bool repeat = false;
       int count = deviceCount;
-      if (!gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1)) return false;
+      const bool written = skip || gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
+      m_cbeDeviceIndex = namedDevice;
+      if (!written) return false;
     } else {
       // A data block or procedure goes out for the device the facade named, at its chain position.
       bool repeat = false;

@@ -11,8 +11,8 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "data/StaplName.h"
 #include "host/SysPrint.h"
-#include "host/ZelvoText.h"
 #include "template/gadroDOMDoc.h"
 
 using RegionInfo = GadroGenerator::RegionInfo;
@@ -34,16 +34,56 @@ int childNodeCount(xercesc::DOMNode* node) {
   return static_cast<int>(node->getChildNodes()->getLength());
 }
 
-// Deep copies handed out by gadroDOMDoc, released when the holder goes.
-struct NodeCopies {
+// Elements handed out by gadroDOMDoc: the document's own, which live as long as the document.
+struct DocumentNodes {
   std::vector<xercesc::DOMNode*> nodes;
-  ~NodeCopies() {
-    for (xercesc::DOMNode* node : nodes) node->release();
-  }
 };
 
 std::vector<std::string> childTexts(gadroDOMDoc& document, xercesc::DOMNode* node, const char* name) {
   return document.GetChildTextList(node->getChildNodes(), name, childNodeCount(node), 0);
+}
+
+// A text of the file as a message shows it: in quotes, control characters and bytes above 126 as
+// \xNN, so that a name cannot break the message's line.
+std::string quoted(const std::string& text) {
+  std::string result = "\"";
+  for (char c : text) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code > 0x7E) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", code);
+      result += escape;
+    } else {
+      result += c;
+    }
+  }
+  return result + "\"";
+}
+
+// A decimal position attribute; an absent (or empty) one reads as 0. False for any other text.
+bool positionValue(const std::string& text, int& value) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    value = 0;
+    return true;
+  }
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string digits = text.substr(first, last - first + 1);
+  std::size_t at = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
+  if (at == digits.size()) return false;
+  long long number = 0;
+  for (; at < digits.size(); ++at) {
+    if (digits[at] < '0' || digits[at] > '9') return false;
+    if (number < 1000000) number = number * 10 + (digits[at] - '0');
+  }
+  value = static_cast<int>(digits[0] == '-' ? -number : number);
+  return true;
+}
+
+// The words a region covers, counted from word 0 of page 0: from its end up to its start.
+std::pair<int, int> coveredWords(const RegionInfo& region) {
+  return {region.GetEndPage(0) * kWordsPerPage + region.GetEndWord(0),
+          region.GetStartPage(0) * kWordsPerPage + region.GetStartWord(0)};
 }
 }  // namespace
 
@@ -55,7 +95,7 @@ bool GadroGenerator::readFromMap(const std::string& fileName) {
   };
   try {
     gadroDOMDoc document(fileName, true, kGadroValAuto, "", nullptr);
-    NodeCopies maps;
+    DocumentNodes maps;
     maps.nodes = document.GetNodeList("map");
     for (xercesc::DOMNode* map : maps.nodes) {
       const std::string name = document.GetAttributeValue(map, "name");
@@ -75,6 +115,10 @@ bool GadroGenerator::readFromMap(const std::string& fileName) {
     return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
   } catch (const xercesc::DOMException& error) {
     return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
+  }
+  // The programs declare the region variables from the region list, and verify the FROM through them.
+  if (!m_fromPages.empty() && m_fromRegions.empty()) {
+    return refuse("holds FROM images but names no region; a FROM map names at least one region.");
   }
 
   if (!m_encryptFrom || m_fromPages.empty()) return true;
@@ -97,24 +141,52 @@ bool GadroGenerator::readFromMap(const std::string& fileName) {
 }
 
 bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* mapNode) {
-  NodeCopies regions;
+  DocumentNodes regions;
   regions.nodes = document.GetChildNodeList(mapNode->getChildNodes(), "region", childNodeCount(mapNode), 0);
   for (xercesc::DOMNode* node : regions.nodes) {
     RegionInfo region;
     region.SetName(document.GetAttributeValue(node, "name"));
-    auto number = [&](const char* child, const char* attribute) {
-      return ZelvoAToI(document.GetChildAttributeValue(node, child, attribute).c_str());
-    };
-    const int startPage = number("rStart", "page");
-    const int startWord = number("rStart", "word");
-    const int endPage = number("rEnd", "page");
-    const int endWord = number("rEnd", "word");
+    const std::string name = quoted(region.GetName());
+    // The name is declared in the program as it stands: anything but a name of the language would
+    // break the program or write statements of its own into it.
+    const std::string nameProblem = gadroStaplNameProblem(region.GetName());
+    if (!nameProblem.empty()) {
+      SysPrintf("gadroFrom ERROR: region name %s cannot be declared in a STAPL program: %s.\n", name.c_str(),
+                nameProblem.c_str());
+      return false;
+    }
+    const std::string key = gadroStaplNameKey(region.GetName());
+    if (key == gadroStaplNameKey("Buff128")) {
+      SysPrintf("gadroFrom ERROR: region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
+      return false;
+    }
+    for (const RegionInfo& earlier : m_fromRegions) {
+      if (gadroStaplNameKey(earlier.GetName()) == key) {
+        SysPrintf("gadroFrom ERROR: region name %s is given twice (STAPL names do not differ by letter case).\n",
+                  name.c_str());
+        return false;
+      }
+    }
+    int position[4] = {0, 0, 0, 0};
+    const char* const where[4][2] = {{"rStart", "page"}, {"rStart", "word"}, {"rEnd", "page"}, {"rEnd", "word"}};
+    for (int k = 0; k < 4; ++k) {
+      const std::string text = document.GetChildAttributeValue(node, where[k][0], where[k][1]);
+      if (!positionValue(text, position[k])) {
+        SysPrintf("gadroFrom ERROR: region %s: %s %s %s is not a decimal number.\n", name.c_str(), where[k][0],
+                  where[k][1], quoted(text).c_str());
+        return false;
+      }
+    }
+    const int startPage = position[0];
+    const int startWord = position[1];
+    const int endPage = position[2];
+    const int endWord = position[3];
     // Beyond the FROM a position addresses nothing, and huge values overflow the bit length and
     // make the page walk run away.
     for (const auto& [page, word] : {std::pair<int, int>{startPage, startWord}, {endPage, endWord}}) {
       if (page < 0 || page >= static_cast<int>(kFromPages) || word < 0 || word >= kWordsPerPage) {
         SysPrintf("gadroFrom ERROR: region %s: page %d word %d lies outside the FROM (pages 0 to 7, words 0 to 15).\n",
-                  region.GetName().c_str(), page, word);
+                  name.c_str(), page, word);
         return false;
       }
     }
@@ -122,10 +194,20 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
     // bit length and slices that count the wrong way.
     if (endPage > startPage || (endPage == startPage && endWord > startWord)) {
       SysPrintf("gadroFrom ERROR: region %s: its end (page %d word %d) lies above its start (page %d word %d).\n",
-                region.GetName().c_str(), endPage, endWord, startPage, startWord);
+                name.c_str(), endPage, endWord, startPage, startWord);
       return false;
     }
     region.AddRegionSpec(startPage, startWord, endPage, endWord);
+    // Two regions on one word would each take the word's bits as their own.
+    const std::pair<int, int> words = coveredWords(region);
+    for (const RegionInfo& earlier : m_fromRegions) {
+      const std::pair<int, int> taken = coveredWords(earlier);
+      if (words.first <= taken.second && taken.first <= words.second) {
+        SysPrintf("gadroFrom ERROR: region %s (page %d word %d to page %d word %d) overlaps region %s.\n",
+                  name.c_str(), startPage, startWord, endPage, endWord, quoted(earlier.GetName()).c_str());
+        return false;
+      }
+    }
     region.GetMap("Buff128");
     m_fromRegions.push_back(region);
   }
@@ -158,6 +240,13 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
         return false;
       }
       str2Buff(image, tokens[t]);
+    }
+    // An image without pages would declare an empty FROM image and program nothing.
+    if (image.m_bitCount == 0) {
+      SysPrintf("gadroFrom ERROR: FROM section %u holds no page: every page is absent (\"-\") or the section is "
+                "empty.\n",
+                sectionNumber);
+      return false;
     }
     image.Flush();
     images.push_back(std::move(image));

@@ -35,6 +35,13 @@ bool GadroGenerator::IsSingleKeyDevice() {
          DefIsOptSupported("SINGLE_KEY_ARM_DEVICE");
 }
 
+bool GadroGenerator::gadroOutputHoldsKeys(bool svfFile) {
+  // The SVF files write the design key only where they write the pass key; the STAPL program
+  // stores every design key but a single-key device's.
+  if (m_passKey) return true;
+  return !svfFile && !m_aesKeys.empty() && !IsSingleKeyDevice();
+}
+
 bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& parameterData) {
   std::string summary;
   bool permanent = false;

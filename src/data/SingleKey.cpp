@@ -2,6 +2,7 @@
 // to the device family's key scheme and come from the host settings.
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "GadroGenerator.h"
 #include "data/SingleKey.h"
@@ -17,8 +18,10 @@ struct MwcState {
   uint32_t w = 0;
 };
 
-// One generator state per process, continued from call to call.
+// One generator state per process, continued from call to call. Generations on other threads
+// build keys too: a key is drawn whole under the lock, so no call sees another's half-updated state.
 MwcState g_mwc;
+std::mutex g_mwcMutex;
 
 // Two unsigned decimal numbers; false when the text does not hold exactly two.
 bool parseTwo(const char* text, uint32_t& first, uint32_t& second) {
@@ -55,6 +58,7 @@ void loadConstants() {
 }  // namespace
 
 void GenerateKeyBytes(uint32_t seed1, uint32_t seed2, unsigned char out[16]) {
+  std::lock_guard<std::mutex> lock(g_mwcMutex);
   loadConstants();
   if (seed1 != 0) g_mwc.z = seed1;
   if (seed2 != 0) g_mwc.w = seed2;
@@ -70,4 +74,7 @@ void BuildSingleKey(int32_t w0, int32_t w1, int32_t w2, int32_t w3, unsigned cha
   GenerateKeyBytes(static_cast<uint32_t>(w1 ^ w0), static_cast<uint32_t>(w3 ^ w2), out);
 }
 
-void gadroResetKeyGenerator() { g_mwc = MwcState(); }
+void gadroResetKeyGenerator() {
+  std::lock_guard<std::mutex> lock(g_mwcMutex);
+  g_mwc = MwcState();
+}

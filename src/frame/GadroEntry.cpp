@@ -1,10 +1,15 @@
 // Plain entry points of the library and its version registration with the host.
 #include "gadro/GadroEntry.h"
 
+#include <mutex>
+
 #include "host/ObruVersion.h"
 
 namespace {
 
+// Hosts may load, initialise and release the library from any thread; the counters and the
+// registrations they guard change under this lock only.
+std::mutex g_entryMutex;
 int g_initCount = 0;
 GadroModuleHandle g_moduleHandle = nullptr;
 int g_componentCount = 0;
@@ -38,6 +43,7 @@ int initComponent(int argument) {
 extern "C" {
 
 int GadroInit(GadroModuleHandle handle) {
+  std::lock_guard<std::mutex> lock(g_entryMutex);
   g_moduleHandle = handle;
   if (g_initCount++ != 0) return 0;
   if (initComponent(0) != 0) return 1;
@@ -45,9 +51,15 @@ int GadroInit(GadroModuleHandle handle) {
   return 0;
 }
 
-int GadroInitLibraries(void) { return initComponent(0) != 0 ? 1 : 0; }
+int GadroInitLibraries(void) {
+  std::lock_guard<std::mutex> lock(g_entryMutex);
+  return initComponent(0) != 0 ? 1 : 0;
+}
 
-void GadroExit(void) { --g_initCount; }
+void GadroExit(void) {
+  std::lock_guard<std::mutex> lock(g_entryMutex);
+  --g_initCount;
+}
 
 GadroVersionInfo* GadroGetVersionInfo(GadroVersionInfo* info) {
   if (info == nullptr) return nullptr;
@@ -58,6 +70,9 @@ GadroVersionInfo* GadroGetVersionInfo(GadroVersionInfo* info) {
   return info;
 }
 
-GadroModuleHandle GadroGetModuleHandle(void) { return g_moduleHandle; }
+GadroModuleHandle GadroGetModuleHandle(void) {
+  std::lock_guard<std::mutex> lock(g_entryMutex);
+  return g_moduleHandle;
+}
 
 }  // extern "C"

@@ -30,13 +30,14 @@ int svfTileCount(const ParameterMap* store) {
 
 void svfAddressIncrement(svfTextOut& out) {
   out.Line("! Address Increment ");
-  out.Line("SIR 8 TDI(87);");
-  out.Line("SDR 2 TDI(3);");
+  out.Line("SIR 8 TDI (87);");
+  out.Line("SDR 2 TDI (3);");
   out.Line("RUNTEST IDLE 3 TCK;");
 }
 
 void svfLoadPlainRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, int tiles) {
-  static constexpr std::string_view kWord = "SDR 26 TDI(0000000);\nRUNTEST IDLE 3 TCK;\n";
+  static constexpr std::string_view kWord = "SDR 26 TDI (0000000);\nRUNTEST IDLE 3 TCK;\n";
+  static constexpr std::size_t kDigitsAt = kWord.find('(') + 1;
   out.Line("SIR 8 TDI (89);");
   if (block == nullptr || tiles <= 0) return;
   const std::size_t words = 8 * static_cast<std::size_t>(tiles);
@@ -44,14 +45,15 @@ void svfLoadPlainRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, 
   for (std::size_t i = 0; i < words; ++i, line += kWord.size()) {
     const unsigned lo = static_cast<unsigned>(cursor);
     std::memcpy(line, kWord.data(), kWord.size());
-    svfTextOut::HexAt(line + 11, block->ReadBits(lo + 25, lo), 7);
+    svfTextOut::HexAt(line + kDigitsAt, block->ReadBits(lo + 25, lo), 7);
     cursor += 26;
   }
 }
 
 void svfLoadEncRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, int tiles) {
   static constexpr std::string_view kBlock =
-      "SDR 128 TDI(00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\n";
+      "SDR 128 TDI (00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\n";
+  static constexpr std::size_t kDigitsAt = kBlock.find('(') + 1;
   out.Line("SIR 8 TDI (DF);");
   if (block == nullptr || tiles <= 0) return;
   const std::size_t blocks = 2 * static_cast<std::size_t>(tiles);
@@ -60,7 +62,7 @@ void svfLoadEncRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, in
     const unsigned lo = static_cast<unsigned>(cursor);
     std::memcpy(line, kBlock.data(), kBlock.size());
     for (unsigned word = 0; word < 4; ++word)
-      svfTextOut::HexAt(line + 12 + 8 * (3 - word), block->ReadBits(lo + 32 * word + 31, lo + 32 * word), 8);
+      svfTextOut::HexAt(line + kDigitsAt + 8 * (3 - word), block->ReadBits(lo + 32 * word + 31, lo + 32 * word), 8);
     cursor += 128;
   }
 }
@@ -78,7 +80,7 @@ constexpr svfArrayForm kPlainArray{"! ZLV_TE_TAG program_array",
                                    "! ZLV_TE_TAG verify_array",
                                    false,
                                    svfLoadPlainRow,
-                                   {"!PROGRAM", "SIR 8 TDI(8C);", "RUNTEST IDLE 3 TCK;"}};
+                                   {"!PROGRAM", "SIR 8 TDI (8C);", "RUNTEST IDLE 3 TCK;"}};
 constexpr svfArrayForm kEncArray{"! ZLV_TE_TAG enc_program_array",
                                  "! ZLV_TE_TAG enc_verify_array",
                                  true,
@@ -87,7 +89,7 @@ constexpr svfArrayForm kEncArray{"! ZLV_TE_TAG enc_program_array",
 
 void svfProgramRowSteps(svfTextOut& out) {
   out.Line("!PROGRAM");
-  out.Line("SIR 8 TDI(83);");
+  out.Line("SIR 8 TDI (83);");
   out.Line("RUNTEST IDLE 3 TCK;");
   svfWaitNoop(out, "4E-3");
   svfAddressIncrement(out);
@@ -96,21 +98,21 @@ void svfProgramRowSteps(svfTextOut& out) {
 // The two verify steps of one row; the register value shifted before each read is 3 in program
 // files and 0 in the verify file.
 void svfVerifyRowSteps(svfTextOut& out, bool programFile) {
-  const char* shift = programFile ? "SDR 2 TDI(3);" : "SDR 2 TDI(0);";
+  const char* shift = programFile ? "SDR 2 TDI (3);" : "SDR 2 TDI (0);";
   out.Line("! Verify0");
-  out.Line("SIR 8 TDI(8D);");
+  out.Line("SIR 8 TDI (8D);");
   out.Line(shift);
   out.Line("RUNTEST IDLE 3 TCK;");
   svfWaitNoop(out, "1E-3");
-  out.Line("SIR 8 TDI(8D);");
-  out.Line("SDR 2 TDI(3) TDO(0);");
+  out.Line("SIR 8 TDI (8D);");
+  out.Line("SDR 2 TDI (3) TDO (0);");
   out.Line("! Verify1");
-  out.Line("SIR 8 TDI(8E);");
+  out.Line("SIR 8 TDI (8E);");
   out.Line(shift);
   out.Line("RUNTEST IDLE 3 TCK;");
   svfWaitNoop(out, "1E-3");
-  out.Line("SIR 8 TDI(8E);");
-  out.Line("SDR 2 TDI(3) TDO(0);");
+  out.Line("SIR 8 TDI (8E);");
+  out.Line("SDR 2 TDI (3) TDO (0);");
   svfAddressIncrement(out);
 }
 

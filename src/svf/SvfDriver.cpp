@@ -27,7 +27,7 @@ GadroErrorCode::GadroError_t GadroGenerator::svfGenerateD() {
 
 void GadroGenerator::svfGenerateFile(const std::string& suffix) {
   const std::string fileName = m_outputFileName + "_" + suffix + ".SVF";
-  m_progFile.open(fileName.c_str(), std::ios::out | std::ios::trunc);
+  gadroOpenOutputFile(fileName, gadroOutputHoldsKeys(true));
   if (!m_progFile.is_open()) {
     SysPrintf("ERROR: cannot create SVF file %s\n", fileName.c_str());
     m_progFile.setstate(std::ios::failbit);

@@ -16,9 +16,9 @@ unsigned svfFromByte(const gadroBitBuffer& data, long index) {
   return index >= 0 && static_cast<std::size_t>(index) < data.size() ? data[static_cast<std::size_t>(index)] : 0u;
 }
 
-// "SDR 128 TDI(" and the 16 bytes from last downwards, byte last leftmost; end closes the statement.
+// "SDR 128 TDI (" and the 16 bytes from last downwards, byte last leftmost; end closes the statement.
 void svfPutBytesDown(svfTextOut& out, const gadroBitBuffer& data, long last, std::string_view end) {
-  out.Put("SDR 128 TDI(");
+  out.Put("SDR 128 TDI (");
   for (long i = 0; i < 16; ++i) out.Hex(svfFromByte(data, last - i), 2);
   out.Line(end);
 }
@@ -39,7 +39,7 @@ void svfFromProgramStep(svfTextOut& out) {
 // One plain page: its address, then its 16 bytes from last downwards, programmed or verified.
 void svfPlainFromPage(svfTextOut& out, const gadroBitBuffer& data, long last, int page, bool verify) {
   svfFromPageAddress(out, page);
-  const char* instruction = verify ? "SIR 8 TDI(9C);" : "SIR 8 TDI(9B);";
+  const char* instruction = verify ? "SIR 8 TDI (9C);" : "SIR 8 TDI (9B);";
   out.Line(instruction);
   svfPutBytesDown(out, data, last, ");");
   out.Line("RUNTEST IDLE 3 TCK;");
@@ -57,11 +57,11 @@ void svfPlainFromPage(svfTextOut& out, const gadroBitBuffer& data, long last, in
 // One encrypted page: the AES start and its two 16-byte blocks from first on, programmed or verified.
 void svfEncFromPage(svfTextOut& out, const gadroBitBuffer& data, long first, bool verify) {
   svfInitAes(out);
-  out.Line("SIR 8 TDI(A5);");
+  out.Line("SIR 8 TDI (A5);");
   svfPutBytesDown(out, data, first + 15, ");");
   out.Line("RUNTEST IDLE 3 TCK;");
   out.Line(verify ? "RUNTEST IDLE 1E-3 SEC;" : "RUNTEST IDLE 1E-4 SEC;");
-  const char* instruction = verify ? "SIR 8 TDI(9D);" : "SIR 8 TDI(A6);";
+  const char* instruction = verify ? "SIR 8 TDI (9D);" : "SIR 8 TDI (A6);";
   out.Line(instruction);
   svfPutBytesDown(out, data, first + 31, ");");
   out.Line("RUNTEST IDLE 3 TCK;");
@@ -71,7 +71,7 @@ void svfEncFromPage(svfTextOut& out, const gadroBitBuffer& data, long first, boo
   }
   svfWaitNoop(out, "1E-3");
   out.Line(instruction);
-  out.Line("SDR 128 TDI(00000000000000000000000000000000)");
+  out.Line("SDR 128 TDI (00000000000000000000000000000000)");
   out.Line("        TDO (00000000000000000000000000000003)");
   out.Line("        MASK (00000000000000000000000000000007);");
 }
@@ -118,8 +118,8 @@ void svfFromPageAddress(svfTextOut& out, int page) {
   out.Put("! Shift FROM Address. Page ");
   out.Dec(page);
   out.End();
-  out.Line("SIR 8 TDI(9F);");
-  out.Put("SDR 3 TDI(");
+  out.Line("SIR 8 TDI (9F);");
+  out.Put("SDR 3 TDI (");
   out.Dec(page);
   out.Line(");");
 }

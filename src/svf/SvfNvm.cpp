@@ -5,14 +5,14 @@
 namespace {
 // The 35-bit address register: the 22-bit partition address in bits 13 to 34, bit 12 set.
 void svfPutNvmAddress(svfTextOut& out, uint32_t address) {
-  out.Put("SDR 35 TDI(");
+  out.Put("SDR 35 TDI (");
   out.Hex(2 * static_cast<uint64_t>(address) + 1, 6);
   out.Put("000)");
 }
 
 // The 5-bit page program register: the protection code in bits 2 to 4.
 void svfPutNvmProtect(svfTextOut& out, uint32_t protect) {
-  out.Put("SDR 5 TDI(");
+  out.Put("SDR 5 TDI (");
   out.Hex(4 * static_cast<uint64_t>(protect), 2);
   out.Put(")");
 }
@@ -20,20 +20,20 @@ void svfPutNvmProtect(svfTextOut& out, uint32_t protect) {
 // The address step of a partition: the address shifted, then read back with its status checked.
 void svfNvmAddressStep(svfTextOut& out, uint32_t address) {
   out.Line("! ZLV_TE_TAG shift address");
-  out.Line("SIR 8 TDI(B8);");
+  out.Line("SIR 8 TDI (B8);");
   svfPutNvmAddress(out, address);
   out.Line(";");
   out.Line("RUNTEST IDLE 3 TCK;");
   out.Line("RUNTEST IDLE 20E-6 SEC;");
   svfPutNvmAddress(out, address);
-  out.Line(" TDO(000000000) MASK(700000000);");
+  out.Line(" TDO (000000000) MASK (700000000);");
   svfWaitNoop(out, "10E-3");
 }
 
 // The statement shifting the 128 bits at the cursor, the word at cursor + 96 first; the cursor
 // moves past them.
 void svfStreamBlockStatement(svfTextOut& out, const gadroBitBuffer& stream, unsigned& cursor) {
-  out.Put("SDR 128 TDI(");
+  out.Put("SDR 128 TDI (");
   for (unsigned word = 4; word-- > 0;) out.Hex(stream.ReadBits(cursor + 32 * word + 31, cursor + 32 * word), 8);
   out.Line(");");
   cursor += 128;
@@ -75,21 +75,21 @@ void GadroGenerator::svf_PlainProgramNVM(int moduleIndex) {
       const uint32_t word = module.m_dataStream.ReadBits(dataCursor + 31, dataCursor);
       dataCursor += 32;
       out.Line("! ZLV_TE_TAG shift data");
-      out.Line("SIR 8 TDI(B9);");
-      out.Put("SDR 32 TDI(");
+      out.Line("SIR 8 TDI (B9);");
+      out.Put("SDR 32 TDI (");
       out.Hex(word, 8);
       out.Line(");");
       out.Line("RUNTEST IDLE 3 TCK;");
       if (w % 32 == 0) {
         const uint32_t protect = module.m_protectStream.ReadBits(protectCursor + 2, protectCursor);
         out.Line("! ZLV_TE_TAG program data");
-        out.Line("SIR 8 TDI(BA);");
+        out.Line("SIR 8 TDI (BA);");
         svfPutNvmProtect(out, protect);
         out.Line(";");
         out.Line("RUNTEST IDLE 3 TCK;");
         out.Line("RUNTEST IDLE 10000E-6 SEC;");
         svfPutNvmProtect(out, protect);
-        out.Line(" TDO(00) MASK(1C);");
+        out.Line(" TDO (00) MASK (1C);");
         svf_wait_noop("10E-3");
       }
     }
@@ -108,21 +108,21 @@ void GadroGenerator::svf_EncProgramNVM(int moduleIndex) {
   unsigned sizeCursor = 0, dataCursor = 0, protectCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
     const uint32_t pages = module.m_parSizeStream.ReadBits(sizeCursor + 31, sizeCursor) / 32;
-    out.Line("SIR 8 TDI(DD);");
+    out.Line("SIR 8 TDI (DD);");
     out.Line("RUNTEST IDLE 10E-6 SEC;");
-    out.Line("SDR 128 TDI(00000000000000000000000000000000);");
+    out.Line("SDR 128 TDI (00000000000000000000000000000000);");
     out.Line("RUNTEST IDLE 3 TCK;");
     out.Line("RUNTEST IDLE 12E-6 SEC;");
     for (uint32_t page = 0; page < pages; ++page) {
       for (int block = 0; block < 16; ++block) {
         out.Line("! ZLV_TE_TAG shift encrypted data");
-        out.Line("SIR 8 TDI(0C);");
+        out.Line("SIR 8 TDI (0C);");
         svfStreamBlockStatement(out, module.m_encDataStream, dataCursor);
         out.Line("RUNTEST IDLE 3 TCK;");
         out.Line("RUNTEST IDLE 10000E-6 SEC;");
       }
       out.Line("! ZLV_TE_TAG program encrypted data");
-      out.Line("SIR 8 TDI(0D);");
+      out.Line("SIR 8 TDI (0D);");
       svfStreamBlockStatement(out, module.m_encProtectStream, protectCursor);
       out.Line("RUNTEST IDLE 3 TCK;");
       out.Line("RUNTEST IDLE 10000E-6 SEC;");
@@ -145,15 +145,15 @@ void GadroGenerator::svf_verifyNVM() {
       svfNvmAddressStep(out, address);
 
       const uint32_t words = module.m_parSizeStream.ReadBits(sizeCursor + 31, sizeCursor);
-      out.Line("SIR 8 TDI(B7);");
-      out.Line("SDR 35 TDI(000000000);");
+      out.Line("SIR 8 TDI (B7);");
+      out.Line("SDR 35 TDI (000000000);");
       out.Line("RUNTEST IDLE 3 TCK;");
       out.Line("RUNTEST IDLE 10000E-6 SEC;");
       for (uint32_t w = 0; w < words; ++w) {
         if (w > 0 && w % 32 == 0) {
           for (int i = 0; i < 4; ++i) {
-            out.Line("SIR 8 TDI(B7);");
-            out.Line("SDR 35 TDI(000000000);");
+            out.Line("SIR 8 TDI (B7);");
+            out.Line("SDR 35 TDI (000000000);");
             out.Line("RUNTEST IDLE 3 TCK;");
             out.Line("RUNTEST IDLE 100 TCK;");
           }
@@ -161,10 +161,10 @@ void GadroGenerator::svf_verifyNVM() {
         const uint32_t word = module.m_dataStream.ReadBits(dataCursor + 31, dataCursor);
         dataCursor += 32;
         out.Line("! ZLV_TE_TAG read data");
-        out.Line("SIR 8 TDI(B7);");
-        out.Put("SDR 35 TDI(000000000) TDO(0");
+        out.Line("SIR 8 TDI (B7);");
+        out.Put("SDR 35 TDI (000000000) TDO (0");
         out.Hex(word, 8);
-        out.Line(") MASK(7FFFFFFFF);");
+        out.Line(") MASK (7FFFFFFFF);");
         out.Line("RUNTEST IDLE 3 TCK;");
         out.Line("RUNTEST IDLE 10000E-6 SEC;");
       }

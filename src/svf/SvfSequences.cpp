@@ -9,18 +9,19 @@ void GadroGenerator::svf_enable(bool programKey) {
   svfTextOut out(m_svfText, m_progFile);
   out.Line("ENDIR IRPAUSE;");
   out.Line("ENDDR DRPAUSE;");
-  out.Line("FREQUENCY 4E6 HZ;     !Set TCK to 4MHz");
+  out.Line("!Set TCK to 4MHz");
+  out.Line("FREQUENCY 4E6 HZ;");
   out.Line("STATE RESET;");
 
   out.OpenSection("! ZLV_TE_TAG idcode");
   out.Line("!Check IDCODE");
-  out.Line("SIR 8 TDI(0F);");
-  out.Put("SDR 32 TDI(00000000) TDO(");
+  out.Line("SIR 8 TDI (0F);");
+  out.Put("SDR 32 TDI (00000000) TDO (");
   out.Put(idcode);
   if (SkipVerify()) {
     out.Line(");");
   } else {
-    out.Put(") MASK(");
+    out.Put(") MASK (");
     out.Put(idmask);
     out.Line(");");
   }
@@ -28,12 +29,12 @@ void GadroGenerator::svf_enable(bool programKey) {
 
   out.OpenSection("! ZLV_TE_TAG enable");
   out.Line("!Enter Programming Mode");
-  out.Line("SIR 8 TDI(80);");
-  out.Line("SDR 18 TDI(00000);");
+  out.Line("SIR 8 TDI (80);");
+  out.Line("SDR 18 TDI (00000);");
   out.Line("RUNTEST IDLE 3 TCK;");
   out.Line("RUNTEST IDLE 1E-3 SEC;");
-  out.Line("SIR 8 TDI(80) TDO(01) MASK(23);");
-  out.Line("SDR 18 TDI(00000) TDO(30000) MASK(10000);");
+  out.Line("SIR 8 TDI (80) TDO (01) MASK (23);");
+  out.Line("SDR 18 TDI (00000) TDO (30000) MASK (10000);");
   out.End();
 
   if (m_passKey && !programKey) {
@@ -57,25 +58,25 @@ void GadroGenerator::svf_disable() {
 }
 
 void svfWaitNoop(svfTextOut& out, std::string_view seconds) {
-  out.Line("SIR 8 TDI(84);");
+  out.Line("SIR 8 TDI (84);");
   out.Line("!ZELVO : Poll until this SDR passes");
   out.Put("RUNTEST IDLE ");
   out.Put(seconds);
   out.Line(" SEC;");
-  out.Line("SDR 5 TDI(00) TDO(00) MASK(0B);");
+  out.Line("SDR 5 TDI (00) TDO (00) MASK (0B);");
 }
 
 void svfResetAddress(svfTextOut& out) {
   out.Line("!Reset Address");
-  out.Line("SIR 8 TDI(87);");
-  out.Line("SDR 2 TDI(2);");
+  out.Line("SIR 8 TDI (87);");
+  out.Line("SDR 2 TDI (2);");
   out.Line("RUNTEST IDLE 3 TCK;");
 }
 
 void svfInitAes(svfTextOut& out) {
   out.Line("! init AES");
-  out.Line("SIR 8 TDI(DD);");
-  out.Line("SDR 128 TDI(00000000000000000000000000000000);");
+  out.Line("SIR 8 TDI (DD);");
+  out.Line("SDR 128 TDI (00000000000000000000000000000000);");
   out.Line("RUNTEST IDLE 3 TCK;");
   out.Line("RUNTEST IDLE 1E-3 SEC;");
 }
@@ -108,8 +109,8 @@ void GadroGenerator::svf_erase() {
   svfTextOut out(m_svfText, m_progFile);
   out.OpenSection("! ZLV_TE_TAG erase");
   out.Line("!Erase");
-  out.Line("SIR 8 TDI(85);");
-  out.Put("SDR 23 TDI(");
+  out.Line("SIR 8 TDI (85);");
+  out.Put("SDR 23 TDI (");
   out.Hex(eraseWord, 6);
   out.Line(");");
   out.Line("RUNTEST IDLE 3 TCK;");

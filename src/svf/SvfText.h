@@ -82,7 +82,7 @@ class svfTextOut {
 };
 
 // Steps that several sections share.
-// "SIR 8 TDI(84);" and the status poll after a wait of seconds (SVF number text).
+// "SIR 8 TDI (84);" and the status poll after a wait of seconds (SVF number text).
 void svfWaitNoop(svfTextOut& out, std::string_view seconds);
 void svfResetAddress(svfTextOut& out);
 void svfInitAes(svfTextOut& out);

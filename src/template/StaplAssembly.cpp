@@ -16,15 +16,10 @@ using xercesc::DOMNode;
 
 namespace {
 
-// The node copies of one section kind, released however the writing ends.
+// The elements of one section kind: the document's own, which live as long as the document.
 class SectionNodes {
  public:
   SectionNodes(gadroDOMDoc& document, const char* tagName) : m_nodes(document.GetNodeList(tagName)) {}
-  ~SectionNodes() {
-    for (DOMNode* node : m_nodes) node->release();
-  }
-  SectionNodes(const SectionNodes&) = delete;
-  SectionNodes& operator=(const SectionNodes&) = delete;
   std::vector<DOMNode*>& Nodes() { return m_nodes; }
 
  private:
@@ -59,7 +54,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
   auto writeOneFile = [&]() -> GadroError_t {
     if (m_progFile.is_open()) m_progFile.close();
     m_crc.init_crc();
-    m_progFile.open(m_outputFileName, std::ios::out | std::ios::trunc);
+    gadroOpenOutputFile(m_outputFileName, gadroOutputHoldsKeys(false));
     if (!m_progFile.is_open()) {
       SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\"\n", m_outputFileName.c_str());
       return GadroErrorCode::eWriteAlgoFileError;

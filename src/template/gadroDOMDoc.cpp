@@ -1,13 +1,17 @@
 // The template and FROM map documents. Both come from outside the library, so the parser is
-// closed to the outside world: no external DTD, no external entity, bounded entity expansion.
+// closed to the outside world: no external DTD, no external entity, bounded entity expansion,
+// bounded nesting, and only a regular file is parsed.
 #include "template/gadroDOMDoc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -17,6 +21,7 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "frame/gadroInputFile.h"
 #include "host/SysPrint.h"
 
 using namespace xercesc;
@@ -46,16 +51,31 @@ bool NameEquals(const DOMNode* node, const std::string& name) {
   return node != nullptr && gadroTranscode(node->getNodeName()) == name;
 }
 
-std::vector<DOMNode*> SelectCopies(const DOMNodeList* list, const std::string& name, int endIndex, int startIndex) {
-  std::vector<DOMNode*> copies;
-  if (list == nullptr) return copies;
-  const int end = std::min<int>(endIndex, static_cast<int>(list->getLength()));
-  for (int i = std::max(startIndex, 0); i < end; ++i) {
-    DOMNode* item = list->item(static_cast<XMLSize_t>(i));
-    if (!NameEquals(item, name)) continue;
-    if (DOMNode* copy = item->cloneNode(true)) copies.push_back(copy);
-  }
-  return copies;
+// The Xerces platform is set up once per process: its initialisation is not safe to run on two
+// threads at once, and documents are opened on any thread. The library never terminates it.
+void InitialisePlatformOnce() {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { XMLPlatformUtils::Initialize(); });
+}
+
+// A fatal error of the document as the default handler reports one: without a position when the
+// parser has not read the file.
+[[noreturn]] void ThrowParseError(const std::string& message, const std::string& fileName, const Locator* where) {
+  TranscodedText<XMLCh> text(XMLString::transcode(message.c_str()));
+  if (where != nullptr) throw SAXParseException(text.m_text, *where);
+  TranscodedText<XMLCh> systemId(XMLString::transcode(fileName.c_str()));
+  throw SAXParseException(text.m_text, nullptr, systemId.m_text, 0, 0);
+}
+
+// Only a regular file goes to the parser, which would wait forever on a FIFO or read /dev/zero
+// without end. A file that cannot be opened is left to the parser, which reports it as usual.
+void RefuseIrregularFile(const std::string& fileName) {
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0;
+  std::string reason;
+  const gadroInputOpen opened = gadroOpenInputFile(fileName, file, size, reason);
+  if (file != nullptr) std::fclose(file);
+  if (opened == gadroInputOpen::kNotRegular) ThrowParseError(fileName + " " + reason, fileName, nullptr);
 }
 
 }  // namespace
@@ -69,6 +89,26 @@ class gadroDOMDoc::ClosedParser : public XercesDOMParser, public XMLEntityResolv
   explicit ClosedParser(const std::string& schemaLocation)
       : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr), m_schemaLocation(schemaLocation) {
     setXMLEntityResolver(this);
+  }
+
+  // The depth is counted as the elements open, so that a document nested far too deep stops at
+  // its first element past the bound instead of being read whole.
+  void startElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const XMLCh* const elemPrefix,
+                    const RefVectorOf<XMLAttr>& attrList, const XMLSize_t attrCount, const bool isEmpty,
+                    const bool isRoot) override {
+    if (++m_depth > kMaxElementDepth) {
+      ThrowParseError("elements nested deeper than " + std::to_string(kMaxElementDepth) +
+                          " levels, the most a template or FROM map may nest",
+                      std::string(), getScanner()->getLocator());
+    }
+    // For an empty element the base class ends it at once, through endElement below.
+    XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
+  }
+
+  void endElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const bool isRoot,
+                  const XMLCh* const elemPrefix) override {
+    XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+    --m_depth;
   }
 
   void doctypeDecl(const DTDElementDecl& elemDecl, const XMLCh* const publicId, const XMLCh* const systemId,
@@ -95,6 +135,7 @@ class gadroDOMDoc::ClosedParser : public XercesDOMParser, public XMLEntityResolv
  private:
   std::string m_schemaLocation;
   std::string m_dtdSystemId;
+  int m_depth = 0;
 };
 
 std::string gadroTranscode(const XMLCh* text) {
@@ -106,7 +147,8 @@ std::string gadroTranscode(const XMLCh* text) {
 gadroDOMDoc::gadroDOMDoc(const std::string& fileName, bool doNamespaces, AbstractDOMParser::ValSchemes validationScheme,
                          const std::string& schemaLocation, ErrorHandler* errorHandler)
     : m_parser(nullptr), m_errorHandler(nullptr), m_document(nullptr), m_ownsErrorHandler(false) {
-  XMLPlatformUtils::Initialize();
+  InitialisePlatformOnce();
+  RefuseIrregularFile(fileName);
   try {
     m_parser = new ClosedParser(schemaLocation);
     m_parser->setValidationScheme(validationScheme);
@@ -168,14 +210,13 @@ std::string gadroDOMDoc::GetChildAttributeValue(const DOMNode* node, const std::
 }
 
 std::vector<DOMNode*> gadroDOMDoc::GetNodeList(const std::string& tagName) const {
-  std::vector<DOMNode*> copies;
-  if (m_document == nullptr) return copies;
+  std::vector<DOMNode*> nodes;
+  if (m_document == nullptr) return nodes;
   TranscodedText<XMLCh> tag(XMLString::transcode(tagName.c_str()));
   const DOMNodeList* list = m_document->getElementsByTagName(tag.m_text);
-  for (XMLSize_t i = 0; i < list->getLength(); ++i) {
-    if (DOMNode* copy = list->item(i)->cloneNode(true)) copies.push_back(copy);
-  }
-  return copies;
+  nodes.reserve(list->getLength());
+  for (XMLSize_t i = 0; i < list->getLength(); ++i) nodes.push_back(list->item(i));
+  return nodes;
 }
 
 std::vector<std::string> gadroDOMDoc::GetTextList(const std::string& tagName) const {
@@ -190,7 +231,14 @@ std::vector<std::string> gadroDOMDoc::GetTextList(const std::string& tagName) co
 
 std::vector<DOMNode*> gadroDOMDoc::GetChildNodeList(const DOMNodeList* list, const std::string& name, int endIndex,
                                                     int startIndex) const {
-  return SelectCopies(list, name, endIndex, startIndex);
+  std::vector<DOMNode*> nodes;
+  if (list == nullptr) return nodes;
+  const int end = std::min<int>(endIndex, static_cast<int>(list->getLength()));
+  for (int i = std::max(startIndex, 0); i < end; ++i) {
+    DOMNode* item = list->item(static_cast<XMLSize_t>(i));
+    if (NameEquals(item, name)) nodes.push_back(item);
+  }
+  return nodes;
 }
 
 std::vector<std::string> gadroDOMDoc::GetChildTextList(const DOMNodeList* list, const std::string& name, int endIndex,
@@ -231,6 +279,11 @@ std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName) 
   try {
     return std::make_unique<gadroDOMDoc>(fileName, true, kGadroValAuto, std::string(), nullptr);
   } catch (const SAXParseException& error) {
+    if (error.getLineNumber() == 0) {
+      SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+                gadroTranscode(error.getMessage()).c_str());
+      throw;
+    }
     SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n",
               fileName.c_str(), static_cast<unsigned long long>(error.getLineNumber()),
               static_cast<unsigned long long>(error.getColumnNumber()), gadroTranscode(error.getMessage()).c_str());

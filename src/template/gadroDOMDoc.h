@@ -13,7 +13,8 @@
 class gadroDOMDoc {
  public:
   // Parses the file. Throws what the parser throws (SAXParseException on a fatal error with the
-  // default handler), after releasing what it created.
+  // default handler), after releasing what it created. A file that is not a regular file, and a
+  // document nested deeper than kMaxElementDepth, end the parse with a SAXParseException too.
   gadroDOMDoc(const std::string& fileName, bool doNamespaces,
               xercesc::AbstractDOMParser::ValSchemes validationScheme, const std::string& schemaLocation,
               xercesc::ErrorHandler* errorHandler);
@@ -24,17 +25,22 @@ class gadroDOMDoc {
   std::string GetAttributeValue(const xercesc::DOMNode* node, const std::string& name) const;
   std::string GetChildAttributeValue(const xercesc::DOMNode* node, const std::string& childName,
                                      const std::string& name) const;
-  // Deep copies, owned by the caller (release each with DOMNode::release).
+  // The document's own elements, valid while the document lives; the caller never releases them.
   std::vector<xercesc::DOMNode*> GetNodeList(const std::string& tagName) const;
   std::vector<std::string> GetTextList(const std::string& tagName) const;
+  // The list's own items, like GetNodeList.
   std::vector<xercesc::DOMNode*> GetChildNodeList(const xercesc::DOMNodeList* list, const std::string& name,
                                                   int endIndex, int startIndex) const;
   std::vector<std::string> GetChildTextList(const xercesc::DOMNodeList* list, const std::string& name,
                                             int endIndex, int startIndex) const;
   virtual void SaveDocument(const std::string& fileName);
 
- // Entity expansions allowed per document: far above any template, far below exhausting memory.
+  // Entity expansions allowed per document: far above any template, far below exhausting memory.
   static constexpr XMLSize_t kEntityExpansionLimit = 10000;
+  // Levels of elements a document may nest, the root element being level 1. The templates nest
+  // about 6; every walk over a document recurses once per level, so a deeper document is refused
+  // at its first element past this level, before anything is written.
+  static constexpr int kMaxElementDepth = 64;
 
  private:
   class ClosedParser;

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FaultRun.h"
@@ -21,6 +23,8 @@ const std::string kBinary = GADRO_BINARY_DIR;
 const std::string kBundle = kSource + "/examples/devicedata";
 const std::string kFlagsTemplate = kSource + "/tests/chain/fixtures/flags.xml";
 const std::string kShortKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A1";  // 31 digits
+const std::string kPassKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A19";  // examples/designs/keys/pass.key
+const std::string kAesKey = "2B7E151628AED2A6ABF7158809CF4F3C";   // examples/designs/keys/aes.key
 
 class ChainFolder : public ScratchFolder {
  public:
@@ -98,7 +102,7 @@ TEST(ChainCommand, EachFaultNamesTheDeviceTheFileTheLineAndTheKey) {
        "chain.toml", "absent", "core.file: file not found: "},
       {"core rows of unequal length", "target_id = 7\n", kDeviceTable + "[device.core]\nfile = \"uneven.dat\"\n",
        "chain.toml", "uneven",
-       "core.file: " + kBinary + "/tests/chain_command/bad/uneven.dat: line 2: row 1 has 2 bits, the lock row 3"},
+       "core.file: " + kBinary + "/tests/chain_command/bad/uneven.dat:2: row 1 has 2 bits, the lock row 832"},
       {"inline unknown design key", "target_id = 7\n", kDeviceTable + "[device.design]\nspeed = 3\n", "chain.toml",
        "speed", "design.speed: unknown key"},
       {"inline die without settings", "target_id = 7\n",
@@ -122,7 +126,7 @@ TEST(ChainCommand, EachFaultNamesTheDeviceTheFileTheLineAndTheKey) {
   folder.Write("badjob.toml", badJob);
   folder.Write("bad.nvm", "PARTITION 0x100 4 0 0 0\n00 11\nEND\n");
   folder.Write("short.key", kShortKey + "\n");
-  folder.Write("uneven.dat", "101\n01\n");
+  folder.Write("uneven.dat", std::string(832, '1') + "\n01\n");
   for (const BadChain& bad : cases) {
     std::string text = ChainText(bad);
     if (bad.label.empty()) text = "bundle = \"" + kBundle + "\"\noutput = \"out/chain.stp\"\ndevice = 3 # device 2\n";
@@ -237,12 +241,31 @@ TEST(ChainCommand, JobAndInlineDesignsWriteTheSameChainFile) {
   EXPECT_EQ(printed[0], summary);
 }
 
+// A text of 0 and 1 as hexadecimal digits, most significant first (its length a multiple of 4).
+std::string BinaryToHex(const std::string& bits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::size_t i = 0; i < bits.size(); i += 4) hex += kDigits[std::stoi(bits.substr(i, 4), nullptr, 2)];
+  return hex;
+}
+
 TEST(ChainCommand, CoreDataReachesTheChainFilePlainOnly) {
-  // Lock row 101, rows 011 and 110: the rows go last row first, each from its last character.
+  // The rows go last row first, each from its last character, as the lock row does: read back as
+  // one number, most significant bit first, each is its text in file order.
   ChainFolder folder("core");
-  folder.Write("tiny.dat", "101\n011\n110\n");
+  std::string lock = "101" + std::string(829, '0');
+  std::string rows;
+  std::string file = lock + "\n";
+  for (int row = 0; row < 48; ++row) {
+    std::string text(832, '0');
+    text[static_cast<std::size_t>(row)] = '1';
+    text[831 - static_cast<std::size_t>(row)] = row % 2 == 0 ? '1' : '0';
+    rows += text;
+    file += text + "\n";
+  }
+  folder.Write("rows.dat", file);
   const std::string device = "template = \"" + kBundle + "/templates/chain.xml\"\n" + kDeviceTable +
-                             "[device.core]\nfile = \"tiny.dat\"\nencrypt = true\n";
+                             "[device.core]\nfile = \"rows.dat\"\nencrypt = true\n";
   const std::string chain = folder.Write(
       "core.toml", "bundle = \"" + kBundle + "\"\noutput = \"core.stp\"\n[[device]]\ntarget_id = 4\n" + device +
                        "[[device]]\ntarget_id = 5\n" + device +
@@ -250,11 +273,11 @@ TEST(ChainCommand, CoreDataReachesTheChainFilePlainOnly) {
   const CommandResult result = RunGadro("chain " + Quote(chain));
   ASSERT_EQ(result.exitCode, 0) << result.out;
   const std::string written = ReadWholeFile(folder.File("core.stp"));
-  EXPECT_NE(written.find("BOOLEAN RLOCK_DATA_DEV4[3] = $5;"), std::string::npos) << written;
-  EXPECT_NE(written.find("BOOLEAN ARRAY_BITS_DEV4[6] = $1E;"), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN RLOCK_DATA_DEV4[832] = $" + BinaryToHex(lock) + ";"), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN ARRAY_BITS_DEV4[39936] = $" + BinaryToHex(rows) + ";"), std::string::npos) << written;
   // The encrypted core of device 5 is neither written plain nor left out silently.
   EXPECT_EQ(written.find("ARRAY_DATA_DEV5"), std::string::npos) << written;
-  const std::size_t program = written.find("PROCEDURE DO_PROGRAM_DEV5;");
+  const std::size_t program = written.find("PROCEDURE DO_PROGRAM_DEV5 ");
   ASSERT_NE(program, std::string::npos) << written;
   EXPECT_NE(written.find("EXIT 10;", program), std::string::npos) << written;
   EXPECT_NE(written.find("ACTION PROGRAM = DO_PROGRAM_DEV4, DO_PROGRAM_DEV5, DO_EXIT;"), std::string::npos);
@@ -277,62 +300,224 @@ TEST(ChainCommand, FailedWritingLeavesNoPartialChainFile) {
 }
 
 // Broken data and a hostile environment: each fault gives its exit status and a message naming the
-// file at fault; the chain file of an earlier run stays as it was and nothing else is left.
-TEST(ChainFaults, EachFaultIsNamedAndTheEarlierChainFileStays) {
-  struct ChainFault {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // written into the folder before the run
-    std::string device;     // chain keys of the device, before its design tables
-    std::string arguments;  // after the chain file; "@" is the folder
-    long fileSizeLimit;
-    int exitCode;
-    std::string message;  // "@" is the folder
-  };
-  const std::string row(832, '0');
-  const std::string laughs = ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml");
-  const std::string entity = ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml");
-  const std::vector<ChainFault> cases = {
-      {"empty chain file", {{"chain.toml", ""}}, "", "", 0, 2, "@/chain.toml:1: output: missing"},
-      {"empty core data file", {{"core.dat", ""}}, "", "", 0, 2,
-       "@/chain.toml:10: core.file: @/core.dat: a core data file holds a lock row and at least one array row"},
-      {"core row one bit short", {{"core.dat", row + "\n" + row + "\n\n" + row.substr(1) + "\n"}}, "", "", 0, 2,
-       "core.file: @/core.dat: line 4: row 2 has 831 bits, the lock row 832"},
-      {"core row of 50 MB", {{"core.dat", row + "\n" + std::string(50u << 20, '1') + "\n"}}, "", "", 0, 2,
-       "core.file: @/core.dat: line 2: row 1 has 52428800 bits, the lock row 832"},
-      {"key file of 31 digits", {{"pass.key", kShortKey + "\n"}}, "", "", 0, 2,
-       "@/pass.key:1: security.pass_key_file: a key is 32 hexadecimal digits"},
-      {"unknown chain key", {}, "colour = 1\n", "", 0, 2, "@/chain.toml:5: colour: unknown key"},
-      {"output under a regular file", {{"blocker", "a file"}}, "", "-o @/blocker/chain.stp", 0, 2,
-       "cannot create the output folder @/blocker"},
-      {"output is a folder", {}, "", "-o @/out", 0, 2, "the output @/out is a folder"},
-      {"disk full", {}, "", "", 8 << 10, 1, "@/out/chain.stp could not be written"},
-      {"template with an external entity", {{"hostile.xml", entity}}, "template = \"hostile.xml\"\n", "", 0, 1,
-       "the algorithm template \"@/hostile.xml\" at line 6"},
-      {"billion-laughs template", {{"hostile.xml", laughs}}, "template = \"hostile.xml\"\n", "", 0, 1,
-       "the algorithm template \"@/hostile.xml\" at line 15"},
-  };
+// file at fault; no file of the folder is changed (the chain file of an earlier run stays as it
+// was), nothing else is left and no key text is printed. The tables go by the input at fault.
+const std::string kFaultDesign =
+    kDeviceTable + "[device.core]\nfile = \"core.dat\"\n[device.security]\npass_key_file = \"pass.key\"\n";
+
+struct ChainFault {
+  ChainFault(const char* name, std::vector<std::pair<std::string, std::string>> files, std::string device,
+             std::string arguments, int exitCode, std::string message)
+      : name(name), files(std::move(files)), device(std::move(device)), arguments(std::move(arguments)),
+        exitCode(exitCode), message(std::move(message)) {}
+  ChainFault& Design(const std::string& tables) { design = tables; return *this; }
+  ChainFault& FileSizeLimit(long bytes) { fileSizeLimit = bytes; return *this; }
+  ChainFault& Secret(const std::string& text) { secret = text; return *this; }
+
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // written into the folder before the run
+  std::string device;     // chain keys of the device, before its design tables
+  std::string arguments;  // after the chain file; "@" is the folder
+  int exitCode;
+  std::string message;    // "@" is the folder
+  std::string design = kFaultDesign;  // the device's design tables
+  long fileSizeLimit = 0;
+  std::string secret;     // a text the run must never print
+};
+
+// The contents of every regular file under folder, by path.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) contents[entry.path().string()] = ReadWholeFile(entry.path());
+  }
+  return contents;
+}
+
+void ExpectChainFaults(const std::vector<ChainFault>& cases) {
   const std::string previous = "previous good run\n";
   for (const ChainFault& fault : cases) {
     SCOPED_TRACE(fault.name);
-    ChainFolder folder("fault");
+    // A folder per test: ctest runs the tables side by side.
+    ChainFolder folder(std::string("fault_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string where = folder.Folder().string();
     folder.Write("core.dat", ReadWholeFile(kSource + "/examples/designs/small/small.dat"));
     folder.Write("chain.toml", "bundle = \"" + kBundle + "\"\noutput = \"out/chain.stp\"\n[[device]]\ntarget_id = 1\n" +
-                                   fault.device + kDeviceTable +
-                                   "[device.core]\nfile = \"core.dat\"\n[device.security]\npass_key_file = \"pass.key\"\n");
+                                   fault.device + fault.design);
     for (const auto& [name, text] : fault.files) folder.Write(name, text);
     fs::create_directories(folder.File("out"));
     folder.Write("out/chain.stp", previous);
+    const std::map<std::string, std::string> before = Contents(folder.Folder());
 
     const CommandResult result = faultrun::RunGadroLimited(
         "chain " + Quote(folder.File("chain.toml")) + " " + faultrun::Expand(fault.arguments, where), fault.fileSizeLimit);
     EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
     const std::string message = faultrun::Expand(fault.message, where);
     EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
+    EXPECT_TRUE(Contents(folder.Folder()) == before) << "a file of the folder was changed or added";
     EXPECT_EQ(ReadWholeFile(folder.File("out/chain.stp")), previous);
     EXPECT_EQ(faultrun::Names(folder.File("out")), std::set<std::string>{"chain.stp"});
-    EXPECT_EQ(result.out.find(kShortKey), std::string::npos) << "key text printed";
+    for (const std::string& secret : {kShortKey, kPassKey, kAesKey, fault.secret}) {
+      if (!secret.empty()) {
+        EXPECT_EQ(result.out.find(secret), std::string::npos) << "printed: " << secret;
+      }
+    }
   }
+}
+
+const std::string kRow(832, '0');
+const std::string kCoreKeyLine = "@/chain.toml:10: core.file: @/core.dat";
+
+// The lock row and rows array rows of width characters.
+std::string CoreFile(int rows, std::size_t width) {
+  std::string text;
+  for (int row = 0; row <= rows; ++row) text += std::string(width, '0') + "\n";
+  return text;
+}
+
+TEST(ChainFaults, CoreData) {
+  const std::string onlyZeroAndOne = "; a core data file holds only the characters 0 and 1, blanks and line ends";
+  ExpectChainFaults({
+      {"empty core data file", {{"core.dat", ""}}, "", "", 2,
+       kCoreKeyLine + ": a core data file holds a lock row and at least one array row"},
+      {"core row one bit short", {{"core.dat", kRow + "\n" + kRow + "\n\n" + kRow.substr(1) + "\n"}}, "", "", 2,
+       kCoreKeyLine + ":4: row 2 has 831 bits, the lock row 832"},
+      // A file larger than the die's rows can fill is refused before it is read.
+      {"core row of 50 MB", {{"core.dat", kRow + "\n" + std::string(50u << 20, '1') + "\n"}}, "", "", 2,
+       kCoreKeyLine + ": the file has 52429634 bytes, more than the 100352 bytes it may have"},
+      {"rows of 100 bits", {{"core.dat", CoreFile(48, 100)}}, "", "", 2,
+       kCoreKeyLine + ":1: the lock row has 100 bits; the plain rows of KQ4T2F6 have 832 (RowBits)"},
+      {"10 array rows", {{"core.dat", CoreFile(10, 832)}}, "", "", 2,
+       kCoreKeyLine + ": holds 10 array rows after the lock row; KQ4T2F6 has 48 (NumberOfMapRows)"},
+      {"98 array rows", {{"core.dat", CoreFile(98, 832)}}, "", "", 2,
+       kCoreKeyLine + ": holds 98 array rows after the lock row; KQ4T2F6 has 48 (NumberOfMapRows)"},
+      {"letter l for 1", {{"core.dat", kRow + "\n" + kRow + "\n0000l000\n"}}, "", "", 2,
+       kCoreKeyLine + ":3:5: character 'l'" + onlyZeroAndOne},
+      {"byte above ASCII", {{"core.dat", kRow + "\n01\xE9\n"}}, "", "", 2, kCoreKeyLine + ":2:3: character code 0xE9"},
+      {"UTF-8 byte-order mark", {{"core.dat", "\xEF\xBB\xBF" + CoreFile(48, 832)}}, "", "", 2,
+       kCoreKeyLine + ":1:1: starts with a UTF-8 byte-order mark"},
+  });
+}
+
+TEST(ChainFaults, FromRegions) {
+  const std::string region = "from_region = [{ name = \"";
+  const std::string at = "\", start_page = 1, start_word = 2, end_page = 1, end_word = 0 }";
+  const std::string serial = "{ name = \"Serial\", start_page = 0, start_word = 3, end_page = 0, end_word = 0 }";
+  ExpectChainFaults({
+      {"name with a space", {}, region + "SER NUM" + at + "]\n", "", 2,
+       "@/chain.toml:5: from_region[0].name: the region is declared as SER NUM_DEV1 in the chain program: a name "
+       "holds only letters, digits and underscores"},
+      {"statements in a name", {}, region + "X[7..0] = $FF; EXIT 0; '" + at + "]\n", "", 2,
+       "from_region[0].name: the region is declared as X[7..0] = $FF; EXIT 0; '_DEV1 in the chain program"},
+      {"name too long once suffixed", {}, region + std::string(28, 'N') + at + "]\n", "", 2,
+       "from_region[0].name: the region is declared as " + std::string(28, 'N') +
+           "_DEV1 in the chain program: a name has at most 32 characters, this one 33"},
+      {"name starting with a digit", {}, region + "1st" + at + "]\n", "", 2, "a name starts with a letter"},
+      {"the page buffer's name", {}, region + "buff128" + at + "]\n", "", 2,
+       "from_region[0].name: the name of the device's FROM page buffer"},
+      {"name given twice", {}, "from_region = [" + serial + ", { name = \" SERIAL \"" + at.substr(1) + "]\n", "", 2,
+       "from_region[1].name: from_region[0] has the same name (STAPL names do not differ by letter case)"},
+      {"overlapping regions", {}, "from_region = [" + serial +
+                                     ", { name = \"Key\", start_page = 1, start_word = 0, end_page = 0, end_word = 3 }]\n",
+       "", 2, "from_region[1].name: the region overlaps from_region[0] (Serial)"},
+      {"region ending above its start", {},
+       "from_region = [{ name = \"Key\", start_page = 0, start_word = 3, end_page = 1, end_word = 0 }]\n", "", 2,
+       "from_region[0].end_page: the region ends (page 1 word 0) above its start"},
+  });
+}
+
+TEST(ChainFaults, NvmData) {
+  const std::string nvm = "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u0\"\n";
+  ExpectChainFaults({
+      ChainFault("address inside a page", {{"nvm.nvm", "PARTITION 0x10 1 0 0 0\n00\nEND\n"}}, "", "", 2,
+                 "nvm[0].file: ERROR: @/nvm.nvm:1: address 0x10 is not on a page")
+          .Design(kDeviceTable + nvm),
+      ChainFault("partition past the module's last page", {{"nvm.nvm", "PARTITION 0xFFF00 129 0 0 0\n00\nEND\n"}}, "",
+                 "", 2, "nvm[0].file: ERROR: @/nvm.nvm:1: the partition at 0xFFF00 of 129 bytes runs past the module's last page")
+          .Design(kDeviceTable + nvm),
+      ChainFault("empty NVM data file", {{"nvm.nvm", "# nothing\n"}}, "", "", 2,
+                 "nvm[0].file: ERROR: @/nvm.nvm:1: no partition in the file")
+          .Design(kDeviceTable + nvm),
+      ChainFault("two instances on one module", {}, "", "", 2,
+                 "@/chain.toml:15: nvm[1].module: module 0 is already programmed by nvm[0]")
+          .Design(kDeviceTable + nvm + "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u1\"\nmodule = 0\n"),
+  });
+}
+
+TEST(ChainFaults, TextFieldsAndDesign) {
+  const std::string device = "[device.device]\nfamily = \"ORVANE\"\ndie = \"KQ4T2F6\"\n";
+  ExpectChainFaults({
+      ChainFault("line feed in the design name", {}, "", "", 2,
+                 "@/chain.toml:10: design.name: holds a line feed at character 4; the text is copied into STAPL "
+                 "strings and SVF comments")
+          .Design(kDeviceTable + "[device.design]\nname = \"top\\nEXIT 0;\"\n"),
+      ChainFault("quote in a variable", {}, "", "", 2,
+                 "@/chain.toml:10: variables.TEMPR: holds a double quote at character 4")
+          .Design(kDeviceTable + "[device.variables]\nTEMPR = 'COM\"'\n"),
+      ChainFault("unknown package", {}, "", "", 2, "@/chain.toml:8: device.package: unknown package QQ100")
+          .Design(device + "package = \"QQ100\"\n"),
+      ChainFault("family not the die's", {}, "", "", 2,
+                 "@/chain.toml:6: device.family: the die KQ4T2F6 is of the family ORVANE, not KORVAS")
+          .Design("[device.device]\nfamily = \"KORVAS\"\ndie = \"KQ4T2F6\"\npackage = \"VQ100\"\n"),
+      ChainFault("TCK frequency the files do not run at", {}, "", "", 2,
+                 "@/chain.toml:10: design.tck_frequency: the programming files run TCK at 4 MHz")
+          .Design(kDeviceTable + "[device.design]\ntck_frequency = 20000000\n"),
+      ChainFault("lock bits above the die's 12", {}, "", "", 2,
+                 "@/chain.toml:11: security.lock_bits: 0xF000 sets bits above the 12 lock bits of KQ4T2F6")
+          .Design(kDeviceTable + "[device.security]\npass_key_file = \"pass.key\"\nlock_bits = 0xF000\n"),
+  });
+}
+
+TEST(ChainFaults, KeysAndSecrets) {
+  ExpectChainFaults({
+      {"key file of 31 digits", {{"pass.key", kShortKey + "\n"}}, "", "", 2,
+       "@/pass.key:1: security.pass_key_file: a key is 32 hexadecimal digits"},
+      ChainFault("key text as a pass key variable", {}, "", "", 2,
+                 "security.pass_key_env: environment variable (a name like a key text, not shown) is not set")
+          .Design(kDeviceTable + "[device.security]\npass_key_env = \"" + kPassKey + "\"\n"),
+      ChainFault("key text as a key file's name", {}, "", "", 2,
+                 "@/chain.toml:10: security.aes_key_file: file not found: (a path like a key text, not shown)")
+          .Design(kDeviceTable + "[device.security]\naes_key_file = \"" + kAesKey + ".key\"\n"),
+      ChainFault("pass key locking the device for good", {{"locking.key", "00FF00FF00FF00FF00FF00FF00FF00FF\n"}}, "", "",
+                 2, "@/chain.toml:11: security.pass_key_file: a pass key of only 00 and FF bytes makes the security "
+                    "setting lock the device for good")
+          .Design(kDeviceTable + "[device.security]\nsecurity_setting = true\npass_key_file = \"locking.key\"\n")
+          .Secret("00FF00FF00FF00FF00FF00FF00FF00FF"),
+  });
+}
+
+TEST(ChainFaults, OutputOverAnInput) {
+  const std::string replaces = " of this run: writing the programming files would replace it";
+  ExpectChainFaults({
+      {"core data file", {}, "", "-o @/core.dat", 2,
+       "gadro chain: -o/--output: @/core.dat is the core data file (core.file) of device 1 (target ID 1)" + replaces},
+      {"chain file", {}, "", "-o @/chain.toml", 2, "-o/--output: @/chain.toml is the chain file" + replaces},
+      {"pass key file", {}, "", "-o @/pass.key", 2,
+       "@/pass.key is the pass key file (security.pass_key_file) of device 1 (target ID 1)" + replaces},
+      {"template", {{"chain.xml", ReadWholeFile(kBundle + "/templates/chain.xml")}}, "template = \"chain.xml\"\n",
+       "-o @/chain.xml", 2, "@/chain.xml is the template of device 1 (target ID 1)" + replaces},
+      {"output named in the chain file",
+       {{"chain.toml", "bundle = \"" + kBundle + "\"\noutput = \"core.dat\"\n[[device]]\ntarget_id = 1\n" + kFaultDesign}},
+       "", "", 2, "gadro chain: @/chain.toml:2: output: @/core.dat is the core data file (core.file) of device 1 (target ID 1)" +
+           replaces},
+  });
+}
+
+TEST(ChainFaults, OutputFolderAndTemplate) {
+  const std::string laughs = ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml");
+  const std::string entity = ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml");
+  ExpectChainFaults({
+      {"empty chain file", {{"chain.toml", ""}}, "", "", 2, "@/chain.toml:1: output: missing"},
+      {"unknown chain key", {}, "colour = 1\n", "", 2, "@/chain.toml:5: colour: unknown key"},
+      {"output under a regular file", {{"blocker", "a file"}}, "", "-o @/blocker/chain.stp", 2,
+       "cannot create the output folder @/blocker"},
+      {"output is a folder", {}, "", "-o @/out", 2, "the output @/out is a folder"},
+      ChainFault("disk full", {}, "", "", 1, "@/out/chain.stp could not be written").FileSizeLimit(8 << 10),
+      {"template with an external entity", {{"hostile.xml", entity}}, "template = \"hostile.xml\"\n", "", 1,
+       "the algorithm template \"@/hostile.xml\" at line 6"},
+      {"billion-laughs template", {{"hostile.xml", laughs}}, "template = \"hostile.xml\"\n", "", 1,
+       "the algorithm template \"@/hostile.xml\" at line 15"},
+  });
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
     P::SetDeviceIndex(g, c.deviceIndex);
     EXPECT_EQ(P::Skip(g, nodes[i], document, &store, flags), c.skip) << "<e " << c.attributes << "/>";
   }
-  for (xercesc::DOMNode* node : nodes) node->release();
 }
 
 TEST(ChainConditions, PackageChecksFollowTheConfiguration) {
@@ -127,5 +126,4 @@ TEST(ChainConditions, PackageChecksFollowTheConfiguration) {
   EXPECT_TRUE(P::Skip(g, nodes[0], document, &store, flags));
   EXPECT_TRUE(P::Skip(g, nodes[1], document, &store, flags));
   DefResetAll();
-  for (xercesc::DOMNode* node : nodes) node->release();
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ReadWholeFile.h"
+#include "X25Crc.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
 #include "template/rpParameter.h"
@@ -105,6 +107,23 @@ TEST_F(ChainFacade, CloseReportsWhetherTheFileWasWritten) {
   full.OpenProgFile("/dev/full");
   ASSERT_TRUE(full.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
   EXPECT_EQ(full.CloseProgFile(), 1);
+}
+
+// Each file opened on the facade has the CRC of its own text: the register starts afresh per file.
+TEST_F(ChainFacade, EachFileOnOneFacadeStatesTheCrcOfItsOwnText) {
+  GadroCbeInterface facade;
+  facade.InsertParameter(facade.GetMapParameter(), "ChainDeviceNumbers", "0");
+  for (const char* name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(GADRO_BINARY_DIR) + "/chain_facade_" + name + ".stp";
+    facade.OpenProgFile(path.c_str());
+    ASSERT_TRUE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
+    ASSERT_TRUE(facade.WriteCbeStaplFileForCRC(kFixtures + "/writer.xml", 1));
+    ASSERT_EQ(facade.CloseProgFile(), 0);
+    const std::string written = ReadWholeFile(path);
+    EXPECT_EQ(written.substr(0, written.find("CRC ")), "NOTE \"DEVICES\" \"0\";\n");
+    EXPECT_TRUE(CrcStatementMatches(written)) << written;
+  }
 }
 
 TEST_F(ChainFacade, ArmPartTestUsesTheDeviceAndLeavesNoVariables) {

@@ -60,6 +60,7 @@ TEST(ChainWriter, WritesEachDeviceSectionInChainOrder) {
   const std::string body =
       "NOTE \"DEVICES\" \"3\";\n"
       "ACTION PROGRAM = P_DEV3 P_DEV7 P_DEV9;\n"
+      "ACTION PROGRAM_NVM;\n"
       "DATA D_DEV3 v3;\n"
       "DATA D_DEV7 v7 FROM;\n"
       "DATA F_DEV7;\n"
@@ -95,6 +96,35 @@ TEST(ChainWriter, ChainWithoutDeviceCountWritesNoDeviceSection) {
     EXPECT_TRUE(g.WriteCbeStaplFileForDatas(kTemplate, 3));
     g.CloseProgFile();
   }
-  EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM =;\n");
+  EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM =;\nACTION PROGRAM_NVM;\n");
+}
+
+// The actions serve the whole chain whichever device the facade names with them: an action for NVM
+// data goes out when any device carries some (here device 7, the second), and never otherwise.
+TEST(ChainWriter, ActionsAreDecidedForTheWholeChain) {
+  for (const int named : {3, 7, 9}) {
+    SCOPED_TRACE("actions written for target ID " + std::to_string(named));
+    const std::string path = OutputPath("actions");
+    {
+      GadroGenerator g;
+      FillChain(g, "3");
+      g.OpenProgFile(path.c_str());
+      ASSERT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, named));
+      g.CloseProgFile();
+    }
+    EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM = P_DEV3 P_DEV7 P_DEV9;\nACTION PROGRAM_NVM;\n");
+  }
+  const std::string path = OutputPath("actions_no_nvm");
+  {
+    GadroGenerator g;
+    g.SetCbeUse(true);
+    g.InsertParameter(g.GetMapParameter(), "ChainDeviceNumbers", "1");
+    AddDevice(g, 3, {});
+    ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
+    g.OpenProgFile(path.c_str());
+    ASSERT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, 3));
+    g.CloseProgFile();
+  }
+  EXPECT_EQ(ReadWholeFile(path), "");
 }
 

@@ -44,10 +44,72 @@ TEST_F(ArrayData, ThreeRowsGiveLockPatternAndData) {
   }
 }
 
-TEST_F(ArrayData, OtherCharactersAreZeroBits) {
-  ASSERT_EQ(Run("x.txt", "1x1\n1x2\n"), GadroErrorCode::eSuccess);
-  EXPECT_EQ(BitsOf(P::LockPattern(generator), 3), "101");
-  EXPECT_EQ(BitsOf(P::ArrayData(generator), 3), "001");
+// A character other than 0 and 1 once read as a 0 bit, so a typo changed the design silently.
+TEST_F(ArrayData, CharactersOtherThanZeroAndOneAreRefusedWhereTheyStand) {
+  const struct {
+    const char* name;
+    std::string content;
+    const char* where;  // after the file name
+    const char* what;
+  } cases[] = {
+      {"letter l for 1", "101\n0l1\n", ":2:2: character 'l'", "holds only the characters 0 and 1"},
+      {"X in the lock row", "1X1\n011\n", ":1:2: character 'X'", "holds only the characters 0 and 1"},
+      {"after a tab", "101\t01\x7F\n", ":1:7: character code 0x7F", "holds only the characters 0 and 1"},
+      {"byte-order mark", "\xEF\xBB\xBF" "101\n011\n", ":1:1: starts with a UTF-8 byte-order mark", "0 and 1"},
+      {"Latin-1 byte on line 3", "101\n011\n11\xE9\n", ":3:3: character code 0xE9", "0 and 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clear();
+    PrintCapture capture;
+    const std::string path = WriteScratchFile("characters.txt", c.content);
+    EXPECT_EQ(P::EncodeArrayData(generator, path), GadroErrorCode::eArrayDataError);
+    EXPECT_NE(capture.text.find(path + c.where), std::string::npos) << capture.text;
+    EXPECT_NE(capture.text.find(c.what), std::string::npos) << capture.text;
+    EXPECT_TRUE(store.empty());
+  }
+}
+
+// With the die's rows known, a file of another shape is refused: the program would read past its
+// arrays, the SVF files pad the rows with zeros. Encrypted rows have their own length.
+TEST_F(ArrayData, TheFileMustHaveTheDiesRowsPlainOrEncrypted) {
+  const struct {
+    const char* name;
+    bool encrypted;
+    std::string content;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {"plain rows", false, "101\n011\n110\n", nullptr},
+      {"encrypted rows", true, "1011\n0110\n1100\n", nullptr},
+      {"plain rows where encrypted ones are due", true, "101\n011\n110\n",
+       ":1: the lock row has 3 bits; the rows of this die have 4 bits when the core is written encrypted (EncRowBits), "
+       "3 when it is written plain (RowBits)"},
+      {"encrypted rows where plain ones are due", false, "1011\n0110\n1100\n",
+       ":1: the lock row has 4 bits; the rows of this die have 3 bits when the core is written plain (RowBits), 4 when "
+       "it is written encrypted (EncRowBits)"},
+      {"one row short", false, "101\n011\n", " holds 1 array rows after the lock row; this die has 2 (NumberOfMapRows)"},
+      {"one row more", false, "101\n011\n110\n\n111\n",
+       ":5: token 4 is one array row more than the 2 rows of this die (NumberOfMapRows)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clear();
+    store.emplace("NumberOfMapRows", rpParameter("2"));
+    store.emplace("RowBits", rpParameter("3"));
+    store.emplace("EncRowBits", rpParameter("4"));
+    P::SetEncryptCore(generator, c.encrypted);
+    PrintCapture capture;
+    const std::string path = WriteScratchFile("shape.txt", c.content);
+    const GadroErrorCode::GadroError_t result = P::EncodeArrayData(generator, path);
+    if (c.message == nullptr) {
+      EXPECT_EQ(result, GadroErrorCode::eSuccess) << capture.text;
+      EXPECT_EQ(FindValue(store, "DataSize")->m_text, c.encrypted ? "8" : "6");
+    } else {
+      EXPECT_EQ(result, GadroErrorCode::eArrayDataError);
+      EXPECT_NE(capture.text.find(path + c.message), std::string::npos) << capture.text;
+      EXPECT_EQ(FindValue(store, "Data"), nullptr);
+    }
+  }
 }
 
 // Rows long enough to cross the reader's block boundaries; the bit count is no multiple of 8.

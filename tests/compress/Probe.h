@@ -13,6 +13,7 @@ struct GadroGeneratorProbe {
   static bool GetBSR(GadroGenerator& g, int startOffset, int endRemain, const std::list<int>& positions) {
     return g.GetBSR(startOffset, endRemain, positions);
   }
+  static void SetEncryptCore(GadroGenerator& g, bool encrypt) { g.m_encryptCore = encrypt; }
   static gadroBitBuffer& ArrayData(GadroGenerator& g) { return g.m_arrayData; }
   static gadroBitBuffer& LockPattern(GadroGenerator& g) { return g.m_rlockPattern; }
   static gadroBitBuffer& Bsr(GadroGenerator& g) { return g.m_bsrPattern; }

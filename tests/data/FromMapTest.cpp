@@ -43,8 +43,7 @@ TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
   }
   EXPECT_EQ(std::vector<unsigned char>(images[1].begin(), images[1].end()), allPages);
 
-  EXPECT_TRUE(images[2].empty());
-  EXPECT_EQ(images[2].m_bitCount, 0u);
+  EXPECT_EQ(std::vector<unsigned char>(images[2].begin(), images[2].end()), PageBytes(1));
 }
 
 TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
@@ -69,9 +68,9 @@ TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
     const char* expected;
   };
   const TagCase tags[] = {
-      {1, "region_name", "A"},         {2, "x_region_length", "256"}, {3, "region_length", "24"},
+      {1, "region_name", "A"},         {2, "x_region_length", "224"}, {3, "region_length", "24"},
       {2, "region_start_page", "1"},   {2, "region_start_word", "15"}, {3, "region_start_word", "2"},
-      {2, "region_end_page", "0"},     {2, "region_end_word", "0"},    {1, "region", ""},
+      {2, "region_end_page", "0"},     {2, "region_end_word", "4"},    {1, "region", ""},
       {4, "region_name", ""},          {0, "region_name", ""},
   };
   for (const TagCase& c : tags) {
@@ -115,6 +114,70 @@ TEST_F(FromMapTest, BadFilesFailAndKeepWhatWasRead) {
 
   EXPECT_FALSE(probe.readFromMap(Fixture("from_nine_tokens.xml")));
   expectReported(Fixture("from_nine_tokens.xml"), "at most 8");
+}
+
+// Maps that once made a broken program: the region names are declared in the program as they stand,
+// and an image without pages or a map without regions declares empty arrays.
+TEST(FromMapRules, MapsThatWouldBreakTheProgramAreRefused) {
+  const std::string page(128, '1');
+  const std::string image = "<section>- - - - - - - " + page + "</section>";
+  auto region = [](const std::string& name, const std::string& start, const std::string& end) {
+    return "<region name=\"" + name + "\"><rStart " + start + "/><rEnd " + end + "/></region>";
+  };
+  const std::string low = region("Low", "page=\"0\" word=\"3\"", "page=\"0\" word=\"0\"");
+  const struct {
+    const char* name;
+    std::string map;  // content of the FROM map element
+    const char* message;
+  } cases[] = {
+      {"empty name", region("", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "region name \"\" cannot be declared in a STAPL program: an empty name"},
+      {"name with a space", region("SER NUM", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "region name \"SER NUM\" cannot be declared in a STAPL program: a name holds only letters"},
+      {"statements in a name",
+       region("X[7..0] = $FF; EXIT 0; '", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "region name \"X[7..0] = $FF; EXIT 0; '\" cannot be declared"},
+      {"name starting with a digit", region("9A", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "a name starts with a letter"},
+      {"name of 33 characters", region(std::string(33, 'N'), "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "a name has at most 32 characters, this one 33"},
+      {"keyword as a name", region("Drscan", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "a word of the STAPL language is no name"},
+      {"the page buffer's name", region("BUFF128", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "region name \"BUFF128\" is the name of the FROM page buffer"},
+      {"name given twice", low + region("low", "page=\"1\" word=\"0\"", "page=\"1\" word=\"0\"") + image,
+       "region name \"low\" is given twice"},
+      {"overlapping regions", low + region("Mac", "page=\"1\" word=\"2\"", "page=\"0\" word=\"3\"") + image,
+       "region \"Mac\" (page 1 word 2 to page 0 word 3) overlaps region \"Low\""},
+      {"page not a number", region("Mac", "page=\"one\" word=\"2\"", "page=\"1\" word=\"0\"") + image,
+       "region \"Mac\": rStart page \"one\" is not a decimal number"},
+      {"word not a number", region("Mac", "page=\"1\" word=\"2\"", "page=\"1\" word=\"0x0\"") + image,
+       "region \"Mac\": rEnd word \"0x0\" is not a decimal number"},
+      {"no region", image, "holds FROM images but names no region"},
+      {"empty section", low + "<section></section>", "FROM section 1 holds no page"},
+      {"every page absent", low + "<section>- - - - - - - -</section>", "FROM section 1 holds no page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostScope host;
+    GadroGenerator generator;
+    GadroGeneratorProbe probe(generator);
+    const std::string file = WriteTempFile("rules.xml", "<fromMap><map name=\"FROM\">" + c.map + "</map></fromMap>");
+    EXPECT_FALSE(probe.readFromMap(file));
+    EXPECT_NE(host.messages().find(c.message), std::string::npos) << host.messages();
+    EXPECT_NE(host.messages().find(file), std::string::npos) << host.messages();
+  }
+
+  // Positions read as decimal numbers around blanks; an absent one reads as 0.
+  HostScope host;
+  GadroGenerator generator;
+  GadroGeneratorProbe probe(generator);
+  const std::string file = WriteTempFile(
+      "rules.xml", "<fromMap><map name=\"FROM\">" + region("Low", "page=\" 1 \" word=\"+2\"", "word=\"0\"") +
+                       region("High", "page=\"7\" word=\"15\"", "page=\"7\" word=\"15\"") + image + "</map></fromMap>");
+  ASSERT_TRUE(probe.readFromMap(file)) << host.messages();
+  ASSERT_EQ(probe.regions().size(), 2u);
+  EXPECT_EQ(probe.regions()[0].GetBitLength(), 24 + 128);
 }
 
 // The encrypted form of one image under a key, computed with the oracle: per present page,
@@ -282,7 +345,7 @@ TEST(FromRegionBounds, PositionsOutsideTheFromOrBackwardsAreRefused) {
                             "/><rEnd " + c.end + "/></region></map></fromMap>";
     const std::string file = WriteTempFile("region_bounds.xml", xml);
     EXPECT_FALSE(probe.readFromMap(file));
-    EXPECT_NE(host.messages().find("region BAD"), std::string::npos) << host.messages();
+    EXPECT_NE(host.messages().find("region \"BAD\""), std::string::npos) << host.messages();
     ASSERT_EQ(probe.regions().size(), 1u);  // the region read before stays
     EXPECT_EQ(probe.regions()[0].GetBitLength(), 1024);
   }

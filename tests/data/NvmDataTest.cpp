@@ -91,13 +91,13 @@ TEST_F(NvmTest, PlainStreamsOfTwoPartitions) {
 }
 
 TEST_F(NvmTest, ModuleNumberMinusOneGivesTheTopModuleBits) {
-  const std::string file = NvmFile("module3.nvm", {{0x2345, Pattern(1, 0), {0, 0, 0}}});
+  const std::string file = NvmFile("module3.nvm", {{0x2300, Pattern(1, 0), {0, 0, 0}}});
   ASSERT_EQ(Read(file, false, -1), GadroErrorCode::eSuccess);
-  EXPECT_EQ(Bits(probe.nvmModules()[0].m_addrStream, 0, 22), 0x302345u);
+  EXPECT_EQ(Bits(probe.nvmModules()[0].m_addrStream, 0, 22), 0x302300u);
 }
 
 TEST_F(NvmTest, InsertParametersStoresTheModulesNonEmptyStreams) {
-  const std::string file = NvmFile("insert.nvm", {{0x80, Pattern(3, 1), {0, 0, 1}}});
+  const std::string file = NvmFile("insert.nvm", {{0x100, Pattern(3, 1), {0, 0, 1}}});
   ASSERT_EQ(Read(file, false, 2), GadroErrorCode::eSuccess);
   ASSERT_TRUE(probe.insertNvm(0));
   GadroGenerator::nvmModuleData& m = probe.nvmModules()[0];
@@ -123,8 +123,11 @@ TEST_F(NvmTest, ReadErrorsAndModulesWithoutPartitions) {
   EXPECT_EQ(Read(Fixture("no_such_file.nvm"), false, 0), GadroErrorCode::eNvmDataError);
   EXPECT_EQ(probe.nvmModules()[1].m_numPartitions, 0);
 
+  // A file without partitions is refused by the reader; its module record stays without partitions,
+  // which insertNvmParameters refuses as well.
   const std::string empty = WriteTempFile("empty.nvm", "# no partitions\n");
-  ASSERT_EQ(Read(empty, false, 0), GadroErrorCode::eSuccess);
+  EXPECT_EQ(Read(empty, false, 0), GadroErrorCode::eNvmDataError);
+  EXPECT_NE(host.messages().find("no partition in the file"), std::string::npos) << host.messages();
   EXPECT_FALSE(probe.insertNvm(2));
   EXPECT_FALSE(probe.insertNvm(-1));
   EXPECT_THROW(probe.insertNvm(3), std::out_of_range);
@@ -197,7 +200,7 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
     int address;
     std::size_t pages;
   };
-  const Case cases[] = {{100, 0x40, 1}, {300, 0x1200, 3}, {0, 0x300, 0}};
+  const Case cases[] = {{100, 0x100, 1}, {300, 0x1200, 3}};
   const int flags[3] = {1, 0, 1};
   probe.aesKeys().push_back(KeyBuffer(SampleKey()));
   probe.securedDevice() = true;
@@ -219,6 +222,15 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
   }
   EXPECT_TRUE(probe.anyEncNvm());
   EXPECT_FALSE(probe.anyPlainNvm());
+
+  // A partition of 0 bytes has a size word 0 and no blocks; the next one starts a fresh chain.
+  const std::vector<unsigned char> data = Pattern(8, 3);
+  const std::string file = NvmFile("enc_empty.nvm", {{0x300, {}, {0, 0, 0}}, {0x400, data, {1, 0, 1}}});
+  ASSERT_EQ(Read(file, true, 2), GadroErrorCode::eSuccess);
+  const GadroGenerator::nvmModuleData& m = probe.nvmModules().back();
+  EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 0u);
+  EXPECT_EQ(Bits(m.m_parSizeStream, 32, 32), 32u);
+  EXPECT_EQ(AllBlocks(m.m_encDataStream), EncryptedPartition(data, (2U << 20) | 0x400U, flags, SampleKey()).data);
 }
 
 TEST_F(NvmTest, EncryptionRuleForInstances) {

@@ -62,13 +62,13 @@ struct BrokenFile {
 
 const BrokenFile kBrokenFiles[] = {
     {"FlippedArrayRowBit", "small", "! ZLV_TE_TAG program_array", "SIR 8 TDI (89);", false, "array verify"},
-    {"WrongKdata", "secured", "! ZLV_TE_TAG program_sec", "SIR 8 TDI(0A);", false, "dmk verify"},
+    {"WrongKdata", "secured", "! ZLV_TE_TAG program_sec", "SIR 8 TDI (0A);", false, "dmk verify"},
     // A changed first block spoils the page's tag block, which the device checks before programming.
-    {"CorruptedEncryptedFromBlock", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI(A5);", true,
+    {"CorruptedEncryptedFromBlock", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI (A5);", true,
      "from decrypt"},
     // Its lowest bit lands in the tag's page number: the device programs the neighbouring page, and
     // only the verify section can tell.
-    {"EncryptedFromBlockNamingAnotherPage", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI(A5);",
+    {"EncryptedFromBlockNamingAnotherPage", "from_encrypted", "! ZLV_TE_TAG enc_program_from", "SIR 8 TDI (A5);",
      false, "from verify"},
 };
 
@@ -80,10 +80,11 @@ bool FlipTdiBit(const fs::path& file, const std::string& section, const std::str
   if (sectionAt == std::string::npos) return false;
   const std::size_t markerAt = text.find(marker + "\n", sectionAt);
   if (markerAt == std::string::npos) return false;
-  const std::size_t tdi = text.find("TDI(", markerAt + marker.size());
+  const std::string opening = "TDI (";
+  const std::size_t tdi = text.find(opening, markerAt + marker.size());
   const std::size_t close = tdi == std::string::npos ? tdi : text.find(')', tdi);
   if (close == std::string::npos) return false;
-  char& digit = topBit ? text[tdi + 4] : text[close - 1];
+  char& digit = topBit ? text[tdi + opening.size()] : text[close - 1];
   const int v = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : digit - 'A' + 10;
   digit = "0123456789ABCDEF"[v ^ (topBit ? 8 : 1)];
   std::ofstream(file, std::ios::binary) << text;

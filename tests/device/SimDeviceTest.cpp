@@ -35,8 +35,8 @@ public:
     explicit JtagDriver(TapController& tap) : m_tap(tap)
     {
         for (int i = 0; i < 5; ++i)
-            m_tap.RisingEdge(true, false);
-        m_tap.RisingEdge(false, false);
+            Clock(true);
+        Clock(false);
     }
     std::uint8_t Ir(std::uint8_t instruction)
     {
@@ -81,7 +81,12 @@ public:
     std::uint64_t Status() { return Scan(0x84, 5, 0); }
 
 private:
-    void Clock(bool tms, bool tdi = false) { m_tap.RisingEdge(tms, tdi); }
+    // One TCK cycle; TDO is read between cycles, while TCK is low.
+    void Clock(bool tms, bool tdi = false)
+    {
+        m_tap.RisingEdge(tms, tdi);
+        m_tap.FallingEdge();
+    }
     TapController& m_tap;
 };
 
@@ -180,13 +185,29 @@ TEST_F(SimDeviceTest, ResetSelectsIdcodeAndUnknownInstructionsAreBypass)
     EXPECT_TRUE(State().failedChecks.empty());
 }
 
-TEST_F(SimDeviceTest, AScanOfTheWrongLengthIsAFailedCheck)
+TEST_F(SimDeviceTest, ADataRegisterIsAShiftRegisterThatAShortScanLeavesHalfCaptured)
 {
     Start(SmallDie());
     EnterProgrammingMode();
+    // Two row words, each in a scan six bits longer than the 26-bit register: the six bits shifted
+    // first pass through to TDO after the 26 captured ones, the last 26 are the word.
+    const std::uint64_t words[2] = {0x2AAAAAA, 0x0000001};
+    const std::uint64_t passing = 0x2D;
+    m_jtag->Ir(0x89);
+    for (const std::uint64_t word : words) {
+        const std::uint64_t tdo = m_jtag->Dr(32, (word << 6) | passing);
+        EXPECT_EQ(tdo & 0x3FFFFFF, 0U) << "the captured register";
+        EXPECT_EQ(tdo >> 26, passing) << "the bits beyond the register";
+    }
+    m_jtag->Ir(0x83);
+    ASSERT_EQ(State().arrayRows.count(0), 1U) << ::testing::PrintToString(FailedChecks());
+    EXPECT_EQ(State().arrayRows.at(0).bits, "01010101010101010101010101" "10000000000000000000000000");
+    EXPECT_TRUE(State().failedChecks.empty());
+
     m_jtag->Scan(0x85, 20, 0x4000);
     EXPECT_EQ(FailedChecks(), std::vector<std::string>{"scan length/85/20 bits shifted into a 23-bit register"});
     EXPECT_EQ(m_jtag->Status(), 8U);
+    EXPECT_EQ(State().arrayRows.count(0), 1U) << "the short erase scan must not act";
 }
 
 TEST_F(SimDeviceTest, ProgramsAndVerifiesRowsAndTheStatusReportsEachFailureOnce)
@@ -565,6 +586,67 @@ TEST(SimDeviceJtagPort, ClockAnswersTdoBeforeTheEdgeAndRepeatsSkipOnlyIdleCycles
     EXPECT_TRUE(device.State().failedChecks.empty());
 }
 
+// Two devices in series through one port: TDO of the first feeds TDI of the second, the port's TDO
+// is the second's. A scan shifts the bits for the device nearest TDO first.
+TEST(SimDeviceChain, EachDeviceTakesItsOwnBitsOfAScanAndPassesTheRest)
+{
+    DeviceConfig second = SmallDie();
+    second.idcode = 0x0F2061CF;
+    FlashDevice nearTdi(SmallDie());
+    FlashDevice nearTdo(second);
+    TapController tdiTap(nearTdi);
+    TapController tdoTap(nearTdo);
+    SimJtagPort port(std::vector<TapController*>{&tdiTap, &tdoTap});
+    // One IR or DR scan from Run-Test/Idle back to it; bits[0] is shifted first. Returns TDO.
+    const auto scan = [&](bool instruction, const std::vector<bool>& bits) {
+        port.Clock(true, false);
+        if (instruction)
+            port.Clock(true, false);
+        port.Clock(false, false);
+        port.Clock(false, false);
+        std::vector<bool> tdo;
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            tdo.push_back(port.Clock(i + 1 == bits.size(), bits[i]));
+        port.Clock(true, false);
+        port.Clock(false, false);
+        return tdo;
+    };
+    const auto bitsOf = [](std::uint64_t value, unsigned count) {
+        std::vector<bool> bits;
+        for (unsigned i = 0; i < count; ++i)
+            bits.push_back(((value >> i) & 1U) != 0);
+        return bits;
+    };
+    const auto concat = [](std::vector<bool> a, const std::vector<bool>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    port.ClockRepeat(true, false, 5);
+    port.Clock(false, false);
+
+    // After reset both hold IDCODE: the one nearest TDO comes out first.
+    const std::vector<bool> ids = scan(false, std::vector<bool>(64, false));
+    EXPECT_EQ(ids, concat(bitsOf(0x0F2061CF, 32), bitsOf(0x0F1041CF, 32)));
+    // The first device enters programming mode and takes a user row of 128 bits, while the second
+    // sits in BYPASS: every scan is one bit longer than the first device's register.
+    const auto instruction = [&](std::uint8_t first) { scan(true, concat(bitsOf(0xFF, 8), bitsOf(first, 8))); };
+    instruction(0x80);
+    scan(false, std::vector<bool>(19, false));
+    const Bits128 row{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
+    std::vector<bool> rowBits{false};  // the second device's bypass bit
+    for (unsigned i = 0; i < 128; ++i)
+        rowBits.push_back(row.Bit(i));
+    instruction(0xA7);
+    scan(false, rowBits);
+
+    ASSERT_TRUE(nearTdi.State().urow.has_value());
+    EXPECT_EQ(*nearTdi.State().urow, row);
+    EXPECT_FALSE(nearTdo.State().urow.has_value());
+    EXPECT_FALSE(nearTdo.State().programmingModeEntered);
+    EXPECT_TRUE(nearTdi.State().failedChecks.empty());
+    EXPECT_TRUE(nearTdo.State().failedChecks.empty());
+}
+
 TEST(BitbangDecoder, AnswersReadsWithTdoAndStopsAtQuit)
 {
     FlashDevice device(SmallDie());
@@ -573,9 +655,9 @@ TEST(BitbangDecoder, AnswersReadsWithTdoAndStopsAtQuit)
     std::string replies;
     // Reset, go to Shift-DR (IDCODE): TMS 0 1 0 0 with a clock pulse each ('0'/'2' low, '4'/'6' high).
     std::string commands = "t r 6 2 6 2 6 2 6 2 6 2 0 4 2 6 0 4 0 4 ";
-    commands += "R";
+    commands += "0R";
     for (int i = 0; i < 7; ++i)
-        commands += "04R";  // shift one bit, read the next
+        commands += "40R";  // shift one bit, read the next while TCK is low, as OpenOCD does
     commands += "BbQ26R";
     std::string compact;
     for (const char c : commands)
@@ -617,8 +699,8 @@ TEST(BitbangServer, ServesOneConnectionOverLoopbackAndTimesOutWithoutOne)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // Reset, then into Shift-DR of IDCODE: its bit 0 (1) is on TDO.
-    const std::string commands = "2626262626260402620404R";
+    // Reset, then into Shift-DR of IDCODE: once TCK falls, its bit 0 (1) is on TDO.
+    const std::string commands = "26262626262604026204040R";
     ASSERT_EQ(::send(client, commands.data(), commands.size(), 0), static_cast<ssize_t>(commands.size()));
     char answer = 0;
     ASSERT_EQ(::recv(client, &answer, 1, MSG_WAITALL), 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ TEST_F(StaplPlayCommand, UsageErrorsExit122WithAMessage) {
       {Program("PROGRAM") + InProcess() + " --optional", "option --optional needs a value"},
       {Program("PROGRAM") + " --device-data " + Quote((m_scratch / "none.ddf").string()),
        (m_scratch / "none.ddf").string() + ": cannot read the device data file"},
+      {Program("PROGRAM") + " --family KORVAS", "missing option --device-data"},
+      {Program("PROGRAM") + InProcess() + " --state a.json" + InProcess() + " --state b.json --state c.json",
+       "device 2: option --state given twice for one device"},
+      {Program("PROGRAM") + InProcess() + " --state a.json" + InProcess() + " --state a.json",
+       "device 2: --state a.json is the state file of device 1 too"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -145,6 +151,46 @@ TEST_F(StaplPlayCommand, PrintsThePrintLinesAndExitsWithTheProgramsCode) {
   const CommandResult wrong = Run(Program("READ_IDCODE") + " --device-data " + Quote(other.string()));
   EXPECT_EQ(wrong.exitCode, exitcode::kIdcode) << wrong.out;
   EXPECT_EQ(wrong.out, "IDCODE bits 15..0: 16863\n");
+}
+
+// Two devices in series: the program writes the user row of the one nearest TDI, the other sitting
+// in BYPASS between it and TDO; each device writes its own state file.
+TEST_F(StaplPlayCommand, DevicesInSeriesEachHoldTheirOwnStateAndWriteTheirOwnStateFile) {
+  std::string text =
+      "ACTION WRITE_UROW \"Write the user row of the device nearest TDI\" = DO_WRITE;\n"
+      "DATA UROW_DATA;\n"
+      "    BOOLEAN UROW[128] = $0123456789ABCDEF0123456789ABCDEF;\n"
+      "ENDDATA;\n"
+      "PROCEDURE DO_WRITE USES UROW_DATA;\n"
+      "    PREIR 8;\n"
+      "    PREDR 1;\n"
+      "    IRSCAN 8, $80;\n"
+      "    DRSCAN 18, #000000000000000000;\n"
+      "    IRSCAN 8, $A7;\n"
+      "    DRSCAN 128, UROW[127..0];\n"
+      "    IRSCAN 8, $81;\n"
+      "    STATE RESET;\n"
+      "ENDPROC;\n";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "CRC %04X;\n", X25Crc(text));
+  const fs::path program = m_scratch / "chain.stp";
+  std::ofstream(program, std::ios::binary) << text + crc;
+  const fs::path nearTdi = m_scratch / "near_tdi.json", nearTdo = m_scratch / "near_tdo.json";
+  const CommandResult run = Run(Program("WRITE_UROW", program) + InProcess() + " --state " + Quote(nearTdi.string()) +
+                                " --device-data " + Quote((kBundle / "ddf" / "KV6T4F7.ddf").string()) +
+                                " --family KORVAS --state " + Quote(nearTdo.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::map<std::string, json::Value> states;
+  for (const fs::path& file : {nearTdi, nearTdo}) {
+    const std::string stateText = ReadWholeFile(file);
+    json::Reader reader(stateText);
+    ASSERT_TRUE(reader.Parse(states[file.stem().string()])) << file << ": " << reader.error();
+  }
+  EXPECT_EQ(states["near_tdi"]["urow"].text, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(states["near_tdi"]["idcode"].text, "0F1041CF");
+  EXPECT_TRUE(states["near_tdo"]["urow"].IsNull());
+  EXPECT_EQ(states["near_tdo"]["idcode"].text, "0F2061CF");
+  for (auto& [name, state] : states) EXPECT_TRUE(state["failed_checks"].items.empty()) << name;
 }
 
 // The same action through the command, in process with a state file and over remote_bitbang into

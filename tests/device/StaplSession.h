@@ -1,7 +1,7 @@
 #pragma once
-// The sample designs' STAPL files played by our STAPL player into a simulated device in this
-// process: the device, its configuration for a design, loading a file, and the exit codes the
-// algorithm templates declare.
+// STAPL files played by our STAPL player into simulated devices in this process (one device, or a
+// chain of them): the devices, their configuration for a design, loading a file, and the exit codes
+// the algorithm templates declare.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,35 +27,66 @@ constexpr int kProgram = 10;  // EC_PROGRAM
 constexpr int kVerify = 11;   // EC_VERIFY
 }  // namespace exitcode
 
-// A simulated device in this process. A copy is a second device holding the same memories.
-class InProcessDevice {
+// Simulated devices in series in this process, in chain order (the first one's TDI is the chain's
+// TDI), each with its own memories. A copy is a second chain holding the same memories.
+class InProcessChain {
  public:
-  explicit InProcessDevice(const simdevice::DeviceConfig& config) : m_device(config) {}
+  explicit InProcessChain(const std::vector<simdevice::DeviceConfig>& configs) {
+    for (const simdevice::DeviceConfig& config : configs) m_devices.emplace_back(config);
+  }
 
-  // Plays one action with its waits skipped (the device has no timing). Each action meets the TAP
-  // in Test-Logic-Reset, as after power-up.
+  // Plays one action with its waits skipped (the devices have no timing). Each action meets the
+  // TAPs in Test-Logic-Reset, as after power-up.
   stapl::PlayResult Play(const stapl::Program& program, const std::string& action) {
-    simdevice::TapController tap(m_device);
-    simdevice::SimJtagPort port(tap);
+    std::vector<std::unique_ptr<simdevice::TapController>> taps;
+    std::vector<simdevice::TapController*> chain;
+    for (simdevice::FlashDevice& device : m_devices) {
+      taps.push_back(std::make_unique<simdevice::TapController>(device));
+      chain.push_back(taps.back().get());
+    }
+    simdevice::SimJtagPort port(chain);
     stapl::PlayOptions options;
     options.action = action;
     options.skipWaits = true;
     return stapl::Play(program, options, port);
   }
 
-  json::Value State() const {
+  std::size_t Size() const { return m_devices.size(); }
+  json::Value State(std::size_t device) const {
     json::Value state;
-    const std::string text = simdevice::StateToJson(m_device.State());
+    const std::string text = simdevice::StateToJson(m_devices.at(device).State());
     json::Reader reader(text);
     EXPECT_TRUE(reader.Parse(state)) << reader.error();
     return state;
   }
-  std::size_t FailedCheckCount() const { return m_device.State().failedChecks.size(); }
-  // The device's memories, for a test that damages them.
-  simdevice::DeviceState& Memories() { return m_device.MutableState(); }
+  std::size_t FailedCheckCount() const {
+    std::size_t count = 0;
+    for (const simdevice::FlashDevice& device : m_devices) count += device.State().failedChecks.size();
+    return count;
+  }
+  // A device's memories, for a test that damages them.
+  simdevice::DeviceState& Memories(std::size_t device) { return m_devices.at(device).MutableState(); }
 
  private:
-  simdevice::FlashDevice m_device;
+  std::vector<simdevice::FlashDevice> m_devices;
+};
+
+// A simulated device in this process: a chain of one. A copy is a second device holding the same
+// memories.
+class InProcessDevice {
+ public:
+  explicit InProcessDevice(const simdevice::DeviceConfig& config) : m_chain({config}) {}
+
+  stapl::PlayResult Play(const stapl::Program& program, const std::string& action) {
+    return m_chain.Play(program, action);
+  }
+  json::Value State() const { return m_chain.State(0); }
+  std::size_t FailedCheckCount() const { return m_chain.FailedCheckCount(); }
+  // The device's memories, for a test that damages them.
+  simdevice::DeviceState& Memories() { return m_chain.Memories(0); }
+
+ private:
+  InProcessChain m_chain;
 };
 
 // The in-process device of gadro_simdevice's options.

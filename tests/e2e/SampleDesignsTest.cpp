@@ -105,6 +105,23 @@ TEST_P(SampleDesign, SvfFilesPlayThroughOpenOcd) {
   }
 }
 
+// docs/svf-rules.md: the one form of SVF that every common player plays alike.
+TEST_P(SampleDesign, SvfFilesFollowGadrosSvfRules) {
+  const fs::path generated = Generate();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(generated)) {
+    if (entry.path().extension() == ".SVF") files.push_back(entry.path().string());
+  }
+  if (files.empty()) return;  // the die without SVF support; SplitAndSvfFilesAreWhereTheDesignsNeedThem
+  std::string arguments = "check";
+  for (const std::string& file : files) arguments += " " + Quote(file);
+  const CommandResult result = RunGadro(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.out.substr(0, 4000);
+  for (const std::string& file : files) {
+    EXPECT_NE(result.out.find(file + ": sound SVF file"), std::string::npos) << result.out.substr(0, 4000);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Designs, SampleDesign, ::testing::ValuesIn(kDesigns),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

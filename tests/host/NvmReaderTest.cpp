@@ -25,7 +25,7 @@ TEST_F(NvmReaderTest, ReadsPartitionsInFileOrder) {
                                      "END\n"
                                      "PARTITION 0 0 0 1 0\n"
                                      "END\n"
-                                     "PARTITION 4194303 1 0 0 0\n"
+                                     "PARTITION 0xFFF00 1 0 0 0\n"
                                      "7e\n"
                                      "END\n");
   VeskNvmDataHandler handler;
@@ -45,7 +45,7 @@ TEST_F(NvmReaderTest, ReadsPartitionsInFileOrder) {
   EXPECT_EQ(second->m_protect2, 1);
   const VeskNvmPartitionInfo* third = handler.GetNvmPartitionInfo(2);
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->m_address, 0x3FFFFF);
+  EXPECT_EQ(third->m_address, 0xFFF00);
   EXPECT_EQ(third->m_data[0], 0x7E);
   EXPECT_EQ(handler.GetNvmPartitionInfo(3), nullptr);
   EXPECT_EQ(handler.GetNvmPartitionInfo(-1), nullptr);
@@ -80,20 +80,31 @@ TEST_F(NvmReaderTest, MalformedFilesFailWithFileLineAndValue) {
       {"PARTITION 0 1 0 0 0\n00 11\nEND\n", ":2: more data bytes than the size 1 of the partition at line 1"},
       {"PARTITION 0 3 0 0 0\n00\nEND\n", ":3: the partition at line 1 holds 1 data bytes, its size is 3"},
       {"PARTITION 0 1 0 0 0\n00\n", ":2: missing END of the partition at line 1"},
-      {"PARTITION 0 1 0 0 0\nPARTITION 8 1 0 0 0\n", ":2: PARTITION before the END of the partition at line 1"},
+      {"PARTITION 0 1 0 0 0\nPARTITION 0x100 1 0 0 0\n", ":2: PARTITION before the END of the partition at line 1"},
       {"END\n", ":1: END without PARTITION"},
-      {"PARTITION 0x400000 0 0 0 0\nEND\n", ":1: bad address (0 to 0x3FFFFF): '0x400000'"},
-      {"PARTITION -1 0 0 0 0\nEND\n", ":1: bad address (0 to 0x3FFFFF): '-1'"},
-      {"PARTITION 0 4194305 0 0 0\nEND\n", ":1: bad size (0 to 4194304 bytes): '4194305'"},
-      {"PARTITION 0 99999999999999999999 0 0 0\nEND\n", ":1: bad size (0 to 4194304 bytes)"},
+      {"PARTITION 0x100000 0 0 0 0\nEND\n", ":1: bad address (0 to 0xFFF00): '0x100000'"},
+      {"PARTITION -1 0 0 0 0\nEND\n", ":1: bad address (0 to 0xFFF00): '-1'"},
+      {"PARTITION 0 524289 0 0 0\nEND\n", ":1: bad size (0 to 524288 bytes): '524289'"},
+      {"PARTITION 0 99999999999999999999 0 0 0\nEND\n", ":1: bad size (0 to 524288 bytes)"},
       {"PARTITION 0 0 0 2 0\nEND\n", ":1: bad protection flag (0 or 1): '2'"},
       {"PARTITION 0 0 0 0\nEND\n", ":1: PARTITION needs <address> <size>"},
-      {"PARTITION 0 4 0 0 0\n00 00 00 00\nEND\nPARTITION 2 1 0 0 0\n00\nEND\n",
-       ":4: the partition at address 2 overlaps the partition at line 1"},
-      {"PARTITION 16 1 0 0 0\n00\nEND\nPARTITION 0 20 0 0 0\n" + ZeroBytes(20) + "END\n",
-       ":4: the partition at address 0 overlaps the partition at line 1"},
-      {"PARTITION 0 4194304 0 0 0\n" + ZeroBytes(4194304) + "END\nPARTITION 0 1 0 0 0\nEND\n",
-       ":65540: the partitions hold 4194305 bytes in all, more than 4194304"},
+      // The device takes an NVM page only at its first address.
+      {"PARTITION 0x10 1 0 0 0\n00\nEND\n", ":1: address 0x10 is not on a page: a page starts at a multiple of 0x100"},
+      {"PARTITION 0x7F 1 0 0 0\n00\nEND\n", ":1: address 0x7F is not on a page"},
+      // Past the module's last page the address would reach into the next module, or past the device.
+      {"PARTITION 0xFFF00 129 0 0 0\n" + ZeroBytes(129) + "END\n",
+       ":1: the partition at 0xFFF00 of 129 bytes runs past the module's last page (0xFFF00): its pages end at 0x1000FF"},
+      {"PARTITION 0 524288 0 0 0\n" + ZeroBytes(524288) + "END\nPARTITION 0x100 1 0 0 0\nEND\n",
+       ":8196: the partitions hold 524289 bytes in all, more than 524288"},
+      // Pages are whole: 200 bytes at 0 take the page at 0x100 too.
+      {"PARTITION 0 200 0 0 0\n" + ZeroBytes(200) + "END\nPARTITION 0x100 1 0 0 0\n00\nEND\n",
+       ":7: the partition at address 0x100 shares a page with the partition at line 1"},
+      {"PARTITION 0x100 1 0 0 0\n00\nEND\nPARTITION 0 129 0 0 0\n" + ZeroBytes(129) + "END\n",
+       ":4: the partition at address 0x0 shares a page with the partition at line 1"},
+      // An instance without data would vanish from the programs.
+      {"", ":1: no partition in the file"},
+      {"# nothing yet\n\n", ":2: no partition in the file"},
+      {"PARTITION 0 0 0 0 0\nEND\nPARTITION 0x100 0 1 0 0\nEND\n", ":4: no data: every partition of the file is empty"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -113,9 +124,10 @@ TEST_F(NvmReaderTest, MalformedFilesFailWithFileLineAndValue) {
   EXPECT_FALSE(handler.ReadNvmDataFile(""));
 }
 
+// A module's whole address space: 4096 pages of 128 bytes.
 TEST_F(NvmReaderTest, ReadsTheLargestPartition) {
-  constexpr int kBytes = 4194304;
-  std::string content = "PARTITION 0 4194304 1 1 1\n";
+  constexpr int kBytes = 524288;
+  std::string content = "PARTITION 0 524288 1 1 1\n";
   content.reserve(content.size() + kBytes * 3 + kBytes / 32);
   static const char kHex[] = "0123456789ABCDEF";
   for (int i = 0; i < kBytes; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // Plays files into the simulated device: starts gadro_simdevice on a scratch folder, waits for the
 // port it listens on, runs one player session against it (OpenOCD playing SVF files, or any command
-// that speaks remote_bitbang), and reads the state the device dumps when the player disconnects.
+// that speaks remote_bitbang or XVC), and reads the state the device dumps when the player
+// disconnects.
 // Every wait is bounded, and a device that does not stop by itself is ended.
 #include <chrono>
 #include <csignal>
@@ -28,6 +29,7 @@ struct SimDeviceOptions {
   std::filesystem::path dmkFile;   // a design key the device holds from the start; empty: none
   std::filesystem::path ukeyFile;  // a pass key the device holds from the start; empty: none
   int timeoutSeconds = 240;
+  std::string protocol;  // "xvc": the Xilinx Virtual Cable; empty: remote_bitbang
 };
 
 struct SimSession {
@@ -78,6 +80,7 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   if (!options.family.empty()) args.insert(args.end(), {"--family", options.family});
   if (!options.dmkFile.empty()) args.insert(args.end(), {"--dmk-file", options.dmkFile.string()});
   if (!options.ukeyFile.empty()) args.insert(args.end(), {"--ukey-file", options.ukeyFile.string()});
+  if (!options.protocol.empty()) args.insert(args.end(), {"--protocol", options.protocol});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -16,12 +16,12 @@ gadroBitBuffer PlainBlock(int words, uint32_t first) {
 std::string PlainRowData(int tiles, uint32_t first) {
   std::string text = "SIR 8 TDI (89);\n";
   for (int i = 0; i < tiles * 8; ++i)
-    text += "SDR 26 TDI(" + svfHex(first + static_cast<uint32_t>(i), 7) + ");\nRUNTEST IDLE 3 TCK;\n";
+    text += "SDR 26 TDI (" + svfHex(first + static_cast<uint32_t>(i), 7) + ");\nRUNTEST IDLE 3 TCK;\n";
   return text;
 }
 
-const char* kIncrement = "! Address Increment \nSIR 8 TDI(87);\nSDR 2 TDI(3);\nRUNTEST IDLE 3 TCK;\n";
-const char* kReset = "!Reset Address\nSIR 8 TDI(87);\nSDR 2 TDI(2);\nRUNTEST IDLE 3 TCK;\n";
+const char* kIncrement = "! Address Increment \nSIR 8 TDI (87);\nSDR 2 TDI (3);\nRUNTEST IDLE 3 TCK;\n";
+const char* kReset = "!Reset Address\nSIR 8 TDI (87);\nSDR 2 TDI (2);\nRUNTEST IDLE 3 TCK;\n";
 
 class SvfArrayTest : public SvfTest {
  protected:
@@ -39,7 +39,7 @@ TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
                          "!Programming FPGA Array\n!Number of Rows 2\n";
   for (int row = 1; row >= 0; --row) {
     expected += "!Load FPGA Array data : Row " + std::to_string(row) + "\n" +
-                PlainRowData(1, 0x100 + 8 * static_cast<uint32_t>(1 - row)) + "!PROGRAM\nSIR 8 TDI(83);\n" +
+                PlainRowData(1, 0x100 + 8 * static_cast<uint32_t>(1 - row)) + "!PROGRAM\nSIR 8 TDI (83);\n" +
                 "RUNTEST IDLE 3 TCK;\n" + Wait("4E-3") + kIncrement;
   }
   expected += "! ZLV_TE_TAG halt\n\n";
@@ -55,22 +55,22 @@ TEST_F(SvfArrayTest, ThreeRowsOfTwoTilesAndTheSecondRowStartsAtBit416) {
   EXPECT_EQ(CountLines(text, "!Load FPGA Array data : Row 0"), 1);
   const std::size_t row1 = text.find("!Load FPGA Array data : Row 1\n");
   ASSERT_NE(row1, std::string::npos);
-  const std::string row1Start = "SIR 8 TDI (89);\nSDR 26 TDI(0000110);";  // word 16 starts at bit 416
+  const std::string row1Start = "SIR 8 TDI (89);\nSDR 26 TDI (0000110);";  // word 16 starts at bit 416
   EXPECT_EQ(text.compare(row1 + 30, row1Start.size(), row1Start), 0);
 }
 
 TEST_F(SvfArrayTest, VerifyShiftsByFileKind) {
   SetUpArray(1, 1);
-  const std::string steps = "SDR 2 TDI(3) TDO(0);";
+  const std::string steps = "SDR 2 TDI (3) TDO (0);";
   for (bool programFile : {true, false}) {
     const std::string text = Capture([&] { probe.verifyArray(programFile); });
     const std::string expected =
         std::string("! ZLV_TE_TAG verify_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
         "!Verify FPGA Array\n!Number of Rows 1\n!Load FPGA Array data : Row 0\n" + PlainRowData(1, 0x100) +
-        "! Verify0\nSIR 8 TDI(8D);\n" + (programFile ? "SDR 2 TDI(3);\n" : "SDR 2 TDI(0);\n") +
-        "RUNTEST IDLE 3 TCK;\n" + Wait("1E-3") + "SIR 8 TDI(8D);\n" + steps + "\n! Verify1\nSIR 8 TDI(8E);\n" +
-        (programFile ? "SDR 2 TDI(3);\n" : "SDR 2 TDI(0);\n") + "RUNTEST IDLE 3 TCK;\n" + Wait("1E-3") +
-        "SIR 8 TDI(8E);\n" + steps + "\n" + kIncrement + "! ZLV_TE_TAG halt\n\n";
+        "! Verify0\nSIR 8 TDI (8D);\n" + (programFile ? "SDR 2 TDI (3);\n" : "SDR 2 TDI (0);\n") +
+        "RUNTEST IDLE 3 TCK;\n" + Wait("1E-3") + "SIR 8 TDI (8D);\n" + steps + "\n! Verify1\nSIR 8 TDI (8E);\n" +
+        (programFile ? "SDR 2 TDI (3);\n" : "SDR 2 TDI (0);\n") + "RUNTEST IDLE 3 TCK;\n" + Wait("1E-3") +
+        "SIR 8 TDI (8E);\n" + steps + "\n" + kIncrement + "! ZLV_TE_TAG halt\n\n";
     EXPECT_EQ(text, expected) << programFile;
   }
 }
@@ -86,8 +86,8 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
   const std::string text = Capture([&] { probe.programArray(); });
   EXPECT_EQ(text.substr(0, text.find(kReset)),
             std::string("! ZLV_TE_TAG enc_program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kInitAes);
-  EXPECT_NE(text.find("SIR 8 TDI (DF);\nSDR 128 TDI(44444444333333332222222211111111);\nRUNTEST IDLE 3 TCK;\n"
-                      "RUNTEST IDLE 1E-4 SEC;\nSDR 128 TDI(89ABCDEF012345675A5A5A5AA5A5A5A5);\n"),
+  EXPECT_NE(text.find("SIR 8 TDI (DF);\nSDR 128 TDI (44444444333333332222222211111111);\nRUNTEST IDLE 3 TCK;\n"
+                      "RUNTEST IDLE 1E-4 SEC;\nSDR 128 TDI (89ABCDEF012345675A5A5A5AA5A5A5A5);\n"),
             std::string::npos)
       << text;
 }
@@ -105,7 +105,7 @@ TEST_F(SvfArrayTest, ArrayDataSurviveTheFirstStaplWrite) {
   probe.turnIntoText("Data");
   probe.turnIntoText("rlockPattern");
   EXPECT_EQ(Capture(all), withBlocks);
-  EXPECT_EQ(CountLines(withBlocks, "SDR 26 TDI(3FFFFFF);"), 1);  // all 26 bits set
+  EXPECT_EQ(CountLines(withBlocks, "SDR 26 TDI (3FFFFFF);"), 1);  // all 26 bits set
 }
 
 TEST_F(SvfArrayTest, MissingCountsOrDataLeaveTheFixedLines) {
@@ -128,7 +128,7 @@ TEST_F(SvfArrayTest, LockProgrammingPlainAndEncrypted) {
   probe.setBits("rlockPattern", &probe.rlockPattern());
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             std::string("! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Load RLock data.\n") +
-                PlainRowData(1, 0x20) + "!PROGRAM\nSIR 8 TDI(8C);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3") +
+                PlainRowData(1, 0x20) + "!PROGRAM\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3") +
                 "! ZLV_TE_TAG halt\n\n");
   probe.encryptCore(true);
   const std::string enc = Capture([&] { probe.programRlock(); });
@@ -164,11 +164,11 @@ TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
   std::string verify = "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int page : {0, 7}) {
     const std::string data = Block(page == 0 ? 16 : 0);
-    const std::string address = "! Shift FROM Address. Page " + std::to_string(page) + "\nSIR 8 TDI(9F);\nSDR 3 TDI(" +
+    const std::string address = "! Shift FROM Address. Page " + std::to_string(page) + "\nSIR 8 TDI (9F);\nSDR 3 TDI (" +
                                 std::to_string(page) + ");\n";
-    program += address + "SIR 8 TDI(9B);\nSDR 128 TDI(" + data + ");\nRUNTEST IDLE 3 TCK;\n!Program\n" + Wait("4E-3");
-    verify += address + "SIR 8 TDI(9C);\nSDR 128 TDI(" + data + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("1E-3") +
-              "SIR 8 TDI(9C);\nSDR 128 TDI(" + data +
+    program += address + "SIR 8 TDI (9B);\nSDR 128 TDI (" + data + ");\nRUNTEST IDLE 3 TCK;\n!Program\n" + Wait("4E-3");
+    verify += address + "SIR 8 TDI (9C);\nSDR 128 TDI (" + data + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("1E-3") +
+              "SIR 8 TDI (9C);\nSDR 128 TDI (" + data +
               ")\n        TDO (00000000000000000000000000000003)\n        MASK (00000000000000000000000000000003);\n";
   }
   EXPECT_EQ(Capture([&] { probe.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
@@ -182,13 +182,13 @@ TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
   std::string program = "! ZLV_TE_TAG enc_program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG enc_verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int b : {0, 32}) {
-    program += std::string(kInitAes) + "SIR 8 TDI(A5);\nSDR 128 TDI(" + Block(b) +
-               ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\nSIR 8 TDI(A6);\nSDR 128 TDI(" + Block(b + 16) +
+    program += std::string(kInitAes) + "SIR 8 TDI (A5);\nSDR 128 TDI (" + Block(b) +
+               ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\nSIR 8 TDI (A6);\nSDR 128 TDI (" + Block(b + 16) +
                ");\nRUNTEST IDLE 3 TCK;\n!Program\n" + Wait("4E-3");
-    verify += std::string(kInitAes) + "SIR 8 TDI(A5);\nSDR 128 TDI(" + Block(b) +
-              ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\nSIR 8 TDI(9D);\nSDR 128 TDI(" + Block(b + 16) +
+    verify += std::string(kInitAes) + "SIR 8 TDI (A5);\nSDR 128 TDI (" + Block(b) +
+              ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\nSIR 8 TDI (9D);\nSDR 128 TDI (" + Block(b + 16) +
               ");\nRUNTEST IDLE 3 TCK;\n" + Wait("1E-3") +
-              "SIR 8 TDI(9D);\nSDR 128 TDI(00000000000000000000000000000000)\n"
+              "SIR 8 TDI (9D);\nSDR 128 TDI (00000000000000000000000000000000)\n"
               "        TDO (00000000000000000000000000000003)\n        MASK (00000000000000000000000000000007);\n";
   }
   EXPECT_EQ(Capture([&] { probe.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
@@ -203,8 +203,8 @@ TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
   probe.addFromImage(Bytes(16, 0x40));
   probe.fileImagesFrom(1);  // the second STAPL file of the run
   const std::string text = Capture([&] { probe.programFrom(); });
-  EXPECT_NE(text.find("SDR 128 TDI(" + Block(0x40) + ");"), std::string::npos) << text;
-  EXPECT_EQ(text.find("SDR 128 TDI(" + Block(0) + ");"), std::string::npos) << text;
+  EXPECT_NE(text.find("SDR 128 TDI (" + Block(0x40) + ");"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SDR 128 TDI (" + Block(0) + ");"), std::string::npos) << text;
 }
 
 TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
@@ -223,8 +223,8 @@ TEST_F(SvfFromTest, EntryShorterThanTheMaskReadsZeros) {
   probe.set("FromAddressMask", "#00000011");
   probe.addFromImage(Bytes(16, 0x10));
   const std::string text = Capture([&] { probe.programFrom(); });
-  EXPECT_EQ(CountLines(text, "SDR 128 TDI(1F1E1D1C1B1A19181716151413121110);"), 1);
-  EXPECT_EQ(CountLines(text, "SDR 128 TDI(00000000000000000000000000000000);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 128 TDI (1F1E1D1C1B1A19181716151413121110);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000000000000000000000000000000);"), 1);
 }
 
 // ---- NVM --------------------------------------------------------------------------------------
@@ -256,28 +256,28 @@ class SvfNvmTest : public SvfTest {};
 TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
   probe.addNvmModule(PlainModule({{0x100, 64, 5}}, 0x1000));
   const std::string text = Capture([&] { probe.programNvm(); });
-  const std::string address = "SDR 35 TDI(000201000)";
-  EXPECT_EQ(text.substr(0, text.find("SDR 32 TDI(")),
+  const std::string address = "SDR 35 TDI (000201000)";
+  EXPECT_EQ(text.substr(0, text.find("SDR 32 TDI (")),
             "! ZLV_TE_TAG program_nvm_0\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG shift address\n"
-            "SIR 8 TDI(B8);\n" + address + ";\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 20E-6 SEC;\n" + address +
-            " TDO(000000000) MASK(700000000);\n" + Wait("10E-3") + "! ZLV_TE_TAG shift data\nSIR 8 TDI(B9);\n");
-  EXPECT_EQ(CountLines(text, "SIR 8 TDI(B9);"), 64);
-  EXPECT_EQ(CountLines(text, "SDR 32 TDI(00001000);"), 1);
-  EXPECT_EQ(CountLines(text, "SDR 32 TDI(0000103F);"), 1);
-  const std::string program = "! ZLV_TE_TAG program data\nSIR 8 TDI(BA);\nSDR 5 TDI(14);\nRUNTEST IDLE 3 TCK;\n"
-                              "RUNTEST IDLE 10000E-6 SEC;\nSDR 5 TDI(14) TDO(00) MASK(1C);\n" + Wait("10E-3");
+            "SIR 8 TDI (B8);\n" + address + ";\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 20E-6 SEC;\n" + address +
+            " TDO (000000000) MASK (700000000);\n" + Wait("10E-3") + "! ZLV_TE_TAG shift data\nSIR 8 TDI (B9);\n");
+  EXPECT_EQ(CountLines(text, "SIR 8 TDI (B9);"), 64);
+  EXPECT_EQ(CountLines(text, "SDR 32 TDI (00001000);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 32 TDI (0000103F);"), 1);
+  const std::string program = "! ZLV_TE_TAG program data\nSIR 8 TDI (BA);\nSDR 5 TDI (14);\nRUNTEST IDLE 3 TCK;\n"
+                              "RUNTEST IDLE 10000E-6 SEC;\nSDR 5 TDI (14) TDO (00) MASK (1C);\n" + Wait("10E-3");
   EXPECT_EQ(CountLines(text, "! ZLV_TE_TAG program data"), 2);
-  EXPECT_NE(text.find("SDR 32 TDI(0000103F);\nRUNTEST IDLE 3 TCK;\n" + program + "! ZLV_TE_TAG halt\n\n"),
+  EXPECT_NE(text.find("SDR 32 TDI (0000103F);\nRUNTEST IDLE 3 TCK;\n" + program + "! ZLV_TE_TAG halt\n\n"),
             std::string::npos);
 }
 
 TEST_F(SvfNvmTest, WordsAfterTheLastFullPageAreShiftedWithoutProgramStep) {
   probe.addNvmModule(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
   const std::string text = Capture([&] { probe.programNvm(); });
-  EXPECT_EQ(CountLines(text, "SIR 8 TDI(B9);"), 72);
-  EXPECT_EQ(CountLines(text, "SDR 5 TDI(00);"), 1);  // partition 0, after word 32
-  EXPECT_EQ(CountLines(text, "SDR 5 TDI(1C);"), 1);  // partition 1 with code 7
-  EXPECT_EQ(CountLines(text, "SDR 35 TDI(000401000);"), 1);
+  EXPECT_EQ(CountLines(text, "SIR 8 TDI (B9);"), 72);
+  EXPECT_EQ(CountLines(text, "SDR 5 TDI (00);"), 1);  // partition 0, after word 32
+  EXPECT_EQ(CountLines(text, "SDR 5 TDI (1C);"), 1);  // partition 1 with code 7
+  EXPECT_EQ(CountLines(text, "SDR 35 TDI (000401000);"), 1);
 }
 
 TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
@@ -292,14 +292,14 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
   const std::string text = Capture([&] { probe.programNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"program_nvm_enc_1"});
   EXPECT_EQ(text.substr(0, text.find("! ZLV_TE_TAG shift encrypted data")),
-            "! ZLV_TE_TAG program_nvm_enc_1\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nSIR 8 TDI(DD);\n"
-            "RUNTEST IDLE 10E-6 SEC;\nSDR 128 TDI(00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\n"
+            "! ZLV_TE_TAG program_nvm_enc_1\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nSIR 8 TDI (DD);\n"
+            "RUNTEST IDLE 10E-6 SEC;\nSDR 128 TDI (00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\n"
             "RUNTEST IDLE 12E-6 SEC;\n");
-  EXPECT_EQ(CountLines(text, "SIR 8 TDI(0C);"), 16);
-  EXPECT_EQ(CountLines(text, "SDR 128 TDI(00000003000000020000000100000000);"), 1);
-  EXPECT_EQ(CountLines(text, "SDR 128 TDI(0000003F0000003E0000003D0000003C);"), 1);
-  EXPECT_NE(text.find("! ZLV_TE_TAG program encrypted data\nSIR 8 TDI(0D);\n"
-                      "SDR 128 TDI(000000D3000000D2000000D1000000D0);\nRUNTEST IDLE 3 TCK;\n"
+  EXPECT_EQ(CountLines(text, "SIR 8 TDI (0C);"), 16);
+  EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000003000000020000000100000000);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 128 TDI (0000003F0000003E0000003D0000003C);"), 1);
+  EXPECT_NE(text.find("! ZLV_TE_TAG program encrypted data\nSIR 8 TDI (0D);\n"
+                      "SDR 128 TDI (000000D3000000D2000000D1000000D0);\nRUNTEST IDLE 3 TCK;\n"
                       "RUNTEST IDLE 10000E-6 SEC;\n" + Wait("10E-3") + "! ZLV_TE_TAG halt\n\n"),
             std::string::npos);
 }
@@ -309,14 +309,14 @@ TEST_F(SvfNvmTest, VerifyReadsEveryModuleFromItsFirstWord) {
   probe.addNvmModule(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
   const std::string text = Capture([&] { probe.verifyNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"verify_nvm"});
-  EXPECT_EQ(CountLines(text, "SDR 35 TDI(000000000) TDO(012345678) MASK(7FFFFFFFF);"), 1);
-  EXPECT_EQ(CountLines(text, "SDR 35 TDI(000000000) TDO(0CAFE0000) MASK(7FFFFFFFF);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (012345678) MASK (7FFFFFFFF);"), 1);
+  EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (0CAFE0000) MASK (7FFFFFFFF);"), 1);
   EXPECT_EQ(CountLines(text, "! ZLV_TE_TAG read data"), 34);
   EXPECT_EQ(CountLines(text, "RUNTEST IDLE 100 TCK;"), 4);  // one page boundary, before word 32
-  EXPECT_NE(text.find("RUNTEST IDLE 100 TCK;\n! ZLV_TE_TAG read data\nSIR 8 TDI(B7);\n"
-                      "SDR 35 TDI(000000000) TDO(012345698) MASK(7FFFFFFFF);\n"),
+  EXPECT_NE(text.find("RUNTEST IDLE 100 TCK;\n! ZLV_TE_TAG read data\nSIR 8 TDI (B7);\n"
+                      "SDR 35 TDI (000000000) TDO (012345698) MASK (7FFFFFFFF);\n"),
             std::string::npos);
-  EXPECT_EQ(CountLines(text, "SDR 35 TDI(000041000);"), 1);  // the second module's address
+  EXPECT_EQ(CountLines(text, "SDR 35 TDI (000041000);"), 1);  // the second module's address
 }
 
 // Each module is programmed in the one form its data were prepared in, whatever the secured-device
@@ -333,8 +333,8 @@ TEST_F(SvfNvmTest, ModulesWithDataInOneFormAreProgrammedInThatForm) {
     probe.securedDevice(secured);
     const std::string text = Capture([&] { probe.programNvm(); });
     EXPECT_EQ(SectionNames(text), (std::vector<std::string>{"program_nvm_0", "program_nvm_enc_1"})) << secured;
-    EXPECT_EQ(CountLines(text, "SDR 32 TDI(00001000);"), 1) << secured;
-    EXPECT_EQ(CountLines(text, "SDR 128 TDI(00000004000000030000000200000001);"), 1) << secured;
+    EXPECT_EQ(CountLines(text, "SDR 32 TDI (00001000);"), 1) << secured;
+    EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000004000000030000000200000001);"), 1) << secured;
   }
   const std::string verify = Capture([&] { probe.verifyNvm(); });
   EXPECT_EQ(CountLines(verify, "! ZLV_TE_TAG read data"), 32);  // the plain module only

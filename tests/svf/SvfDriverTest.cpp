@@ -77,7 +77,7 @@ TEST_F(SvfDriverTest, ProgramAndVerifyFilesInSectionOrder) {
                    "program_nvm_0", "verify_array", "verify_nvm", "Program Rlock", "program_sec", "disable"}));
   EXPECT_EQ(SectionNames(ReadWholeFile(File("V"))),
             (Names{"idcode", "enable", "verify_from", "verify_array", "verify_nvm", "disable"}));
-  EXPECT_EQ(CountLines(ReadWholeFile(File("V")), "SDR 2 TDI(0);"), 4);
+  EXPECT_EQ(CountLines(ReadWholeFile(File("V")), "SDR 2 TDI (0);"), 4);
   EXPECT_EQ(epv.substr(epv.size() - 19), "! ZLV_TE_TAG halt\n\n");
 }
 
@@ -209,9 +209,9 @@ TEST(SvfPlayer, RejectsAStatementItCannotParse) {
   char pattern[] = "/tmp/gadro-svf-bad-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string path = std::string(pattern) + "/bad.svf";
-  std::ofstream(path) << "SIR 8 TDI(0F);\nSDR 5 TDI(FF);\n";  // 8 bits of data for a 5-bit register
+  std::ofstream(path) << "SIR 8 TDI (0F);\nSDR 5 TDI (FF);\n";  // 8 bits of data for a 5-bit register
   EXPECT_FALSE(PlaySvfFile(path).parsed);
-  std::ofstream(path) << "SIR 8 TDI(0F);\nSDR 32 TDI(00000000) TDO(0F8071CF) MASK(0FFFFFFF);\n";
+  std::ofstream(path) << "SIR 8 TDI (0F);\nSDR 32 TDI (00000000) TDO (0F8071CF) MASK (0FFFFFFF);\n";
   EXPECT_TRUE(SvfPlaysCleanly(path));  // a TDO mismatch alone is no parse failure
   std::filesystem::remove_all(pattern);
 }

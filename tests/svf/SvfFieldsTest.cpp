@@ -29,13 +29,13 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
     const char* statement;
   };
   const Case cases[] = {
-      {false, false, "#00000000", "SDR 23 TDI(004000);"},
-      {true, true, "#00000011", "SDR 23 TDI(01C00F);"},
-      {false, true, nullptr, "SDR 23 TDI(004001);"},
-      {true, false, nullptr, "SDR 23 TDI(00400E);"},
-      {false, false, "#10000000", "SDR 23 TDI(404000);"},  // page 7 is bit 22
-      {false, false, "#1x0y0001", "SDR 23 TDI(40C000);"},  // only "1" selects a page
-      {false, false, "#111", "SDR 23 TDI(704000);"},       // a short mask selects no more
+      {false, false, "#00000000", "SDR 23 TDI (004000);"},
+      {true, true, "#00000011", "SDR 23 TDI (01C00F);"},
+      {false, true, nullptr, "SDR 23 TDI (004001);"},
+      {true, false, nullptr, "SDR 23 TDI (00400E);"},
+      {false, false, "#10000000", "SDR 23 TDI (404000);"},  // page 7 is bit 22
+      {false, false, "#1x0y0001", "SDR 23 TDI (40C000);"},  // only "1" selects a page
+      {false, false, "#111", "SDR 23 TDI (704000);"},       // a short mask selects no more
   };
   const unsigned char key[16] = {1};
   for (const Case& c : cases) {
@@ -50,8 +50,8 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
 }
 
 TEST_F(SvfEraseTest, WholeSectionAndTheDieDecidesTheWait) {
-  const std::string expected = std::string("! ZLV_TE_TAG erase\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Erase\nSIR 8 TDI(85);\n") +
-                               "SDR 23 TDI(004000);\nRUNTEST IDLE 3 TCK;\n" + Wait("25") + "! ZLV_TE_TAG halt\n\n";
+  const std::string expected = std::string("! ZLV_TE_TAG erase\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Erase\nSIR 8 TDI (85);\n") +
+                               "SDR 23 TDI (004000);\nRUNTEST IDLE 3 TCK;\n" + Wait("25") + "! ZLV_TE_TAG halt\n\n";
   EXPECT_EQ(Capture([&] { probe.erase(); }), expected);
 
   DefSetVariable("DIE", "KQ3T3F8");
@@ -72,13 +72,13 @@ TEST_F(SvfUlockTest, RegisterIsUserCodeFollowedByLockBitsIn64Bits) {
   };
   const std::string ones24 = "#" + std::string(24, '1');
   const Case cases[] = {
-      {"12345678", "#000000000000", false, "SDR 44 TDI(12345678000);"},
-      {"FFFFFFFF", "#111111111111", false, "SDR 44 TDI(FFFFFFFFFFF);"},
-      {"abcdef01", "#000000000101", false, "SDR 44 TDI(ABCDEF01005);"},
-      {"1G", "#000000000001", false, "SDR 44 TDI(00000010001);"},  // "G" counts 0 but shifts
-      {nullptr, nullptr, false, "SDR 44 TDI(00000000000);"},
-      {"12345678", ones24.c_str(), true, "SDR 56 TDI(12345678FFFFFF);"},
-      {"FFFFFFFF", ones24.c_str(), true, "SDR 56 TDI(FFFFFFFFFFFFFF);"},
+      {"12345678", "#000000000000", false, "SDR 44 TDI (12345678000);"},
+      {"FFFFFFFF", "#111111111111", false, "SDR 44 TDI (FFFFFFFFFFF);"},
+      {"abcdef01", "#000000000101", false, "SDR 44 TDI (ABCDEF01005);"},
+      {"1G", "#000000000001", false, "SDR 44 TDI (00000010001);"},  // "G" counts 0 but shifts
+      {nullptr, nullptr, false, "SDR 44 TDI (00000000000);"},
+      {"12345678", ones24.c_str(), true, "SDR 56 TDI (12345678FFFFFF);"},
+      {"FFFFFFFF", ones24.c_str(), true, "SDR 56 TDI (FFFFFFFFFFFFFF);"},
   };
   for (const Case& c : cases) {
     DefResetAll();
@@ -88,7 +88,7 @@ TEST_F(SvfUlockTest, RegisterIsUserCodeFollowedByLockBitsIn64Bits) {
     if (c.usercode != nullptr) p.set("usercode", c.usercode);
     if (c.ulock != nullptr) p.set("ULOCK", c.ulock);
     const std::string text = p.capture(dir + "/ulock.svf", [&] { p.writeUlock(); });
-    EXPECT_EQ(text, std::string("!Program ULOCK\nSIR 8 TDI(A3);\n") + c.statement + "\nRUNTEST IDLE 3 TCK;\n" +
+    EXPECT_EQ(text, std::string("!Program ULOCK\nSIR 8 TDI (A3);\n") + c.statement + "\nRUNTEST IDLE 3 TCK;\n" +
                         Wait("4E-3"))
         << c.statement;
   }
@@ -99,13 +99,13 @@ class SvfURowTest : public SvfTest {};
 std::string ExpectedURow(const std::string& data) {
   std::string text = "! ZLV_TE_TAG program_urow\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!FROM Disturb\n";
   for (int k = 0; k < 8; ++k) {
-    text += "! Shift FROM Address. Page " + std::to_string(k) + "\nSIR 8 TDI(9F);\nSDR 3 TDI(" + std::to_string(k) +
-            ");\nSIR 8 TDI(9B);\nSDR 128 TDI(FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3");
+    text += "! Shift FROM Address. Page " + std::to_string(k) + "\nSIR 8 TDI (9F);\nSDR 3 TDI (" + std::to_string(k) +
+            ");\nSIR 8 TDI (9B);\nSDR 128 TDI (FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3");
   }
-  text += "!Program UROW\nSIR 8 TDI(A7);\nSDR 128 TDI(" + data + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3");
-  text += "!Verify UROW\nSIR 8 TDI(A8);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\n"
-          "SDR 128 TDI(00000000000000000000000000000000)\n        TDO(" + data +
-          ")\n        MASK(FFFFFFFFFFFFFFFFFFFFFFFFFE01FFC0);\n\n! ZLV_TE_TAG halt\n\n";
+  text += "!Program UROW\nSIR 8 TDI (A7);\nSDR 128 TDI (" + data + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3");
+  text += "!Verify UROW\nSIR 8 TDI (A8);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\n"
+          "SDR 128 TDI (00000000000000000000000000000000)\n        TDO (" + data +
+          ")\n        MASK (FFFFFFFFFFFFFFFFFFFFFFFFFE01FFC0);\n\n! ZLV_TE_TAG halt\n\n";
   return text;
 }
 

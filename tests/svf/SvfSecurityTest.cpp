@@ -18,8 +18,8 @@ gadroBitBuffer DesignKey() {
 const char* kDesignKeyText = "AFAEADACABAAA9A8A7A6A5A4A3A2A1A0";  // byte 15 first
 
 const char* kUkeyStatus =
-    "SDR 128 TDI(00000000000000000000000000000000)\n        TDO(00000000000000000000000000000001)\n"
-    "        MASK(00000000000000000000000000000003);\n";
+    "SDR 128 TDI (00000000000000000000000000000000)\n        TDO (00000000000000000000000000000001)\n"
+    "        MASK (00000000000000000000000000000003);\n";
 
 class SvfEnableTest : public SvfTest {};
 
@@ -27,12 +27,12 @@ TEST_F(SvfEnableTest, PlainEntryWithoutKeyChecks) {
   probe.set("IDCODE", "0F8071CF");
   probe.set("IDMASK", "0FFFFFFF");
   EXPECT_EQ(Capture([&] { probe.enable(false); }),
-            "ENDIR IRPAUSE;\nENDDR DRPAUSE;\nFREQUENCY 4E6 HZ;     !Set TCK to 4MHz\nSTATE RESET;\n"
-            "! ZLV_TE_TAG idcode\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Check IDCODE\nSIR 8 TDI(0F);\n"
-            "SDR 32 TDI(00000000) TDO(0F8071CF) MASK(0FFFFFFF);\n! ZLV_TE_TAG halt\n\n"
-            "! ZLV_TE_TAG enable\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Enter Programming Mode\nSIR 8 TDI(80);\n"
-            "SDR 18 TDI(00000);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\nSIR 8 TDI(80) TDO(01) MASK(23);\n"
-            "SDR 18 TDI(00000) TDO(30000) MASK(10000);\n\n! ZLV_TE_TAG halt\n\n");
+            "ENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Set TCK to 4MHz\nFREQUENCY 4E6 HZ;\nSTATE RESET;\n"
+            "! ZLV_TE_TAG idcode\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Check IDCODE\nSIR 8 TDI (0F);\n"
+            "SDR 32 TDI (00000000) TDO (0F8071CF) MASK (0FFFFFFF);\n! ZLV_TE_TAG halt\n\n"
+            "! ZLV_TE_TAG enable\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Enter Programming Mode\nSIR 8 TDI (80);\n"
+            "SDR 18 TDI (00000);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\nSIR 8 TDI (80) TDO (01) MASK (23);\n"
+            "SDR 18 TDI (00000) TDO (30000) MASK (10000);\n\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfEnableTest, IdcodeMaskIsLeftOutOnlyWhenVerificationIsSkipped) {
@@ -42,9 +42,9 @@ TEST_F(SvfEnableTest, IdcodeMaskIsLeftOutOnlyWhenVerificationIsSkipped) {
     const char* statement;
   };
   const Case cases[] = {
-      {false, "KQ3T3F8", "SDR 32 TDI(00000000) TDO(00000000);"},
-      {true, "KQ3T3F8", "SDR 32 TDI(00000000) TDO(00000000) MASK(00000000);"},
-      {false, "KQ3T3F", "SDR 32 TDI(00000000) TDO(00000000) MASK(00000000);"},
+      {false, "KQ3T3F8", "SDR 32 TDI (00000000) TDO (00000000);"},
+      {true, "KQ3T3F8", "SDR 32 TDI (00000000) TDO (00000000) MASK (00000000);"},
+      {false, "KQ3T3F", "SDR 32 TDI (00000000) TDO (00000000) MASK (00000000);"},
   };
   for (const Case& c : cases) {
     DefResetAll();
@@ -96,11 +96,11 @@ class SvfKeyTest : public SvfTest {};
 
 TEST_F(SvfKeyTest, PassKeyByteZeroFirstAndDieDropsTheStatusCheck) {
   probe.setPassKey(kPassKey);
-  const std::string match = std::string("!UKEY Match\nSIR 8 TDI(92);\nSDR 128 TDI(") + kPassKeyText +
+  const std::string match = std::string("!UKEY Match\nSIR 8 TDI (92);\nSDR 128 TDI (") + kPassKeyText +
                             ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\n";
   EXPECT_EQ(Capture([&] { probe.matchUkey(); }), match + kUkeyStatus);
   EXPECT_EQ(Capture([&] { probe.writeUkey(); }),
-            std::string("SIR 8 TDI(8B);\nSDR 128 TDI(") + kPassKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
+            std::string("SIR 8 TDI (8B);\nSDR 128 TDI (") + kPassKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
   DefSetVariable("DIE", "KQ3T3F8");
   DefSetOption("VERIFICATION", true);  // the die alone decides here
   EXPECT_EQ(Capture([&] { probe.matchUkey(); }), match);
@@ -110,13 +110,13 @@ TEST_F(SvfKeyTest, DesignKeyByteFifteenFirstAndKdataVerbatim) {
   probe.addAesKey(DesignKey());
   probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
   EXPECT_EQ(Capture([&] { probe.writeDmk(); }),
-            std::string("SIR 8 TDI(91);\nSDR 128 TDI(") + kDesignKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
+            std::string("SIR 8 TDI (91);\nSDR 128 TDI (") + kDesignKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
   EXPECT_EQ(Capture([&] { probe.matchDmk(); }),
             std::string(kInitAes) +
-                "!Verify DMK\nSIR 8 TDI(0A);\nSDR 128 TDI(FEDCBA98765432100123456789ABCDEF);\nRUNTEST IDLE 3 TCK;\n"
-                "RUNTEST IDLE 1E-3 SEC;\nSDR 128 TDI(00000000000000000000000000000000)\n"
-                "         TDO(80000000000000000000000000000000)\n"
-                "         MASK(80000000000000000000000000000000);\n");
+                "!Verify DMK\nSIR 8 TDI (0A);\nSDR 128 TDI (FEDCBA98765432100123456789ABCDEF);\nRUNTEST IDLE 3 TCK;\n"
+                "RUNTEST IDLE 1E-3 SEC;\nSDR 128 TDI (00000000000000000000000000000000)\n"
+                "         TDO (80000000000000000000000000000000)\n"
+                "         MASK (80000000000000000000000000000000);\n");
 }
 
 TEST_F(SvfKeyTest, AbsentKeysWriteNothing) {
@@ -135,7 +135,7 @@ TEST_F(SvfKeyTest, ShortDesignKeyReadsZeroForMissingBytes) {
   key.push_back(0x5A);
   key.m_bitCount = 8;
   probe.addAesKey(key);
-  EXPECT_EQ(CountLines(Capture([&] { probe.writeDmk(); }), "SDR 128 TDI(0000000000000000000000000000005A);"), 1);
+  EXPECT_EQ(CountLines(Capture([&] { probe.writeDmk(); }), "SDR 128 TDI (0000000000000000000000000000005A);"), 1);
 }
 
 class SvfProgramSecTest : public SvfTest {};
@@ -155,13 +155,28 @@ TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
   const std::vector<std::string> lines = SvfLines(Capture([&] { probe.programSec(); }));
   std::vector<std::string> instructions;
   for (const std::string& line : lines)
-    if (line.rfind("SIR 8 TDI(", 0) == 0 && line != "SIR 8 TDI(84);" && line != "SIR 8 TDI(DD);")
+    if (line.rfind("SIR 8 TDI (", 0) == 0 && line != "SIR 8 TDI (84);" && line != "SIR 8 TDI (DD);")
       instructions.push_back(line);
-  EXPECT_EQ(instructions, (std::vector<std::string>{"SIR 8 TDI(8B);", "SIR 8 TDI(92);", "SIR 8 TDI(91);",
-                                                     "SIR 8 TDI(0A);", "SIR 8 TDI(A3);"}));
+  EXPECT_EQ(instructions, (std::vector<std::string>{"SIR 8 TDI (8B);", "SIR 8 TDI (92);", "SIR 8 TDI (91);",
+                                                     "SIR 8 TDI (0A);", "SIR 8 TDI (A3);"}));
 
   DefSetVariable("DIE", "KQ3T3F8");  // skip-verify: no DMK verification
   EXPECT_EQ(CountLines(Capture([&] { probe.programSec(); }), "!Verify DMK"), 0);
+}
+
+// A single-key device derives its key itself: the key never goes into the file, yet the device's
+// key is still checked against the check block.
+TEST_F(SvfProgramSecTest, SingleKeyDeviceWritesNoDesignKey) {
+  DefSetOption("CORE_INSTANTIATION", true);
+  DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
+  probe.setPassKey(kPassKey);
+  probe.addAesKey(DesignKey());
+  probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
+  const std::string section = Capture([&] { probe.programSec(); });
+  EXPECT_EQ(CountLines(section, "SIR 8 TDI (91);"), 0) << section;
+  EXPECT_EQ(section.find(kDesignKeyText), std::string::npos) << section;
+  EXPECT_EQ(CountLines(section, "!Verify DMK"), 1) << section;
+  EXPECT_EQ(Capture([&] { probe.writeDmk(); }), "");
 }
 
 }  // namespace

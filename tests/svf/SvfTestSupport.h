@@ -88,10 +88,10 @@ inline void AppendLsbFirst(gadroBitBuffer& buffer, uint32_t value, int n) {
 
 // The wait-and-poll step as the writer prints it.
 inline std::string Wait(const std::string& seconds) {
-  return "SIR 8 TDI(84);\n!ZELVO : Poll until this SDR passes\nRUNTEST IDLE " + seconds +
-         " SEC;\nSDR 5 TDI(00) TDO(00) MASK(0B);\n";
+  return "SIR 8 TDI (84);\n!ZELVO : Poll until this SDR passes\nRUNTEST IDLE " + seconds +
+         " SEC;\nSDR 5 TDI (00) TDO (00) MASK (0B);\n";
 }
 
 inline const char* kInitAes =
-    "! init AES\nSIR 8 TDI(DD);\nSDR 128 TDI(00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\n"
+    "! init AES\nSIR 8 TDI (DD);\nSDR 128 TDI (00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\n"
     "RUNTEST IDLE 1E-3 SEC;\n";

@@ -55,7 +55,6 @@ TEST_F(DomDoc, ChildListSelection) {
   std::vector<xercesc::DOMNode*> entries = document->GetChildNodeList(children, "entry", length, 0);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(document->GetAttributeValue(entries[1], "key"), "2");
-  for (auto* node : entries) node->release();
   EXPECT_EQ(document->GetChildTextList(children, "entry", length, 0), (std::vector<std::string>{"", "two"}));
   EXPECT_EQ(document->GetChildTextList(children, "entry", 1, 0), std::vector<std::string>{""});
   EXPECT_TRUE(document->GetChildNodeList(children, "entry", length + 5, length).empty());

@@ -114,13 +114,10 @@ inline std::unique_ptr<gadroDOMDoc> ParseText(const std::string& dir, const std:
   return std::make_unique<gadroDOMDoc>(path, true, kGadroValAuto, std::string(), nullptr);
 }
 
-// The node copies of a tag, released at the end of the scope.
+// The elements of a tag: the document's own.
 class Nodes {
  public:
   Nodes(gadroDOMDoc& document, const std::string& tag) : m_nodes(document.GetNodeList(tag)) {}
-  ~Nodes() {
-    for (auto* node : m_nodes) node->release();
-  }
   std::vector<xercesc::DOMNode*>& get() { return m_nodes; }
   xercesc::DOMNode* operator[](std::size_t i) { return m_nodes.at(i); }
 

@@ -1,11 +1,15 @@
 // gadro generate on broken inputs and a hostile environment: each fault gives its exit status and a
-// message naming the file at fault, and no file under a final output name is created or changed.
+// message naming the file at fault, no file of the folder is created or changed (an earlier run's
+// output stays as it was) and no key text is printed. The tables go by the input at fault.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +28,9 @@ namespace {
 const std::string kSource = GADRO_SOURCE_DIR;
 const std::string kExamples = kSource + "/examples";
 const std::string kPrevious = "previous good run\n";
+const std::string kPassKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A19";  // examples/designs/keys/pass.key
+const std::string kAesKey = "2B7E151628AED2A6ABF7158809CF4F3C";   // examples/designs/keys/aes.key
+const std::string kLockingKey = "00FF00FF00FF00FF00FF00FF00FF00FF";  // locks the device for good
 
 // A scratch folder with a design's input files and an earlier run's output file.
 class FaultFolder : public ScratchFolder {
@@ -34,6 +41,9 @@ class FaultFolder : public ScratchFolder {
     fs::copy_file(kExamples + "/designs/small/small.dat", root / "core.dat");
     fs::copy_file(kExamples + "/designs/from/from.xml", root / "from.xml");
     fs::copy_file(kExamples + "/designs/keys/pass.key", root / "pass.key");
+    fs::copy_file(kExamples + "/designs/keys/aes.key", root / "aes.key");
+    fs::copy_file(kExamples + "/designs/nvm/nvm0.nvm", root / "nvm.nvm");
+    std::ofstream(root / "locking.key") << kLockingKey << "\n";
     // A bundle of our own whose template a case may replace.
     const fs::path bundle = root / "bundle";
     fs::create_directories(bundle / "templates");
@@ -45,14 +55,22 @@ class FaultFolder : public ScratchFolder {
   }
 };
 
-std::string JobText(const std::string& top, const std::string& tables) {
-  return "bundle = \"bundle\"\noutput = \"out/design.stp\"\noptions = [\"SVF\"]\n" + top +
-         "[device]\nfamily = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"TQ144\"\n"
-         "[core]\nfile = \"core.dat\"\n" +
-         tables;
+const std::string kTop = "options = [\"SVF\"]\n";
+const std::string kDevice = "family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"TQ144\"\n";
+
+std::string JobText(const std::string& top, const std::string& device, const std::string& core,
+                    const std::string& tables) {
+  return "bundle = \"bundle\"\noutput = \"out/design.stp\"\n" + top + "[device]\n" + device + "[core]\nfile = \"" +
+         core + "\"\n" + tables;
 }
 
 std::string ExampleFile(const std::string& path) { return ReadWholeFile(kExamples + "/" + path); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
 
 // The example FROM map with its first 128-bit token changed by edit.
 std::string FromMapWith(const std::string& replacement) {
@@ -61,84 +79,352 @@ std::string FromMapWith(const std::string& replacement) {
   return map.replace(at, 128, replacement);
 }
 
+// The example FROM map with one text replaced.
+std::string FromMapEdited(const std::string& from, const std::string& to) {
+  return Replaced(ExampleFile("designs/from/from.xml"), from, to);
+}
+
+const std::string kMacRegion = "<region name=\"MAC\"><rStart page=\"2\" word=\"5\"/><rEnd page=\"2\" word=\"0\"/></region>";
+
+// The example FROM map with the region MAC given by name, start and end attributes.
+std::string FromMapRegion(const std::string& name, const std::string& start, const std::string& end) {
+  return FromMapEdited(kMacRegion, "<region name=\"" + name + "\"><rStart " + start + "/><rEnd " + end + "/></region>");
+}
+
+// A lock row and rows array rows, every row of width characters.
+std::string CoreFile(int rows, std::size_t width) {
+  std::string text;
+  for (int row = 0; row <= rows; ++row) text += std::string(width, '0') + "\n";
+  return text;
+}
+
 std::string CoreRows(const std::string& third) {
   const std::string row(832, '0');
   return row + "\n" + row + "\n" + third + "\n" + row + "\n";
 }
 
+// An NVM data file partition of size zero bytes at address, its data on one line.
+std::string NvmPartition(const std::string& address, int size) {
+  std::string data;
+  for (int i = 0; i < size; ++i) data += i == 0 ? "00" : " 00";
+  return "PARTITION " + address + " " + std::to_string(size) + " 0 0 0\n" + data + "\nEND\n";
+}
+
+// The example core data with one character replaced: line (from 1), column (from 1).
+std::string CoreWith(int line, int column, const std::string& replacement) {
+  std::string core = ExampleFile("designs/small/small.dat");
+  std::size_t at = 0;
+  for (int l = 1; l < line; ++l) at = core.find('\n', at) + 1;
+  return core.replace(at + static_cast<std::size_t>(column - 1), 1, replacement);
+}
+
 struct GenerateFault {
+  GenerateFault(const char* name, std::vector<std::pair<std::string, std::string>> files, std::string tables,
+                std::string arguments, int exitCode, std::string message)
+      : name(name), files(std::move(files)), tables(std::move(tables)), arguments(std::move(arguments)),
+        exitCode(exitCode), message(std::move(message)) {}
+  // The job's other parts, where a case changes them.
+  GenerateFault& Top(const std::string& text) { top = text; return *this; }
+  GenerateFault& Device(const std::string& text) { device = text; return *this; }
+  GenerateFault& Core(const std::string& file) { core = file; return *this; }
+  GenerateFault& FileSizeLimit(long bytes) { fileSizeLimit = bytes; return *this; }
+  GenerateFault& Secret(const std::string& text) { secret = text; return *this; }
+  GenerateFault& Also(const std::string& text) { alsoMessage = text; return *this; }
+
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // written into the folder before the run
-  std::string top;                                         // job lines before the tables
-  std::string tables;                                      // job tables after [core]
+  std::string tables;                                      // job tables after [core] file
   std::string arguments;                                   // after the job file; "@" is the folder
-  long fileSizeLimit;
   int exitCode;
-  std::string message;  // "@" is the folder
+  std::string message;             // "@" is the folder
+  std::string top = kTop;          // job lines before the tables
+  std::string device = kDevice;    // keys of [device]
+  std::string core = "core.dat";   // [core] file
+  long fileSizeLimit = 0;
+  std::string secret;              // a text the run must never print
+  std::string alsoMessage;         // a second text expected, "@" is the folder
 };
 
-TEST(GenerateFaults, EachFaultIsNamedAndNoFinalFileIsWritten) {
-  const std::string fromTable = "[from]\nmap = \"from.xml\"\n";
-  const std::string passKey = "[security]\npass_key_file = \"pass.key\"\n";
-  const std::vector<GenerateFault> cases = {
-      {"missing core data file", {}, "", "", "", 0, 2, "core.file: file not found: @/core.dat"},
-      {"empty core data file", {{"core.dat", ""}}, "", "", "", 0, 1, "core data file @/core.dat holds 0 token(s)"},
-      {"empty job file", {{"job.toml", ""}}, "", "", "", 0, 2, "@/job.toml:1: bundle: missing"},
-      {"core row one character short", {{"core.dat", CoreRows(std::string(831, '1'))}}, "", "", "", 0, 1,
-       "core data file @/core.dat:3: token 3 has 831 characters, 832 expected"},
-      {"core row of 50 MB", {{"core.dat", CoreRows(std::string(50u << 20, '1'))}}, "", "", "", 0, 1,
-       "@/core.dat:3: token 3 has 52428800 characters, 832 expected"},
-      {"core data of one 50 MB token", {{"core.dat", std::string(50u << 20, '1')}}, "", "", "", 0, 1,
-       "@/core.dat holds 1 token(s)"},
-      {"FROM token of 129 characters", {{"from.xml", FromMapWith(std::string(129, '1'))}}, "", fromTable, "", 0, 1,
-       "FROM section 1: the token of page 2 (token 6 of the section) has 129 characters"},
-      {"FROM section of nine tokens",
-       {{"from.xml", FromMapWith(std::string(128, '1') + "\n      " + std::string(128, '0'))}}, "", fromTable, "", 0,
-       1, "FROM section 1 lists 9 pages"},
-      {"key file of 31 digits", {{"pass.key", "5A3C96E1F00D4B27C3A1E8D2B7F06A1\n"}}, "", passKey, "", 0, 2,
-       "@/pass.key:1: security.pass_key_file: a key is 32 hexadecimal digits"},
-      {"unknown job key", {}, "colour = \"red\"\n", "", "", 0, 2, "@/job.toml:4: colour: unknown key"},
-      {"output under a regular file", {{"blocker", "a file, not a folder"}}, "", "", "-o @/blocker/design.stp", 0, 2,
-       "cannot create the output folder @/blocker"},
-      {"output is a folder", {}, "", "", "-o @/out", 0, 2, "the output @/out is a folder"},
-      {"disk full while writing an SVF file", {}, "", "", "", 64 << 10, 1, "cannot write SVF file @/out/design.stp_EPV.SVF"},
-      {"disk full while writing the STAPL file", {}, "", "", "--options \"\"", 8 << 10, 1,
-       "cannot write the STAPL file \"@/out/design.stp\""},
-      {"template with an external entity",
-       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml")}}, "", "",
-       "", 0, 1,
-       "the algorithm template \"@/bundle/templates/orvane.xml\" at line 6, column 28: unable to open external entity 'marker.txt'"},
-      {"billion-laughs template",
-       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml")}}, "", "", "",
-       0, 1, "the algorithm template \"@/bundle/templates/orvane.xml\""},
-  };
+// The contents of every regular file under folder, by path; linked folders are not entered.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) contents[entry.path().string()] = ReadWholeFile(entry.path());
+  }
+  return contents;
+}
+
+void ExpectFaults(const std::vector<GenerateFault>& cases) {
   for (const GenerateFault& fault : cases) {
     SCOPED_TRACE(fault.name);
-    FaultFolder folder("fault");
+    // A folder per test: ctest runs the tables side by side.
+    FaultFolder folder(std::string("fault_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string where = folder.Folder().string();
-    folder.Write("job.toml", JobText(fault.top, fault.tables));
+    folder.Write("job.toml", JobText(fault.top, fault.device, fault.core, fault.tables));
     for (const auto& [name, text] : fault.files) folder.Write(name, text);
-    if (std::string(fault.name) == "missing core data file") fs::remove(folder.File("core.dat"));
-    const fs::path blocker = folder.File("blocker");
-    const std::string blockerBefore = fs::exists(blocker) ? ReadWholeFile(blocker) : "";
+    const std::map<std::string, std::string> before = Contents(folder.Folder());
 
     const CommandResult result = faultrun::RunGadroLimited(
         "generate " + Quote(folder.File("job.toml")) + " " + Expand(fault.arguments, where), fault.fileSizeLimit);
     EXPECT_EQ(result.exitCode, fault.exitCode) << result.out;
-    const std::string message = Expand(fault.message, where);
-    EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
-    // The earlier run's file is untouched, and nothing else (no SVF file, no staging folder) is left.
+    for (const std::string& text : {fault.message, fault.alsoMessage}) {
+      const std::string message = Expand(text, where);
+      EXPECT_NE(result.out.find(message), std::string::npos) << "expected \"" << message << "\" in\n" << result.out;
+    }
+    for (const std::string& secret : {kPassKey, kAesKey, kLockingKey, fault.secret}) {
+      if (!secret.empty()) {
+        EXPECT_EQ(result.out.find(secret), std::string::npos) << "printed: " << secret;
+      }
+    }
+    // Every file is as it was: the inputs, the earlier run's file; nothing else (no SVF file, no
+    // staging folder) is left.
+    EXPECT_TRUE(Contents(folder.Folder()) == before) << "a file of the folder was changed or added";
     EXPECT_EQ(ReadWholeFile(folder.File("out/design.stp")), kPrevious);
     EXPECT_EQ(Names(folder.Folder() / "out"), std::set<std::string>{"design.stp"});
-    if (!blockerBefore.empty()) {
-      EXPECT_EQ(ReadWholeFile(blocker), blockerBefore);
-    }
   }
+}
+
+const std::string kFromTable = "[from]\nmap = \"from.xml\"\n";
+const std::string kPassKeyTable = "[security]\npass_key_file = \"pass.key\"\n";
+const std::string kEncrypted = "encrypt = true\n[security]\nsecured_device = true\naes_key_file = \"aes.key\"\n";
+const std::string kNvmTable = "[[nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u0\"\n";
+const std::string kNotCarried =
+    "; the text is copied into STAPL strings and SVF comments, which carry printable ASCII characters other than the "
+    "double quote";
+
+// Rows that do not fit the die, characters other than 0 and 1.
+TEST(GenerateFaults, CoreData) {
+  const std::string wrongWidth =
+      "; the rows of this die have 832 bits when the core is written plain (RowBits), 1024 when it is written "
+      "encrypted (EncRowBits)";
+  const std::string tooFew = " array rows after the lock row; this die has 48 (NumberOfMapRows)";
+  const std::string tooLarge = "; the lock row and the 48 rows of this die (NumberOfMapRows) of at most 1024 bits fill at most 100352";
+  ExpectFaults({
+      GenerateFault("missing core data file", {}, "", "", 2, "core.file: file not found: @/absent.dat").Core("absent.dat"),
+      {"empty core data file", {{"core.dat", ""}}, "", "", 1, "core data file @/core.dat holds 0 token(s)"},
+      {"core row one character short", {{"core.dat", CoreRows(std::string(831, '1'))}}, "", "", 1,
+       "core data file @/core.dat:3: token 3 has 831 characters, 832 expected"},
+      // Files larger than the die's rows can fill are refused before they are read.
+      {"core row of 50 MB", {{"core.dat", CoreRows(std::string(50u << 20, '1'))}}, "", "", 1,
+       "core data file @/core.dat has 52431300 bytes" + tooLarge},
+      {"core data of one 50 MB token", {{"core.dat", std::string(50u << 20, '1')}}, "", "", 1,
+       "core data file @/core.dat has 52428800 bytes" + tooLarge},
+      GenerateFault("rows of 100 bits", {{"core.dat", CoreFile(48, 100)}}, "", "", 1,
+                    "core data file @/core.dat:1: the lock row has 100 bits" + wrongWidth)
+          .Also("generation failed while reading the core data file (GadroError_t 2"),
+      {"rows of 2000 bits", {{"core.dat", CoreFile(48, 2000)}}, "", "", 1, "@/core.dat:1: the lock row has 2000 bits"},
+      {"one array row", {{"core.dat", CoreFile(1, 832)}}, "", "", 1, "@/core.dat holds 1" + tooFew},
+      {"10 array rows", {{"core.dat", CoreFile(10, 832)}}, "", "", 1, "@/core.dat holds 10" + tooFew},
+      {"40 array rows", {{"core.dat", CoreFile(40, 832)}}, "", "", 1, "@/core.dat holds 40" + tooFew},
+      {"98 array rows", {{"core.dat", CoreFile(98, 832)}}, "", "", 1,
+       "@/core.dat:50: token 50 is one array row more than the 48 rows of this die (NumberOfMapRows)"},
+      {"200 array rows", {{"core.dat", CoreFile(200, 832)}}, "", "", 1, "core data file @/core.dat has 167433 bytes" + tooLarge},
+      {"encrypted core given plain rows", {}, kEncrypted, "", 1,
+       "@/core.dat:1: the lock row has 832 bits; the rows of this die have 1024 bits when the core is written "
+       "encrypted (EncRowBits), 832 when it is written plain (RowBits)"},
+      {"letter l for 1", {{"core.dat", CoreWith(3, 5, "l")}}, "", "", 1,
+       "core data file @/core.dat:3:5: character 'l'; the file holds only the characters 0 and 1, blanks and line ends"},
+      {"X for an unknown bit", {{"core.dat", CoreWith(49, 832, "X")}}, "", "", 1, "@/core.dat:49:832: character 'X'"},
+      {"UTF-8 byte-order mark", {{"core.dat", "\xEF\xBB\xBF" + ExampleFile("designs/small/small.dat")}}, "", "", 1,
+       "@/core.dat:1:1: starts with a UTF-8 byte-order mark"},
+  });
+}
+
+// Region names are declared in the program as they stand; regions, pages and images that would
+// make a broken or wrong program.
+TEST(GenerateFaults, FromMap) {
+  const std::string refused = "FROM map file @/from.xml is refused.";
+  const std::string page = "page=\"2\" word=\"5\"";
+  const std::string end = "page=\"2\" word=\"0\"";
+  const std::string noPages = "-\n      -\n      -\n      -\n      -\n      -\n      -\n      -";
+  std::string emptySection = ExampleFile("designs/from/from.xml");
+  const std::size_t open = emptySection.find("<section>") + 9;
+  emptySection.erase(open, emptySection.find("</section>") - open);
+  std::string absentPages = emptySection;
+  absentPages.insert(open, noPages);
+  std::string noRegions = FromMapEdited(kMacRegion, "");
+  noRegions = Replaced(noRegions, "<region name=\"SERIAL\"><rStart page=\"1\" word=\"15\"/><rEnd page=\"0\" word=\"0\"/></region>", "");
+  const std::string injected = "X[7..0] = $FF; EXIT 0; '";
+  ExpectFaults({
+      {"FROM token of 129 characters", {{"from.xml", FromMapWith(std::string(129, '1'))}}, kFromTable, "", 1,
+       "FROM section 1: the token of page 2 (token 6 of the section) has 129 characters"},
+      {"FROM section of nine tokens",
+       {{"from.xml", FromMapWith(std::string(128, '1') + "\n      " + std::string(128, '0'))}}, kFromTable, "", 1,
+       "FROM section 1 lists 9 pages"},
+      GenerateFault("overlapping regions", {{"from.xml", FromMapRegion("MAC", page, "page=\"1\" word=\"15\"")}},
+                    kFromTable, "", 1, "region \"MAC\" (page 2 word 5 to page 1 word 15) overlaps region \"SERIAL\"")
+          .Also(refused),
+      {"page that is no number", {{"from.xml", FromMapRegion("MAC", "page=\"two\" word=\"5\"", end)}}, kFromTable, "",
+       1, "region \"MAC\": rStart page \"two\" is not a decimal number"},
+      {"word that is no number", {{"from.xml", FromMapRegion("MAC", page, "page=\"2\" word=\"O\"")}}, kFromTable, "",
+       1, "region \"MAC\": rEnd word \"O\" is not a decimal number"},
+      {"map without regions", {{"from.xml", noRegions}}, kFromTable, "", 1,
+       "FROM map file @/from.xml holds FROM images but names no region"},
+      {"empty section", {{"from.xml", emptySection}}, kFromTable, "", 1, "FROM section 1 holds no page"},
+      {"every page absent", {{"from.xml", absentPages}}, kFromTable, "", 1, "FROM section 1 holds no page"},
+      {"region name given twice", {{"from.xml", FromMapRegion("Serial", page, end)}}, kFromTable, "", 1,
+       "region name \"Serial\" is given twice (STAPL names do not differ by letter case)"},
+      {"empty region name", {{"from.xml", FromMapRegion("", page, end)}}, kFromTable, "", 1,
+       "region name \"\" cannot be declared in a STAPL program: an empty name"},
+      {"region name with a space", {{"from.xml", FromMapRegion("MAC ADDR", page, end)}}, kFromTable, "", 1,
+       "region name \"MAC ADDR\" cannot be declared in a STAPL program: a name holds only letters, digits and "
+       "underscores"},
+      {"statements in a region name", {{"from.xml", FromMapRegion(injected, page, end)}}, kFromTable, "", 1,
+       "region name \"" + injected + "\" cannot be declared in a STAPL program"},
+      {"region name of 33 characters", {{"from.xml", FromMapRegion("MAC" + std::string(30, 'X'), page, end)}},
+       kFromTable, "", 1, "a name has at most 32 characters, this one 33"},
+      {"keyword as a region name", {{"from.xml", FromMapRegion("Exit", page, end)}}, kFromTable, "", 1,
+       "region name \"Exit\" cannot be declared in a STAPL program: a word of the STAPL language is no name"},
+  });
+}
+
+// Addresses off a page or past the module, files without data, two instances on one module.
+TEST(GenerateFaults, NvmData) {
+  const std::string failed = "generation failed while reading an NVM data file (GadroError_t 7";
+  ExpectFaults({
+      GenerateFault("address inside a page", {{"nvm.nvm", NvmPartition("0x10", 1)}}, kNvmTable, "", 1,
+                    "@/nvm.nvm:1: address 0x10 is not on a page: a page starts at a multiple of 0x100")
+          .Also(failed),
+      {"address at the end of a page", {{"nvm.nvm", NvmPartition("0x7F", 1)}}, kNvmTable, "", 1,
+       "@/nvm.nvm:1: address 0x7F is not on a page"},
+      {"partition past the module's last page", {{"nvm.nvm", NvmPartition("0xFFF00", 200)}},
+       kNvmTable, "", 1, "@/nvm.nvm:1: the partition at 0xFFF00 of 200 bytes runs past the module's last page (0xFFF00)"},
+      {"module 0 at the address of module 1", {{"nvm.nvm", NvmPartition("0x100000", 1)}}, kNvmTable, "",
+       1, "@/nvm.nvm:1: bad address (0 to 0xFFF00): '0x100000'"},
+      {"empty NVM data file", {{"nvm.nvm", ""}}, kNvmTable, "", 1, "@/nvm.nvm:1: no partition in the file"},
+      {"partitions sharing a page", {{"nvm.nvm", NvmPartition("0", 129) + NvmPartition("0x100", 1)}}, kNvmTable, "",
+       1, "@/nvm.nvm:4: the partition at address 0x100 shares a page with the partition at line 1"},
+      {"two instances on one module", {{"nvm2.nvm", ExampleFile("designs/nvm/nvm1.nvm")}},
+       kNvmTable + "[[nvm]]\nfile = \"nvm2.nvm\"\ninstance = \"u1\"\nmodule = 0\n", "", 2,
+       "@/job.toml:16: nvm[1].module: module 0 is already programmed by nvm[0]"},
+  });
+}
+
+// Texts copied into the STAPL and SVF files: nothing they cannot carry inside a string or comment.
+TEST(GenerateFaults, TextFields) {
+  ExpectFaults({
+      {"line feed in the design name", {}, "[design]\nname = \"top\\nSIR 8 TDI(81);\"\n", "", 2,
+       "@/job.toml:11: design.name: holds a line feed at character 4" + kNotCarried},
+      {"quotes in the design name", {}, "[design]\nname = 'top \"rev B\"'\n", "", 2,
+       "@/job.toml:11: design.name: holds a double quote at character 5"},
+      {"byte above ASCII in the design name", {}, "[design]\nname = \"t\xC3\xA9te\"\n", "", 2,
+       "design.name: holds the character code 0xC3 at character 2"},
+      GenerateFault("quote in the package", {}, "", "", 2,
+                    "@/job.toml:7: device.package: holds a double quote at character 3")
+          .Device("family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = 'TQ\"144'\n"),
+      {"line feed in a variable", {}, "[variables]\nSPEED = \"STD\\nEXIT 0;\"\n", "", 2,
+       "@/job.toml:11: variables.SPEED: holds a line feed at character 4"},
+      {"carriage return in the die's name for the notes", {}, "[variables]\nDIE_EXT = \"ORV250\\r\"\n", "", 2,
+       "variables.DIE_EXT: holds a carriage return at character 7"},
+      {"quote in an NVM instance name", {}, "[[nvm]]\nfile = \"nvm.nvm\"\ninstance = 'u\"0'\n", "", 2,
+       "@/job.toml:12: nvm[0].instance: holds a double quote at character 2"},
+  });
+}
+
+// Job keys that did nothing, or something else than they said.
+TEST(GenerateFaults, Job) {
+  ExpectFaults({
+      {"empty job file", {{"job.toml", ""}}, "", "", 2,
+       "@/job.toml:1: device: missing (a table with family, die and package is required)"},
+      GenerateFault("unknown job key", {}, "", "", 2, "@/job.toml:4: colour: unknown key").Top(kTop + "colour = \"red\"\n"),
+      GenerateFault("unknown package", {}, "", "", 2, "@/job.toml:7: device.package: unknown package XQ999")
+          .Device("family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"XQ999\"\n"),
+      GenerateFault("family not the die's", {}, "", "", 2,
+                    "@/job.toml:5: device.family: the die KQ4T2F6 is of the family ORVANE, not KORVAS")
+          .Device("family = \"KORVAS\"\ndie = \"KQ4T2F6\"\npackage = \"TQ144\"\n"),
+      GenerateFault("misspelt option in the job", {}, "", "", 2,
+                    "@/job.toml:3: options: \"VERIFCATION\" is no option; a job may give SVF and VERIFICATION")
+          .Top("options = [\"SVF\", \"VERIFCATION\"]\n"),
+      GenerateFault("die option in the job", {}, "", "", 2,
+                    "@/job.toml:3: options: \"CORE_INSTANTIATION\" is an option of the die, set by its settings file")
+          .Top("options = [\"CORE_INSTANTIATION\"]\n"),
+      {"misspelt option on the command line", {}, "", "--options SVF,VERIFCATION", 2,
+       "gadro: invalid command line: --options: \"VERIFCATION\" is no option"},
+      {"lower-case option on the command line", {}, "", "--options svf", 2,
+       "--options: \"svf\": options are written in upper case (SVF)"},
+      {"TCK frequency the files do not run at", {}, "[design]\ntck_frequency = 10000000\n", "", 2,
+       "@/job.toml:11: design.tck_frequency: the programming files run TCK at 4 MHz (SVF FREQUENCY 4E6 HZ, STAPL "
+       "TCK_FREQUENCY_MHZ = 4), not at 10000000 Hz"},
+      {"lock bits above the die's 12", {}, kPassKeyTable + "lock_bits = 0x1000\n", "", 2,
+       "@/job.toml:12: security.lock_bits: 0x1000 sets bits above the 12 lock bits of KQ4T2F6 (ULockBits)"},
+  });
+}
+
+// Key sources that printed a key, and a pass key that locks the device for good unasked.
+TEST(GenerateFaults, KeysAndSecrets) {
+  const std::string security = "[security]\nsecurity_setting = true\n";
+  ExpectFaults({
+      GenerateFault("key file of 31 digits", {{"pass.key", kPassKey.substr(0, 31) + "\n"}}, kPassKeyTable, "", 2,
+                    "@/pass.key:1: security.pass_key_file: a key is 32 hexadecimal digits")
+          .Secret(kPassKey.substr(0, 31)),
+      {"pass key of only 00 and FF bytes", {}, security + "pass_key_file = \"locking.key\"\n", "", 2,
+       "@/job.toml:12: security.pass_key_file: a pass key of only 00 and FF bytes makes the security setting lock "
+       "the device for good (PERMLOCK: it can never be unlocked); give security.permanent_lock = true to ask for "
+       "that"},
+      {"permanent lock asked with an ordinary pass key", {}, security + "permanent_lock = true\n" + "pass_key_file = \"pass.key\"\n",
+       "", 2, "@/job.toml:12: security.permanent_lock: the pass key does not lock the device for good"},
+      {"permanent lock without the security setting", {},
+       "[security]\npermanent_lock = true\npass_key_file = \"locking.key\"\n", "", 2,
+       "@/job.toml:11: security.permanent_lock: a permanent lock is made by the security setting"},
+      {"key text as a pass key variable", {}, "[security]\npass_key_env = \"" + kPassKey + "\"\n", "", 2,
+       "security.pass_key_env: environment variable (a name like a key text, not shown) is not set"},
+      {"key text as an AES key variable", {}, "[security]\naes_key_env = \"" + kAesKey + "\"\n", "", 2,
+       "security.aes_key_env: environment variable (a name like a key text, not shown) is not set"},
+      {"key text as a key file's name", {}, "[security]\npass_key_file = \"keys/" + kPassKey + "\"\n", "", 2,
+       "@/job.toml:11: security.pass_key_file: file not found: (a path like a key text, not shown)"},
+      {"key text as the name of a malformed key file", {{kAesKey, kAesKey.substr(1) + "\n"}},
+       "[security]\naes_key_file = \"" + kAesKey + "\"\n", "", 2,
+       "(a path like a key text, not shown):1: security.aes_key_file: a key is 32 hexadecimal digits"},
+  });
+}
+
+// An output that is an input of the run would replace it with programming text.
+TEST(GenerateFaults, OutputOverAnInput) {
+  const std::string replaces = " of this run: writing the programming files would replace it";
+  ExpectFaults({
+      {"core data file", {}, "", "-o @/core.dat", 2,
+       "gadro: invalid job: -o/--output: @/core.dat is the core data file (core.file)" + replaces},
+      {"job file", {}, "", "-o @/job.toml", 2, "-o/--output: @/job.toml is the job file" + replaces},
+      {"pass key file", {}, kPassKeyTable, "-o @/pass.key", 2,
+       "-o/--output: @/pass.key is the pass key file (security.pass_key_file)" + replaces},
+      {"template", {}, "", "-o @/bundle/templates/orvane.xml", 2,
+       "@/bundle/templates/orvane.xml is the die's JESD71 template" + replaces},
+      {"output named in the job",
+       {{"job.toml", Replaced(JobText(kTop, kDevice, "core.dat", kFromTable), "out/design.stp", "from.xml")}}, "", "",
+       2, "gadro: invalid job: @/job.toml:2: output: @/from.xml is the FROM map file (from.map)" + replaces},
+      GenerateFault("SVF file of the output", {{"x.stp_V.SVF", ExampleFile("designs/small/small.dat")}}, "",
+                    "-o @/x.stp", 2, "@/x.stp_V.SVF is the core data file (core.file)" + replaces)
+          .Core("x.stp_V.SVF"),
+      GenerateFault("numbered file of a FROM split", {{"design_2.stp", ExampleFile("designs/small/small.dat")}},
+                    kFromTable, "-o @/design.stp", 2, "@/design_2.stp is the core data file (core.file)" + replaces)
+          .Core("design_2.stp"),
+  });
+}
+
+// Output folders that cannot take the files, a full disk, hostile templates.
+TEST(GenerateFaults, OutputFolderAndTemplate) {
+  ExpectFaults({
+      {"output under a regular file", {{"blocker", "a file, not a folder"}}, "", "-o @/blocker/design.stp", 2,
+       "cannot create the output folder @/blocker"},
+      {"output is a folder", {}, "", "-o @/out", 2, "the output @/out is a folder"},
+      GenerateFault("disk full while writing an SVF file", {}, "", "", 1,
+                    "cannot write SVF file @/out/design.stp_EPV.SVF")
+          .FileSizeLimit(64 << 10),
+      GenerateFault("disk full while writing the STAPL file", {}, "", "--options \"\"", 1,
+                    "cannot write the STAPL file \"@/out/design.stp\"")
+          .FileSizeLimit(8 << 10),
+      {"template with an external entity",
+       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/external_entity.xml")}}, "", "",
+       1, "the algorithm template \"@/bundle/templates/orvane.xml\" at line 6, column 28: unable to open external entity 'marker.txt'"},
+      {"billion-laughs template",
+       {{"bundle/templates/orvane.xml", ReadWholeFile(kSource + "/fuzz/corpus/template/entity_bomb.xml")}}, "", "", 1,
+       "the algorithm template \"@/bundle/templates/orvane.xml\""},
+  });
 }
 
 TEST(GenerateFaults, AMissingOutputFolderIsCreatedAndRemovedAgainWhenTheRunFails) {
   FaultFolder folder("new_folder");
-  folder.Write("job.toml", JobText("", ""));
+  folder.Write("job.toml", JobText(kTop, kDevice, "core.dat", ""));
   const fs::path output = folder.Folder() / "new" / "deeper" / "design.stp";
   CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")) + " -o " + Quote(output.string()));
   ASSERT_EQ(result.exitCode, 0) << result.out;
@@ -154,7 +440,7 @@ TEST(GenerateFaults, AMissingOutputFolderIsCreatedAndRemovedAgainWhenTheRunFails
 
 TEST(GenerateFaults, ASuccessfulRunReplacesEveryFileOfTheSplitSet) {
   FaultFolder folder("split");
-  folder.Write("job.toml", JobText("", "[from]\nmap = \"from.xml\"\n"));
+  folder.Write("job.toml", JobText(kTop, kDevice, "core.dat", "[from]\nmap = \"from.xml\"\n"));
   const fs::path out = folder.Folder() / "out";
   std::ofstream(out / "design_2.stp_V.SVF") << kPrevious;
   const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
@@ -212,6 +498,82 @@ TEST(GenerateFaults, AGenerationKilledMidwayLeavesNoFinalFile) {
     EXPECT_EQ(name[0], '.') << name << " is under a final name";
   }
   fs::remove_all(folder);
+}
+
+// ---- what the runs that once went wrong now give -------------------------------------------------
+
+bool OwnerOnly(const fs::path& file) {
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  return (fs::status(file).permissions() & others) == fs::perms::none;
+}
+
+// Files that hold a pass key or a design key are readable by their owner only, and the summary
+// says so; files without keys keep the usual mode.
+TEST(GenerateResults, FilesWithKeyMaterialAreReadableByTheirOwnerOnly) {
+  const mode_t previous = umask(022);
+  struct Case {
+    const char* name;
+    std::string tables;
+    std::vector<const char*> ownerOnly;  // suffixes of the files that hold keys
+  };
+  const std::vector<Case> cases = {
+      {"no keys", "", {}},
+      {"pass key: every file writes or matches it", kPassKeyTable, {"", "_EPV.SVF", "_V.SVF"}},
+      // Without a pass key the SVF files write no key; the STAPL file holds the design key.
+      {"design key only", "[security]\naes_key_file = \"aes.key\"\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultFolder folder("owner_only");
+    folder.Write("job.toml", JobText(kTop, kDevice, "core.dat", c.tables));
+    const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    for (const char* suffix : {"", "_EPV.SVF", "_V.SVF"}) {
+      const fs::path file = folder.Folder() / "out" / (std::string("design.stp") + suffix);
+      bool expected = false;
+      for (const char* held : c.ownerOnly) expected = expected || std::string(held) == suffix;
+      EXPECT_EQ(OwnerOnly(file), expected) << file;
+      const std::string listed = file.string() + "  " + std::to_string(fs::file_size(file)) + " bytes" +
+                                 (expected ? ", readable by its owner only\n" : "\n");
+      EXPECT_NE(result.out.find(listed), std::string::npos) << listed << " not in\n" << result.out;
+    }
+  }
+  umask(previous);
+}
+
+// A permanent lock is written when the job asks for it in so many words, and the summary says so.
+TEST(GenerateResults, APermanentLockAskedForIsWrittenAndAnnounced) {
+  FaultFolder folder("permanent");
+  folder.Write("job.toml", JobText(kTop, kDevice, "core.dat",
+                                   "[security]\nsecurity_setting = true\npermanent_lock = true\n"
+                                   "pass_key_file = \"locking.key\"\n"));
+  const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("Security: security setting, PERMANENT LOCK (the device can never be unlocked), pass key"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(ReadWholeFile(folder.File("out/design.stp")).find("NOTE \"SECURITY\" \"PERMLOCK "), std::string::npos);
+  EXPECT_EQ(result.out.find(kLockingKey), std::string::npos);
+}
+
+// A single-key device derives its key itself: no file writes it, also where a pass key makes the
+// SVF program file write the keys.
+TEST(GenerateResults, TheDerivedKeyOfASingleKeyDeviceIsInNoFile) {
+  FaultFolder folder("single_key");
+  const std::string design = kExamples + "/designs/single_key_arm/";
+  folder.Write("job.toml", Replaced(JobText(kTop, "family = \"ORVANE\"\ndie = \"M1KS4T2F6\"\npackage = \"FG256\"\n",
+                                            design + "arm.dat", kPassKeyTable),
+                                    "bundle = \"bundle\"", "bundle = \"" + kExamples + "/devicedata\""));
+  const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  const std::string program = ReadWholeFile(folder.File("out/design.stp_EPV.SVF"));
+  EXPECT_NE(program.find("SIR 8 TDI (8B);"), std::string::npos) << "the program file writes the pass key";
+  EXPECT_EQ(program.find("SIR 8 TDI (91);"), std::string::npos) << "the program file writes a design key";
+  EXPECT_NE(program.find("!Verify DMK"), std::string::npos) << "the device's own key is still checked";
+  for (const char* file : {"out/design.stp", "out/design.stp_V.SVF"}) {
+    EXPECT_EQ(ReadWholeFile(folder.File(file)).find("BOOLEAN DMK"), std::string::npos) << file;
+    EXPECT_EQ(ReadWholeFile(folder.File(file)).find("SIR 8 TDI (91);"), std::string::npos) << file;
+  }
 }
 
 }  // namespace

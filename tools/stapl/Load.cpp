@@ -70,6 +70,16 @@ const std::vector<ActionInfo>& Actions(const Program& program) { return program.
 
 const std::vector<std::pair<std::string, std::string>>& Notes(const Program& program) { return program.notes; }
 
+std::vector<DataArray> DataArrays(const Program& program)
+{
+    std::vector<DataArray> arrays;
+    for (const Variable& v : program.variables) {
+        if (v.array && v.ownerBlock >= 0)
+            arrays.push_back({program.dataBlocks[v.ownerBlock].spelling, v.spelling, v.boolean, v.constant, v.length, v.line});
+    }
+    return arrays;
+}
+
 PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port)
 {
     PlayResult result;

@@ -73,6 +73,18 @@ const std::vector<ActionInfo>& Actions(const Program& program);
 // The NOTE statements, key and text, in file order.
 const std::vector<std::pair<std::string, std::string>>& Notes(const Program& program);
 
+// An array declared in a DATA block, as a program's sizes are shown to people.
+struct DataArray {
+    std::string block;  // the DATA block, as spelled
+    std::string name;   // as spelled
+    bool boolean = false;
+    bool initialised = false;  // a constant: its data is in the file
+    std::uint32_t length = 0;  // bits of a BOOLEAN array, values of an INTEGER array
+    int line = 0;
+};
+// The arrays of every DATA block, in declaration order.
+std::vector<DataArray> DataArrays(const Program& program);
+
 struct PlayOptions {
     std::string action;
     std::set<std::string> skipRecommended;  // RECOMMENDED procedures left out

@@ -2,6 +2,14 @@
 // Configuration variable service of the host: named variables in numbered tables, named options.
 // Table 9 is the chain builder's table: variables loaded there are seen before the base table.
 // Every lookup records the caller's source file and line in a trace that diagnostics can read.
+//
+// Threads: every call may be made from any thread. The variables and options are the process's,
+// shared by all threads, unless a thread holds a DefThreadConfiguration: then its calls use that
+// configuration of its own. A host that runs generations for different devices at once gives each
+// generating thread its own configuration; one that changes the shared configuration while another
+// thread generates changes that generation's device under it.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,10 +37,31 @@ void DefResetAll();
 // On an error, false and a message naming the file and line.
 bool DefLoadSettingsFile(const std::string& path, std::string& error);
 
+// A configuration of the calling thread's own, empty at first. While it lives, every call above
+// made on this thread reads and changes it instead of the process's configuration, and records
+// its lookups in a trace of its own; other threads never see it. One per thread at a time.
+class DefThreadConfiguration {
+ public:
+  DefThreadConfiguration();
+  ~DefThreadConfiguration();
+  DefThreadConfiguration(const DefThreadConfiguration&) = delete;
+  DefThreadConfiguration& operator=(const DefThreadConfiguration&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> m_state;
+  State* m_previous;
+};
+
 struct DefLookupRecord {
   std::string name;
   std::string sourceFile;
   int sourceLine;
 };
-const std::vector<DefLookupRecord>& DefLookupTrace();
+// The trace keeps the latest lookups only, so that a host that generates for as long as it runs
+// does not grow with it.
+constexpr std::size_t kDefLookupTraceCapacity = 1024;
+// The latest lookups (at most kDefLookupTraceCapacity), oldest first.
+std::vector<DefLookupRecord> DefLookupTrace();
 void DefClearLookupTrace();

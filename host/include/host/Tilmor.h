@@ -1,6 +1,7 @@
 #pragma once
 // Device database of the host: tile geometry and pads of the current die. The geometry file is
 // the variable "GEOMETRY_FILE" when defined, else "<ZELVO_SW_ROOTDIR>/geometry/<DIE>.geo".
+#include <string>
 
 struct TilmorMTYPE {
   int code;  // macro type code of the location
@@ -21,5 +22,8 @@ class Tilmor {
 // a message naming file and line goes to the print service). Owned by the host.
 Tilmor* TilmorGetWorld();
 // Host-side management: releases every loaded database. A database also goes, replaced, when its
-// file changes on disk; a pointer from TilmorGetWorld is valid until then.
+// file changes on disk. A pointer from TilmorGetWorld stays valid on its thread until that
+// thread's next TilmorGetWorld, whatever other threads load or release meanwhile.
 void TilmorReset();
+// Host-side: the geometry file the database would be read from now, or "" when none can be named.
+std::string TilmorGeometryFile();

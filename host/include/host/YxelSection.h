@@ -1,6 +1,7 @@
 #pragma once
 // Device data section reader of the host. The file read is the host's choice: the variable
 // "DEVICE_DATA_FILE" when defined, else "<ZELVO_SW_ROOTDIR>/ddf/<DIE>.ddf".
+#include <string>
 
 // Called once per record; returns 0 to go on.
 typedef int (*YxelRecordFunc)(void* context, int fieldCount, char** fields);
@@ -14,3 +15,5 @@ int YxelReadSection(const char* section, YxelRecordFunc callback, void* context)
 int YxelErrFunc(int sourceLine, const char* sourceFile);
 // Releases what the reader holds (its parsed file).
 void YxelKill();
+// Host-side: the device data file a read would use now, or "" (with a message) when none can be named.
+std::string YxelDeviceDataFile();

@@ -7,8 +7,10 @@ namespace staplplay {
 const char* const kUsage =
     "usage: gadro_staplplay --stapl FILE --action NAME [--skip-waits] [--skip-recommended PROC]...\n"
     "                       [--optional PROC]...\n"
-    "                       (--device-data DDF [--family NAME] [--dmk-file F] [--ukey-file F] [--state FILE]\n"
-    "                        | --remote-bitbang PORT)\n";
+    "                       (DEVICE [DEVICE]... | --remote-bitbang PORT)\n"
+    "       DEVICE: --device-data DDF [--family NAME] [--dmk-file F] [--ukey-file F] [--state FILE]\n"
+    "       Several devices play in series, in chain order (the first one's TDI is the chain's TDI);\n"
+    "       each --device-data after the first starts the next device.\n";
 
 namespace {
 
@@ -19,6 +21,45 @@ bool ParsePort(const std::string& text, int& port)
     if (text.empty() || *end != '\0' || value < 1 || value > 65535)
         return false;
     port = static_cast<int>(value);
+    return true;
+}
+
+// "device N: " in a chain of several devices, nothing for a single one.
+std::string Label(const CommandLine& line, std::size_t index)
+{
+    return line.devices.size() > 1 ? "device " + std::to_string(index + 1) + ": " : "";
+}
+
+// The field of the device being described that a device option (or --state) sets, or null for any
+// other option. A --device-data for a device that has one already starts the next device.
+std::string* DeviceField(const std::string& name, CommandLine& line)
+{
+    simdevice::Options probe;
+    if (name != "--state" && simdevice::DeviceOptionField(name, probe) == nullptr)
+        return nullptr;
+    if (line.devices.empty() || (name == "--device-data" && !line.devices.back().device.deviceData.empty()))
+        line.devices.emplace_back();
+    ChainDevice& device = line.devices.back();
+    return name == "--state" ? &device.stateFile : simdevice::DeviceOptionField(name, device.device);
+}
+
+// The devices as a whole: each has its device data, and no two write the same state file.
+bool CheckDevices(CommandLine& line, std::string& error)
+{
+    for (std::size_t i = 0; i < line.devices.size(); ++i) {
+        const ChainDevice& device = line.devices[i];
+        if (device.device.deviceData.empty()) {
+            error = Label(line, i) + "missing option --device-data";
+            return false;
+        }
+        for (std::size_t k = 0; k < i; ++k) {
+            if (!device.stateFile.empty() && device.stateFile == line.devices[k].stateFile) {
+                error = Label(line, i) + "--state " + device.stateFile + " is the state file of device " +
+                        std::to_string(k + 1) + " too";
+                return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -37,19 +78,22 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             return false;
         }
         const std::string& value = arguments[++i];
-        if (simdevice::TakeDeviceOption(name, value, line.device))
-            continue;
-        if (name == "--stapl")
+        if (std::string* field = DeviceField(name, line)) {
+            // Given twice for one device, the second would silently replace the first.
+            if (!field->empty()) {
+                error = Label(line, line.devices.size() - 1) + "option " + name + " given twice for one device";
+                return false;
+            }
+            *field = value;
+        } else if (name == "--stapl") {
             line.staplFile = value;
-        else if (name == "--action")
+        } else if (name == "--action") {
             line.play.action = value;
-        else if (name == "--skip-recommended")
+        } else if (name == "--skip-recommended") {
             line.play.skipRecommended.insert(value);
-        else if (name == "--optional")
+        } else if (name == "--optional") {
             line.play.runOptional.insert(value);
-        else if (name == "--state")
-            line.stateFile = value;
-        else if (name == "--remote-bitbang") {
+        } else if (name == "--remote-bitbang") {
             if (!ParsePort(value, line.remotePort)) {
                 error = "--remote-bitbang: not a port number: " + value;
                 return false;
@@ -67,18 +111,15 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
         error = "missing option --action";
         return false;
     }
-    const bool inProcess = !line.device.deviceData.empty();
-    const bool deviceOptions = inProcess || !line.device.family.empty() || !line.device.dmkFile.empty() ||
-                               !line.device.ukeyFile.empty() || !line.stateFile.empty();
-    if (line.remotePort != 0 && deviceOptions) {
+    if (line.remotePort != 0 && !line.devices.empty()) {
         error = "--remote-bitbang drives a device of its own: the in-process device options do not apply";
         return false;
     }
-    if (line.remotePort == 0 && !inProcess) {
+    if (line.remotePort == 0 && line.devices.empty()) {
         error = "missing option --device-data or --remote-bitbang";
         return false;
     }
-    return true;
+    return CheckDevices(line, error);
 }
 
 }  // namespace staplplay

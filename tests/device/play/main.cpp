@@ -1,5 +1,6 @@
-// gadro_staplplay: plays one action of a STAPL program into a simulated device, in this process or
-// over remote_bitbang, prints the program's PRINT lines and exits with the program's exit code.
+// gadro_staplplay: plays one action of a STAPL program into simulated devices in this process (one,
+// or several in series) or into one over remote_bitbang, prints the program's PRINT lines and exits
+// with the program's exit code.
 #include "CommandLine.h"
 #include "FlashDevice.h"
 #include "Options.h"
@@ -10,6 +11,7 @@
 #include "TapController.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,18 +34,28 @@ int Report(const stapl::PlayResult& result)
     return result.exitCode;
 }
 
+// The devices in series, each with its own state, and each state file written when the action ends.
 int PlayInProcess(const stapl::Program& program, const staplplay::CommandLine& line,
-                  const simdevice::DeviceConfig& config)
+                  const std::vector<simdevice::DeviceConfig>& configs)
 {
-    simdevice::FlashDevice device(config);
-    simdevice::TapController tap(device);
-    simdevice::SimJtagPort port(tap);
+    std::vector<std::unique_ptr<simdevice::FlashDevice>> devices;
+    std::vector<std::unique_ptr<simdevice::TapController>> taps;
+    std::vector<simdevice::TapController*> chain;
+    for (const simdevice::DeviceConfig& config : configs) {
+        devices.push_back(std::make_unique<simdevice::FlashDevice>(config));
+        taps.push_back(std::make_unique<simdevice::TapController>(*devices.back()));
+        chain.push_back(taps.back().get());
+    }
+    simdevice::SimJtagPort port(chain);
     const int code = Report(stapl::Play(program, line.play, port));
-    std::string error;
-    if (!line.stateFile.empty() &&
-        !simdevice::WriteFileAtomically(line.stateFile, simdevice::StateToJson(device.State()), error)) {
-        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
-        return kRuntimeFault;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::string& stateFile = line.devices[i].stateFile;
+        std::string error;
+        if (!stateFile.empty() &&
+            !simdevice::WriteFileAtomically(stateFile, simdevice::StateToJson(devices[i]->State()), error)) {
+            std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+            return kRuntimeFault;
+        }
     }
     return code;
 }
@@ -76,10 +88,12 @@ int main(int argc, char** argv)
     }
     // The device's files are part of the command line: a missing one is a usage error, found
     // before the program is read.
-    simdevice::DeviceConfig config;
-    if (line.remotePort == 0 && !simdevice::LoadDeviceConfig(line.device, config, error)) {
-        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
-        return kUsageError;
+    std::vector<simdevice::DeviceConfig> configs(line.devices.size());
+    for (std::size_t i = 0; i < line.devices.size(); ++i) {
+        if (!simdevice::LoadDeviceConfig(line.devices[i].device, configs[i], error)) {
+            std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+            return kUsageError;
+        }
     }
     std::vector<stapl::Diagnostic> diagnostics;
     const auto program = stapl::LoadFile(line.staplFile, diagnostics);
@@ -88,5 +102,5 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", d.ToString().c_str());
         return kRefused;
     }
-    return line.remotePort != 0 ? PlayRemote(*program, line) : PlayInProcess(*program, line, config);
+    return line.remotePort != 0 ? PlayRemote(*program, line) : PlayInProcess(*program, line, configs);
 }

@@ -1,9 +1,12 @@
-// gadro_simdevice: a simulated flash FPGA that OpenOCD programs over remote_bitbang.
+// gadro_simdevice: a simulated flash FPGA that OpenOCD programs over remote_bitbang, or any
+// programmer with a Xilinx Virtual Cable over XVC.
 #include "BitbangServer.h"
 #include "FlashDevice.h"
 #include "Options.h"
+#include "SimJtagPort.h"
 #include "StateJson.h"
 #include "TapController.h"
+#include "XvcDecoder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gadro_simdevice: %s\n", error.c_str());
         std::fprintf(stderr,
                      "usage: gadro_simdevice --device-data DDF --port-file FILE --state FILE [--family NAME]\n"
-                     "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--timeout SECONDS]\n");
+                     "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--timeout SECONDS]\n"
+                     "                       [--protocol remote_bitbang|xvc]\n");
         return 2;
     }
     const auto deadline =
@@ -35,7 +39,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gadro_simdevice: %s\n", error.c_str());
         return 1;
     }
-    const BitbangServer::Outcome outcome = server.Serve(tap, deadline, error);
+    SimJtagPort port(tap);
+    XvcDecoder xvc(port);
+    const BitbangServer::Outcome outcome =
+        options.protocol == "xvc" ? server.Serve(xvc, deadline, error) : server.Serve(tap, deadline, error);
     int status = 0;
     if (outcome == BitbangServer::Outcome::Timeout) {
         char detail[64];

@@ -113,8 +113,11 @@ void FlashDevice::UpdateDr(std::uint8_t instruction, const Bits128& value, unsig
 {
     const unsigned length = RegisterLength(instruction);
     const bool first = m_updatesSinceSelect++ == 0;
-    // The player's chain examination shifts long patterns through IDCODE and BYPASS: no check there.
-    if (length > 1 && instruction != 0x0F && shiftedBits != length)
+    // The register is a shift register: in a chain every device sees the whole scan, the bits
+    // beyond its length have passed through to TDO and the last bits shifted in are the value. A
+    // scan too short to fill the register leaves captured bits in it. IDCODE and BYPASS act on no
+    // update, so a player's path through Update-DR without a scan is harmless there.
+    if (length > 1 && instruction != 0x0F && shiftedBits < length)
         RecordFailure("scan length", instruction,
                       std::to_string(shiftedBits) + " bits shifted into a " + std::to_string(length) + "-bit register");
 

@@ -1,34 +1,6 @@
 #include "Cipher.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
-#include <stdexcept>
-
 namespace simdevice {
-
-namespace {
-
-Block RunAes(const Block& key, const Block& in, bool encrypt)
-{
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                            &EVP_CIPHER_CTX_free);
-    Block out{};
-    int length = 0;
-    if (!context ||
-        EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
-        EVP_CipherUpdate(context.get(), out.data(), &length, in.data(), static_cast<int>(in.size())) != 1 ||
-        length != 16)
-        throw std::runtime_error("AES block operation failed");
-    return out;
-}
-
-}  // namespace
-
-Block AesEncryptBlock(const Block& key, const Block& plain) { return RunAes(key, plain, true); }
-
-Block AesDecryptBlock(const Block& key, const Block& cipher) { return RunAes(key, cipher, false); }
 
 Block XorBlocks(const Block& a, const Block& b)
 {

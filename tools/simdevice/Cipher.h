@@ -1,4 +1,4 @@
-// The device's AES-128 decryption and the layouts of the encrypted FROM and NVM blocks.
+// The device's AES-128 (its own, Aes128.cpp) and the layouts of the encrypted FROM and NVM blocks.
 #pragma once
 
 #include "Bits128.h"

@@ -78,6 +78,8 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             const bool tck = (bits & 4) != 0;
             if (tck && !m_tck)
                 m_tap.RisingEdge((bits & 2) != 0, (bits & 1) != 0);
+            else if (!tck && m_tck)
+                m_tap.FallingEdge();
             m_tck = tck;
             continue;
         }
@@ -139,6 +141,13 @@ bool BitbangServer::Listen(std::string& error)
 BitbangServer::Outcome BitbangServer::Serve(TapController& tap, std::chrono::steady_clock::time_point deadline,
                                             std::string& error)
 {
+    BitbangDecoder decoder(tap);
+    return Serve(decoder, deadline, error);
+}
+
+BitbangServer::Outcome BitbangServer::Serve(StreamDecoder& decoder, std::chrono::steady_clock::time_point deadline,
+                                            std::string& error)
+{
     if (!WaitReadable(m_listenFd, deadline))
         return Outcome::Timeout;
     const int fd = ::accept(m_listenFd, nullptr, nullptr);
@@ -150,7 +159,6 @@ BitbangServer::Outcome BitbangServer::Serve(TapController& tap, std::chrono::ste
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    BitbangDecoder decoder(tap);
     // Large reads: a 25 s wait at 4 MHz arrives as 2x10^8 command bytes.
     std::vector<char> buffer(1 << 20);
     std::string replies;
@@ -168,11 +176,18 @@ BitbangServer::Outcome BitbangServer::Serve(TapController& tap, std::chrono::ste
             error = std::string("recv: ") + std::strerror(errno);
             return Outcome::Error;
         }
+        // A client that writes a command in pieces and then waits for the answer (XVC clients do)
+        // would otherwise wait for the delayed acknowledgement of each piece.
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
         replies.clear();
         const bool more = decoder.Feed(buffer.data(), static_cast<std::size_t>(n), replies);
         // Answers go out before the next wait: the player may be blocked on them.
         if (!replies.empty() && !SendAll(fd, replies))
             return more ? Outcome::Closed : Outcome::Quit;
+        if (!more && !decoder.ProtocolError().empty()) {
+            error = decoder.ProtocolError();
+            return Outcome::Error;
+        }
         if (!more)
             return Outcome::Quit;
     }

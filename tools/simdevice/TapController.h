@@ -51,17 +51,20 @@ public:
 
     // One rising edge of TCK with the given TMS and TDI levels.
     void RisingEdge(bool tms, bool tdi);
-    // TRST asserted.
-    void Reset();
-    // The level on TDO: the low bit of the register being shifted, 0 outside the shift states.
-    bool Tdo() const
+    // One falling edge of TCK: TDO takes the low bit of the register being shifted, 0 outside the
+    // shift states. As in IEEE 1149.1, TDO changes only here, so a player that samples TDO just
+    // after a rising edge reads the same bit as one that samples just before it.
+    void FallingEdge()
     {
         if (m_state == TapState::ShiftDr)
-            return m_dr.Bit(0);
-        if (m_state == TapState::ShiftIr)
-            return (m_ir & 1U) != 0;
-        return false;
+            m_tdo = m_dr.Bit(0);
+        else
+            m_tdo = m_state == TapState::ShiftIr && (m_ir & 1U) != 0;
     }
+    // TRST asserted.
+    void Reset();
+    // The level on TDO, as the last falling edge of TCK set it.
+    bool Tdo() const { return m_tdo; }
 
     TapState State() const { return m_state; }
     std::uint8_t Instruction() const { return m_instruction; }
@@ -76,6 +79,7 @@ private:
     Bits128 m_dr;
     unsigned m_drLength = 1;
     unsigned m_shifted = 0;
+    bool m_tdo = false;
 };
 
 }  // namespace simdevice

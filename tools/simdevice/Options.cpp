@@ -51,13 +51,18 @@ bool ForEachLine(const std::string& path, const char* what, std::string& error, 
 
 }  // namespace
 
+std::string* DeviceOptionField(const std::string& name, Options& options)
+{
+    return name == "--device-data" ? &options.deviceData
+           : name == "--family"    ? &options.family
+           : name == "--dmk-file"  ? &options.dmkFile
+           : name == "--ukey-file" ? &options.ukeyFile
+                                   : nullptr;
+}
+
 bool TakeDeviceOption(const std::string& name, const std::string& value, Options& options)
 {
-    std::string* field = name == "--device-data" ? &options.deviceData
-                         : name == "--family"    ? &options.family
-                         : name == "--dmk-file"  ? &options.dmkFile
-                         : name == "--ukey-file" ? &options.ukeyFile
-                                                 : nullptr;
+    std::string* field = DeviceOptionField(name, options);
     if (field == nullptr)
         return false;
     *field = value;
@@ -79,7 +84,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.portFile = value;
         else if (name == "--state")
             options.stateFile = value;
-        else if (name == "--timeout") {
+        else if (name == "--protocol") {
+            if (value != "remote_bitbang" && value != "xvc") {
+                error = "--protocol: " + value + " is neither remote_bitbang nor xvc";
+                return false;
+            }
+            options.protocol = value;
+        } else if (name == "--timeout") {
             char* end = nullptr;
             options.timeoutSeconds = std::strtod(value.c_str(), &end);
             if (end == value.c_str() || *end != '\0' || !(options.timeoutSeconds > 0)) {

@@ -42,6 +42,7 @@ void TapController::Reset()
 {
     m_state = TapState::TestLogicReset;
     m_instruction = kIdcodeInstruction;
+    m_tdo = false;
     m_device.TestLogicReset();
 }
 

@@ -16,11 +16,14 @@ struct Options {
     std::string dmkFile;
     std::string ukeyFile;
     double timeoutSeconds = 300;
+    std::string protocol = "remote_bitbang";  // or "xvc", the Xilinx Virtual Cable
 };
 
-// Takes name and value when name is one of the options that describe the device (--device-data,
-// --family, --dmk-file, --ukey-file); false leaves options unchanged. Other programs that drive a
-// simulated device accept the same options through it.
+// The field of options that name sets when it is one of the options that describe the device
+// (--device-data, --family, --dmk-file, --ukey-file); null for any other name.
+std::string* DeviceOptionField(const std::string& name, Options& options);
+// Takes name and value when name is one of the options that describe the device; false leaves
+// options unchanged. Other programs that drive a simulated device accept the same options through it.
 bool TakeDeviceOption(const std::string& name, const std::string& value, Options& options);
 // False with a message naming the option or the file.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);

@@ -1,0 +1,112 @@
+// Core data files the die cannot have: a folder, a FIFO or a device is refused at once (a FIFO is
+// never waited on), and a file larger than the die's rows can fill is refused by its size before
+// a byte of it is read or room is taken for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Probe.h"
+#include "TestFiles.h"
+
+namespace {
+
+using P = GadroGeneratorProbe;
+
+class CoreFileBounds : public ::testing::Test {
+ protected:
+  // A die of 2 rows of 3 plain or 4 encrypted bits: its core data fill at most 2 * 3 * 4 bytes.
+  void SetUp() override {
+    P::SetStore(generator, &store);
+    store.emplace("NumberOfMapRows", rpParameter("2"));
+    store.emplace("RowBits", rpParameter("3"));
+    store.emplace("EncRowBits", rpParameter("4"));
+  }
+  GadroGenerator generator;
+  ParameterMap store;
+};
+
+}  // namespace
+
+TEST_F(CoreFileBounds, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+  const std::string fifo = WriteScratchFile("core.fifo", "");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = WriteScratchFile("core.folder", "");
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    PrintCapture capture;
+    EXPECT_EQ(P::EncodeArrayData(generator, path), GadroErrorCode::eArrayDataError) << path;
+    EXPECT_NE(capture.text.find("core data file " + path + " is not a regular file"), std::string::npos)
+        << capture.text;
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(folder);
+}
+
+TEST_F(CoreFileBounds, AFileLargerThanTheDiesRowsCanFillIsRefusedByItsSize) {
+  const struct {
+    const char* name;
+    std::string content;
+    bool accepted;
+  } cases[] = {
+      {"rows padded to the bound", "101    \n011    \n110    \n", true},
+      {"one byte past the bound", "101    \n011    \n110     \n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintCapture capture;
+    const std::string path = WriteScratchFile("bound.dat", c.content);
+    const GadroErrorCode::GadroError_t result = P::EncodeArrayData(generator, path);
+    if (c.accepted) {
+      EXPECT_EQ(result, GadroErrorCode::eSuccess) << capture.text;
+    } else {
+      EXPECT_EQ(result, GadroErrorCode::eArrayDataError);
+      EXPECT_NE(capture.text.find("core data file " + path + " has 25 bytes; the lock row and the 2 rows of this die "
+                                  "(NumberOfMapRows) of at most 4 bits fill at most 24"),
+                std::string::npos)
+          << capture.text;
+    }
+  }
+}
+
+// The largest die's core data fill 46 MB; a 2 GB file is refused inside a process that may not
+// grow by more than 64 MB.
+TEST_F(CoreFileBounds, AHugeCoreFileIsRefusedWithinLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#else
+  store.insert_or_assign("NumberOfMapRows", rpParameter("3000"));
+  store.insert_or_assign("RowBits", rpParameter("6240"));
+  store.insert_or_assign("EncRowBits", rpParameter("7680"));
+  const std::string path = WriteScratchFile("huge.dat", "");
+  ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long sizeKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
+    }
+    const rlim_t limit = static_cast<rlim_t>(sizeKb + (64 << 10)) * 1024;
+    const struct rlimit bound = {limit, limit};
+    if (sizeKb == 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
+    PrintCapture capture;
+    const bool refused = P::EncodeArrayData(generator, path) == GadroErrorCode::eArrayDataError;
+    _exit(refused && capture.text.find("has 2147483648 bytes") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}

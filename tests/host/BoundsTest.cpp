@@ -1,0 +1,133 @@
+// What the host's file readers do with an input that is no file of theirs: a folder, a FIFO, a
+// device, or a file larger than any file of the kind. Each is refused at once with a message that
+// names the file, without waiting (a FIFO without a writer) and without reading the file's bytes.
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "HostTestSupport.h"
+#include "host/VeskNvm.h"
+
+namespace {
+
+// Reads the file at path; false with error, or a message through the print service, when refused.
+using Reader = std::function<bool(const std::string& path, std::string& error)>;
+
+struct ReaderCase {
+  const char* kind;     // as the messages name the file
+  std::size_t largest;  // bytes a file of the kind may have
+  Reader read;
+};
+
+const std::vector<ReaderCase>& Readers() {
+  static const std::vector<ReaderCase> readers = {
+      {"settings file", 1u << 20, [](const std::string& path, std::string& error) { return DefLoadSettingsFile(path, error); }},
+      {"device data file", 16u << 20,
+       [](const std::string& path, std::string&) {
+         DefSetVariable("DEVICE_DATA_FILE", path);
+         const auto record = [](void*, int, char**) { return 0; };
+         return YxelReadSection("DEVICE_PROG_INFO", record, nullptr) == 0;
+       }},
+      {"geometry file", 64u << 20,
+       [](const std::string& path, std::string&) {
+         DefSetVariable("GEOMETRY_FILE", path);
+         return TilmorGetWorld() != nullptr;
+       }},
+      {"NVM data file", 4u << 20,
+       [](const std::string& path, std::string& error) {
+         VeskNvmDataHandler handler;
+         const bool read = handler.ReadNvmDataFile(path.c_str());
+         error = handler.GetLastError();
+         return read;
+       }},
+  };
+  return readers;
+}
+
+class Bounds : public HostTest {
+ protected:
+  // A sparse file of size bytes: it costs no disk, and reading it would cost size bytes of memory.
+  std::string SparseFile(const std::string& name, off_t size) {
+    const std::string path = WriteFile(name, "");
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+  }
+
+  std::string Fifo(const std::string& name) {
+    const std::string path = Dir() + "/" + name;
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+
+  // What the reader says about the file; empty when it read the file.
+  std::string Refusal(const ReaderCase& reader, const std::string& path) {
+    m_printed.clear();
+    std::string error;
+    return reader.read(path, error) ? std::string() : error + AllPrinted();
+  }
+
+  std::string Folder(const std::string& name) {
+    const std::string path = Dir() + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(Bounds, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+  for (const ReaderCase& reader : Readers()) {
+    const std::string inputs[] = {Folder(std::string("folder of ") + reader.kind), Fifo(std::string("fifo of ") + reader.kind),
+                                  "/dev/zero"};
+    for (const std::string& input : inputs) {
+      const std::string message = Refusal(reader, input);
+      EXPECT_NE(message.find("ERROR: " + input + ": the " + reader.kind + " is not a regular file"), std::string::npos)
+          << reader.kind << " " << input << ": " << message;
+    }
+  }
+}
+
+TEST_F(Bounds, FilesLargerThanTheirKindAreRefusedByTheirSize) {
+  for (const ReaderCase& reader : Readers()) {
+    const std::string path = SparseFile(std::string("large ") + reader.kind, static_cast<off_t>(reader.largest) + 1);
+    const std::string message = Refusal(reader, path);
+    EXPECT_NE(message.find("ERROR: " + path + ": the " + reader.kind + " has " + std::to_string(reader.largest + 1) +
+                           " bytes, more than the " + std::to_string(reader.largest) + " bytes it may have"),
+              std::string::npos)
+        << reader.kind << ": " << message;
+  }
+}
+
+// The reader's memory stays far below the file's size: a 2 GB NVM data file is refused inside a
+// process that may not grow by more than 64 MB.
+TEST_F(Bounds, AHugeNvmFileIsRefusedWithinLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#else
+  const std::string path = SparseFile("huge.nvm", off_t{2} << 30);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long sizeKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
+    }
+    const rlim_t limit = static_cast<rlim_t>(sizeKb + (64 << 10)) * 1024;
+    const struct rlimit bound = {limit, limit};
+    if (sizeKb == 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
+    VeskNvmDataHandler handler;
+    const bool read = handler.ReadNvmDataFile(path.c_str());
+    _exit(!read && handler.GetLastError().find("has 2147483648 bytes, more than") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}

@@ -1,0 +1,226 @@
+// gadro check FILE...: proves STAPL programs with our strict player (syntax, the portable rules,
+// CRC, compressed arrays, initialiser lengths, actions) and SVF files with the SVF check; with
+// --play, plays an action of each STAPL program into a simulated device of a bundled die.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bundle.h"
+#include "Commands.h"
+#include "DevicePlay.h"
+#include "Json.h"
+#include "StaplPlayer.h"
+#include "SvfCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckOptions {
+  std::vector<std::string> files;
+  bool json = false;
+  std::string play;
+  bool noVerify = false;
+  std::string die;
+  std::string bundle;
+  std::string dmkFile;
+  std::string ukeyFile;
+};
+
+gadrotool::Json ProblemsJson(const std::vector<stapl::Diagnostic>& problems) {
+  gadrotool::Json list = gadrotool::Json::Array();
+  for (const stapl::Diagnostic& problem : problems) {
+    list.Push(gadrotool::Json::Object()
+                  .Set("line", problem.line)
+                  .Set("rule", problem.rule)
+                  .Set("message", problem.message));
+  }
+  return list;
+}
+
+gadrotool::Json ResultJson(const stapl::PlayResult& result) {
+  gadrotool::Json printed = gadrotool::Json::Array();
+  for (const std::string& line : result.printed) printed.Push(line);
+  gadrotool::Json json = gadrotool::Json::Object();
+  json.Set("exit_code", result.exitCode).Set("faulted", result.faulted);
+  if (result.faulted) {
+    json.Set("fault", gadrotool::Json::Object()
+                          .Set("line", result.fault.line)
+                          .Set("rule", result.fault.rule)
+                          .Set("message", result.fault.message));
+  } else {
+    json.Set("fault", gadrotool::Json());
+  }
+  return json.Set("printed", printed).Set("clocks", result.clocks);
+}
+
+gadrotool::Json HeldJson(const gadrotool::HeldState& held) {
+  using gadrotool::Json;
+  const auto optional = [](const std::optional<std::string>& text) { return text ? Json(*text) : Json(); };
+  Json from = Json::Array();
+  for (const auto& [page, hex] : held.fromPages) from.Push(Json::Object().Set("page", page).Set("data", hex));
+  Json nvm = Json::Array();
+  for (const auto& page : held.nvmPages) {
+    nvm.Push(Json::Object().Set("address", page.address).Set("protect", page.protect).Set("encrypted", page.encrypted));
+  }
+  Json failed = Json::Array();
+  for (const auto& f : held.failedChecks) {
+    failed.Push(Json::Object().Set("check", f.check).Set("instruction", f.instruction).Set("detail", f.detail));
+  }
+  return Json::Object()
+      .Set("array_rows", held.arrayRows)
+      .Set("encrypted_rows", held.encryptedRows)
+      .Set("lock_row", held.lockRow ? Json(Json::Object().Set("encrypted", held.lockRowEncrypted)) : Json())
+      .Set("user_row", optional(held.userRow))
+      .Set("usercode", optional(held.usercode))
+      .Set("lock_bits", optional(held.lockBits))
+      .Set("from_pages", from)
+      .Set("nvm_pages", nvm)
+      .Set("pass_key_set", held.passKeySet)
+      .Set("aes_key_set", held.aesKeySet)
+      .Set("failed_checks", failed);
+}
+
+gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string& action) {
+  using gadrotool::Json;
+  return Json::Object()
+      .Set("action", action)
+      .Set("die", report.die)
+      .Set("family", report.family)
+      .Set("result", ResultJson(report.action))
+      .Set("verify", report.verify ? ResultJson(*report.verify) : Json())
+      .Set("device", HeldJson(report.held))
+      .Set("passed", report.Passed());
+}
+
+std::string ResultText(const stapl::PlayResult& result) {
+  if (result.faulted) return "stopped by a fault: " + result.fault.ToString();
+  return "exit code " + std::to_string(result.exitCode) + (result.exitCode == 0 ? " (success)" : "");
+}
+
+void PrintPlay(const gadrotool::PlayReport& report, const std::string& file, const std::string& action) {
+  const gadrotool::HeldState& held = report.held;
+  std::printf("%s: played %s into a simulated %s (%s): %s\n", file.c_str(), action.c_str(), report.die.c_str(),
+              report.family.c_str(), ResultText(report.action).c_str());
+  for (const std::string& line : report.action.printed) std::printf("  | %s\n", line.c_str());
+  std::printf("  array rows: %u programmed (%u encrypted)\n", held.arrayRows, held.encryptedRows);
+  std::printf("  lock row: %s\n", held.lockRow ? (held.lockRowEncrypted ? "programmed (encrypted)" : "programmed") : "not programmed");
+  std::printf("  user row: %s\n", held.userRow ? held.userRow->c_str() : "not programmed");
+  if (held.usercode) {
+    std::printf("  user lock: usercode %s, lock bits %s\n", held.usercode->c_str(), held.lockBits->c_str());
+  } else {
+    std::printf("  user lock: not programmed\n");
+  }
+  std::string pages;
+  for (const auto& [page, hex] : held.fromPages) pages += (pages.empty() ? "" : " ") + std::to_string(page);
+  std::printf("  FROM: %s\n", pages.empty() ? "erased" : ("pages " + pages + " programmed").c_str());
+  unsigned encryptedNvm = 0;
+  for (const auto& page : held.nvmPages) encryptedNvm += page.encrypted ? 1 : 0;
+  std::printf("  NVM: %zu pages programmed (%u encrypted)\n", held.nvmPages.size(), encryptedNvm);
+  std::printf("  pass key: %s; AES key: %s\n", held.passKeySet ? "set" : "not set", held.aesKeySet ? "set" : "not set");
+  for (const auto& f : held.failedChecks) {
+    std::printf("  device check failed: %s (instruction %s): %s\n", f.check.c_str(), f.instruction.c_str(), f.detail.c_str());
+  }
+  if (report.verify) {
+    std::printf("  the file's VERIFY: %s\n",
+                (!report.verify->faulted && report.verify->exitCode == 0) ? "passed" : ("failed, " + ResultText(*report.verify)).c_str());
+  }
+}
+
+// One file: its check, and its play when asked. False when the file is not sound or the play failed.
+bool CheckOne(const std::string& file, const CheckOptions& options, const std::vector<gadrotool::BundleDie>& dies,
+              gadrotool::Json& files) {
+  gadrotool::Json entry = gadrotool::Json::Object();
+  entry.Set("file", file);
+  std::vector<stapl::Diagnostic> problems;
+  std::unique_ptr<stapl::Program> program;
+  std::string summary;
+  const bool svf = gadrotool::IsSvfFileName(file);
+  if (svf) {
+    const gadrotool::SvfReport report = gadrotool::CheckSvfFile(file);
+    problems = report.problems;
+    int statements = 0;
+    for (const auto& [command, count] : report.statements) statements += count;
+    summary = "sound SVF file (" + std::to_string(statements) + " statements)";
+  } else {
+    program = stapl::LoadFile(file, problems);
+    if (program) summary = "sound STAPL program (" + std::to_string(stapl::Actions(*program).size()) + " actions)";
+  }
+  entry.Set("format", svf ? "SVF" : "STAPL").Set("sound", problems.empty()).Set("problems", ProblemsJson(problems));
+  if (!options.json) {
+    for (const stapl::Diagnostic& problem : problems) std::printf("%s\n", problem.ToString().c_str());
+    if (problems.empty()) {
+      std::printf("%s: %s\n", file.c_str(), summary.c_str());
+    } else {
+      std::printf("%s: not sound (%zu problem%s)\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+    }
+  }
+  bool passed = problems.empty();
+  if (program && !options.play.empty()) {
+    gadrotool::PlayRequest request{options.play, !options.noVerify, options.dmkFile, options.ukeyFile};
+    const gadrotool::PlayReport report = gadrotool::PlayIntoDevice(*program, file, request, dies, options.die);
+    passed = passed && report.Passed();
+    entry.Set("play", PlayJson(report, options.play));
+    if (!options.json) PrintPlay(report, file, options.play);
+  }
+  files.Push(entry);
+  return passed;
+}
+
+int RunCheck(const CheckOptions& options) {
+  std::vector<gadrotool::BundleDie> dies;
+  try {
+    if (!options.play.empty()) {
+      for (const std::string& file : options.files) {
+        if (gadrotool::IsSvfFileName(file)) throw gadrotool::PlayError("--play plays STAPL programs only: " + file + " is SVF");
+      }
+      dies = gadrotool::ReadBundle(gadrotool::ChosenBundle(options.bundle));
+    }
+    gadrotool::Json files = gadrotool::Json::Array();
+    bool sound = true;
+    for (const std::string& file : options.files) sound = CheckOne(file, options, dies, files) && sound;
+    if (options.json) {
+      gadrotool::PrintJson(gadrotool::Json::Object()
+                               .Set("command", "check")
+                               .Set("passed", sound)
+                               .Set("exit_status", sound ? 0 : 1)
+                               .Set("files", files));
+    }
+    return sound ? 0 : 1;
+  } catch (const gadrotool::BundleError& problem) {
+    std::fprintf(stderr, "gadro check: %s\n", problem.what());
+  } catch (const gadrotool::PlayError& problem) {
+    std::fprintf(stderr, "gadro check: %s\n", problem.what());
+  }
+  return 2;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command = app.add_subcommand("check", "Check STAPL and SVF programming files; optionally play one into a simulated device");
+  command->footer(
+      "A file named *.svf (any case) is checked as SVF, any other as a STAPL program; see\n"
+      "docs/command-line.md. Problems are printed as file:line: message [rule].\n"
+      "Exit status: 0 every file sound (and every play passed), 1 a file not sound or a play failed,\n"
+      "2 invalid options (an unknown die or action, a bundle or key file that cannot be read).");
+  command->add_option("files", options->files, "STAPL or SVF files to check")->required();
+  command->add_flag("--json", options->json, "Print one JSON document on standard output");
+  CLI::Option* play = command->add_option(
+      "--play", options->play, "Play this ACTION of each STAPL file into a fresh simulated device, then its VERIFY action");
+  command->add_flag("--no-verify", options->noVerify, "With --play: do not play the file's VERIFY action afterwards")
+      ->needs(play);
+  command->add_option("--die", options->die, "With --play: the bundled die to simulate (default: the die of the file's IDCODE note)")
+      ->needs(play);
+  command->add_option("--bundle", options->bundle, "With --play: device data bundle (default: the installed one)")->needs(play);
+  command->add_option("--dmk-file", options->dmkFile, "With --play: key file of an AES key (DMK) the device already holds")
+      ->needs(play);
+  command->add_option("--ukey-file", options->ukeyFile, "With --play: key file of a pass key (UKEY) the device already holds")
+      ->needs(play);
+  command->callback([options]() {
+    const int status = RunCheck(*options);
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
+}

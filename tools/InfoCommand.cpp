@@ -1,0 +1,159 @@
+// gadro info FILE: what a STAPL or SVF programming file says about itself (design, device, package,
+// checksum, user code, security; a STAPL program's actions and array sizes), read from the file only.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "FileFacts.h"
+#include "Json.h"
+#include "StaplPlayer.h"
+#include "SvfCheck.h"
+
+namespace {
+
+using gadrotool::Json;
+
+const char* KindName(stapl::ActionStep::Kind kind) {
+  switch (kind) {
+    case stapl::ActionStep::Kind::Recommended: return "recommended";
+    case stapl::ActionStep::Kind::Optional: return "optional";
+    case stapl::ActionStep::Kind::Required: break;
+  }
+  return "required";
+}
+
+Json FactsJson(const std::vector<gadrotool::FileFact>& facts) {
+  Json json = Json::Object();
+  for (const gadrotool::FileFact& fact : facts) json.Set(fact.name, fact.value.empty() ? Json() : Json(fact.value));
+  return json;
+}
+
+void PrintFacts(const std::vector<gadrotool::FileFact>& facts) {
+  for (const gadrotool::FileFact& fact : facts) {
+    if (!fact.value.empty()) std::printf("  %-18s %s\n", (std::string(fact.name) + ":").c_str(), fact.value.c_str());
+  }
+}
+
+int ShowStapl(const std::string& file, const stapl::Program& program, bool json) {
+  const auto facts = gadrotool::StaplFacts(stapl::Notes(program));
+  const auto arrays = stapl::DataArrays(program);
+  if (json) {
+    Json actions = Json::Array();
+    for (const stapl::ActionInfo& action : stapl::Actions(program)) {
+      Json steps = Json::Array();
+      for (const stapl::ActionStep& step : action.steps) {
+        steps.Push(Json::Object().Set("procedure", step.procedure).Set("kind", KindName(step.kind)));
+      }
+      actions.Push(Json::Object().Set("name", action.name).Set("description", action.description).Set("procedures", steps));
+    }
+    Json notes = Json::Array();
+    for (const auto& [key, text] : stapl::Notes(program)) notes.Push(Json::Object().Set("key", key).Set("text", text));
+    Json list = Json::Array();
+    for (const stapl::DataArray& array : arrays) {
+      list.Push(Json::Object()
+                    .Set("block", array.block)
+                    .Set("name", array.name)
+                    .Set("type", array.boolean ? "BOOLEAN" : "INTEGER")
+                    .Set("length", array.length)
+                    .Set("initialised", array.initialised)
+                    .Set("line", array.line));
+    }
+    gadrotool::PrintJson(Json::Object()
+                             .Set("command", "info")
+                             .Set("file", file)
+                             .Set("format", "STAPL")
+                             .Set("facts", FactsJson(facts))
+                             .Set("notes", notes)
+                             .Set("actions", actions)
+                             .Set("arrays", list));
+    return 0;
+  }
+  std::printf("%s: STAPL program\n", file.c_str());
+  PrintFacts(facts);
+  std::printf("Actions:\n");
+  for (const stapl::ActionInfo& action : stapl::Actions(program)) {
+    std::printf("  %s: %s\n   ", action.name.c_str(), action.description.c_str());
+    for (std::size_t i = 0; i < action.steps.size(); ++i) {
+      const stapl::ActionStep& step = action.steps[i];
+      std::printf(" %s%s%s", step.procedure.c_str(),
+                  step.kind == stapl::ActionStep::Kind::Required ? "" : (std::string(" (") + KindName(step.kind) + ")").c_str(),
+                  i + 1 < action.steps.size() ? "," : "\n");
+    }
+  }
+  std::printf("Arrays (DATA block, name, size):\n");
+  for (const stapl::DataArray& array : arrays) {
+    std::printf("  %-16s %-28s %s[%u]%s\n", array.block.c_str(), array.name.c_str(), array.boolean ? "BOOLEAN" : "INTEGER",
+                array.length, array.initialised ? "" : " (no initial data)");
+  }
+  return 0;
+}
+
+int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool json) {
+  const auto facts = gadrotool::SvfFacts(report.header);
+  if (json) {
+    Json header = Json::Array();
+    for (const auto& [key, value] : report.header) header.Push(Json::Object().Set("key", key).Set("value", value));
+    Json statements = Json::Object();
+    for (const auto& [command, count] : report.statements) statements.Set(command, count);
+    gadrotool::PrintJson(Json::Object()
+                             .Set("command", "info")
+                             .Set("file", file)
+                             .Set("format", "SVF")
+                             .Set("facts", FactsJson(facts))
+                             .Set("header", header)
+                             .Set("statements", statements)
+                             .Set("ir_length", report.irLength));
+    return 0;
+  }
+  std::printf("%s: SVF file\n", file.c_str());
+  PrintFacts(facts);
+  std::printf("Statements:");
+  for (const auto& [command, count] : report.statements) std::printf(" %s %d", command.c_str(), count);
+  std::printf("\nInstruction register: %d bits\n", report.irLength);
+  return 0;
+}
+
+// A file that is not sound is not described: its problems are printed instead.
+int Refuse(const std::string& file, const std::vector<stapl::Diagnostic>& problems, bool json) {
+  if (json) {
+    Json list = Json::Array();
+    for (const stapl::Diagnostic& problem : problems) {
+      list.Push(Json::Object().Set("line", problem.line).Set("rule", problem.rule).Set("message", problem.message));
+    }
+    gadrotool::PrintJson(Json::Object().Set("command", "info").Set("file", file).Set("problems", list));
+  } else {
+    for (const stapl::Diagnostic& problem : problems) std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+    std::fprintf(stderr, "gadro info: %s is not sound; run gadro check for the whole list\n", file.c_str());
+  }
+  return 1;
+}
+
+int RunInfo(const std::string& file, bool json) {
+  if (gadrotool::IsSvfFileName(file)) {
+    const gadrotool::SvfReport report = gadrotool::CheckSvfFile(file);
+    return report.problems.empty() ? ShowSvf(file, report, json) : Refuse(file, report.problems, json);
+  }
+  std::vector<stapl::Diagnostic> problems;
+  const std::unique_ptr<stapl::Program> program = stapl::LoadFile(file, problems);
+  return program ? ShowStapl(file, *program, json) : Refuse(file, problems, json);
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app) {
+  auto file = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  CLI::App* command = app.add_subcommand("info", "Show what a STAPL or SVF programming file says about itself");
+  command->footer(
+      "Design, device, package, IDCODE, checksum, user code and security from the file's notes or\n"
+      "header; for a STAPL program also its actions and the sizes of its DATA block arrays.\n"
+      "Exit status: 0 shown, 1 the file is not sound (its problems are printed), 2 invalid options.");
+  command->add_option("file", *file, "STAPL or SVF file (*.svf, any case, is SVF)")->required();
+  command->add_flag("--json", *json, "Print one JSON document on standard output");
+  command->callback([file, json]() {
+    const int status = RunInfo(*file, *json);
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Rules for the texts of job and chain files that reach messages or the programming files.
+#include <string>
+
+namespace gadrojob {
+
+// A run of eight or more hexadecimal digits: possibly a key pasted where a name or path belongs.
+bool MayHoldKeyText(const std::string& text);
+// name as a message may show it: a stand-in when it may hold a key text.
+std::string PrintableName(const std::string& name);
+
+// Empty when text can be copied into a STAPL string or comment and an SVF comment: printable ASCII
+// characters, the double quote excepted. Otherwise the first character at fault and where it is,
+// e.g. "a line feed at character 4".
+std::string UncarriableText(const std::string& text);
+
+// Empty when name can be declared in a STAPL program (docs/stapl-rules.md): a letter, then letters,
+// digits and underscores, at most 32 characters, no word of the language. Otherwise what is wrong.
+std::string StaplNameProblem(const std::string& name);
+// The spelling STAPL compares names by (letter case does not count).
+std::string StaplNameKey(const std::string& name);
+
+}  // namespace gadrojob

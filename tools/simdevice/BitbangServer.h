@@ -1,0 +1,62 @@
+// OpenOCD's remote_bitbang protocol on a loopback TCP socket, one connection, fed into a TAP; the
+// server serves any byte-stream protocol of a decoder (XvcServer.h has the Xilinx Virtual Cable).
+#pragma once
+
+#include "TapController.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace simdevice {
+
+// A protocol on the server's socket: the bytes received in, the bytes to send back out.
+class StreamDecoder {
+public:
+    virtual ~StreamDecoder() = default;
+    // Processes the bytes, which may end inside a command; returns false once the session is over
+    // (bytes after that are ignored).
+    virtual bool Feed(const char* bytes, std::size_t count, std::string& replies) = 0;
+    // Why the session is over when the client broke the protocol; empty otherwise.
+    virtual std::string ProtocolError() const { return {}; }
+};
+
+// Interprets a stream of remote_bitbang command bytes; the replies of 'R' are collected in order.
+class BitbangDecoder : public StreamDecoder {
+public:
+    explicit BitbangDecoder(TapController& tap) : m_tap(tap) {}
+
+    // Returns false once the quit command has been seen.
+    bool Feed(const char* bytes, std::size_t count, std::string& replies) override;
+    bool QuitSeen() const { return m_quit; }
+
+private:
+    TapController& m_tap;
+    bool m_tck = false;
+    bool m_quit = false;
+};
+
+class BitbangServer {
+public:
+    enum class Outcome { Quit, Closed, Timeout, Error };
+
+    BitbangServer() = default;
+    ~BitbangServer();
+    BitbangServer(const BitbangServer&) = delete;
+    BitbangServer& operator=(const BitbangServer&) = delete;
+
+    // Listens on 127.0.0.1 on a port the system chooses.
+    bool Listen(std::string& error);
+    int Port() const { return m_port; }
+    // Accepts one connection and serves it until quit, close or the deadline: remote_bitbang into
+    // tap, or the protocol of decoder (Error with its message when the client breaks it).
+    Outcome Serve(TapController& tap, std::chrono::steady_clock::time_point deadline, std::string& error);
+    Outcome Serve(StreamDecoder& decoder, std::chrono::steady_clock::time_point deadline, std::string& error);
+
+private:
+    int m_listenFd = -1;
+    int m_port = 0;
+};
+
+}  // namespace simdevice
