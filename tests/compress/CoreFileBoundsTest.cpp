@@ -14,6 +14,7 @@
 
 #include "Probe.h"
 #include "TestFiles.h"
+#include "WithinMemory.h"
 
 namespace {
 
@@ -88,25 +89,14 @@ TEST_F(CoreFileBounds, AHugeCoreFileIsRefusedWithinLittleMemory) {
   store.insert_or_assign("EncRowBits", rpParameter("7680"));
   const std::string path = WriteScratchFile("huge.dat", "");
   ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long sizeKb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
-    }
-    const rlim_t limit = static_cast<rlim_t>(sizeKb + (64 << 10)) * 1024;
-    const struct rlimit bound = {limit, limit};
-    if (sizeKb == 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
+  int signalNumber = 0;
+  const int result = RunWithinMemory(64 << 10, [&] {
     PrintCapture capture;
     const bool refused = P::EncodeArrayData(generator, path) == GadroErrorCode::eArrayDataError;
-    _exit(refused && capture.text.find("has 2147483648 bytes") != std::string::npos ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return refused && capture.text.find("has 2147483648 bytes") != std::string::npos;
+  }, signalNumber);
   std::filesystem::remove(path);
-  ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_NE(result, -1) << "the reader was ended by signal " << signalNumber;
+  EXPECT_EQ(result, 0);
 #endif
 }

@@ -235,7 +235,9 @@ TEST_P(ChainOnDevices, EveryActionExitsWithTheCodeOfTheTable) {
       const stapl::PlayResult result = chain.Play(*m_program, row.action);
       EXPECT_FALSE(result.faulted) << Describe(result);
       EXPECT_EQ(result.exitCode, want) << (want != 0 ? row.why : "") << "\n" << Describe(result);
-      if (want == 0) EXPECT_EQ(chain.FailedCheckCount(), checksBefore) << Describe(result);
+      if (want == 0) {
+        EXPECT_EQ(chain.FailedCheckCount(), checksBefore) << Describe(result);
+      }
     }
   }
 }
@@ -290,7 +292,9 @@ TEST_P(ChainOnDevices, AWrongRowFailsVerifyNamingItsDevice) {
     for (std::size_t k = 0; k < m_members.size(); ++k) {
       const std::size_t checks = chain.State(k)["failed_checks"].items.size();
       EXPECT_EQ(checks != 0, k == i) << "failed checks on device " << k + 1;
-      if (k != i) EXPECT_EQ(last.find(m_members[k].Label()), std::string::npos) << Describe(result);
+      if (k != i) {
+        EXPECT_EQ(last.find(m_members[k].Label()), std::string::npos) << Describe(result);
+      }
     }
   }
   EXPECT_GT(damaged, 0) << "no device of the chain holds rows";
@@ -305,8 +309,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, ChainOnDevices, ::testing::ValuesIn(kChains),
 
 // Every non-zero entry of the table says why.
 TEST(ChainActionTable, EveryFailureHasAReason) {
-  for (const ChainActionRow& row : kActions)
-    if (row.fresh != 0 || row.programmed != 0) EXPECT_STRNE(row.why, "") << row.chain << " " << row.action;
+  for (const ChainActionRow& row : kActions) {
+    if (row.fresh != 0 || row.programmed != 0) {
+      EXPECT_STRNE(row.why, "") << row.chain << " " << row.action;
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "HostTestSupport.h"
 #include "host/VeskNvm.h"
+#include "WithinMemory.h"
 
 namespace {
 
@@ -110,24 +111,13 @@ TEST_F(Bounds, AHugeNvmFileIsRefusedWithinLittleMemory) {
   GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #else
   const std::string path = SparseFile("huge.nvm", off_t{2} << 30);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long sizeKb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
-    }
-    const rlim_t limit = static_cast<rlim_t>(sizeKb + (64 << 10)) * 1024;
-    const struct rlimit bound = {limit, limit};
-    if (sizeKb == 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) _exit(3);
+  int signalNumber = 0;
+  const int result = RunWithinMemory(64 << 10, [&] {
     VeskNvmDataHandler handler;
     const bool read = handler.ReadNvmDataFile(path.c_str());
-    _exit(!read && handler.GetLastError().find("has 2147483648 bytes, more than") != std::string::npos ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the reader was ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return !read && handler.GetLastError().find("has 2147483648 bytes, more than") != std::string::npos;
+  }, signalNumber);
+  ASSERT_NE(result, -1) << "the reader was ended by signal " << signalNumber;
+  EXPECT_EQ(result, 0);
 #endif
 }
