@@ -1,13 +1,7 @@
 # Installs the build tree into a scratch prefix and runs the installed gadro from there with an
 # empty environment: no LD_LIBRARY_PATH, no variables. A job without a bundle key is generated with
 # the installed device data bundle, and the files written are checked and played.
-set(prefix "${WORK}/prefix")
-file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}" OUTPUT_QUIET
-                RESULT_VARIABLE result)
-if(result)
-  message(FATAL_ERROR "install failed: ${result}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../package/install.cmake")
 
 file(COPY "${SOURCE}/examples/designs/small/small.dat" DESTINATION "${WORK}/job")
 file(WRITE "${WORK}/job/job.toml" "output = \"out/small.stp\"\noptions = [\"SVF\", \"VERIFICATION\"]\n"

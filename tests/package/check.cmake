@@ -1,12 +1,6 @@
 # Installs the build tree into a scratch prefix, then configures, builds and runs a host program that
 # finds the library with find_package(gadro) and links gadro::gadro.
-set(prefix "${WORK}/prefix")
-file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}" OUTPUT_QUIET
-                RESULT_VARIABLE result)
-if(result)
-  message(FATAL_ERROR "install failed: ${result}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../package/install.cmake")
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/build" -G Ninja "-DCMAKE_PREFIX_PATH=${prefix}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(result)
