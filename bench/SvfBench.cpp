@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "GadroGenerator.h"
+#include "svf/SvfInputs.h"
+#include "template/OutputFile.h"
 #include "template/rpParameter.h"
 
 struct GadroGeneratorProbe {
@@ -27,7 +29,16 @@ struct GadroGeneratorProbe {
     g.SetBufferParameter(true, g.m_parameters, "Data", &g.m_arrayData);
     g.SetBufferParameter(false, g.m_parameters, "rlockPattern", &g.m_rlockPattern);
   }
-  void WriteFile(const std::string& suffix) { g.svfGenerateFile(suffix); }
+  // One SVF file, written as a generation's writer thread writes it.
+  void WriteFile(const std::string& suffix) {
+    svfInputs in;
+    g.svfGatherInputs(in);
+    std::ofstream file;
+    gadroOpenOutputFile(file, g.m_outputFileName + "_" + suffix + ".SVF", false);
+    svfTextOut out(file);
+    svfFileSections(out, in, suffix);
+    out.Spill();
+  }
 
   GadroGenerator& g;
 };

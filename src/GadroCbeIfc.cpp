@@ -1,9 +1,11 @@
 // The chain builder facade: one generator in chain mode, kept for the life of one chain file.
 #include <new>
+#include <utility>
 
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "gadro/GadroCbeInterface.h"
+#include "template/HeaderDate.h"
 #include "template/rpParameter.h"
 
 GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator) { m_generator->SetCbeUse(true); }
@@ -91,9 +93,25 @@ bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partit
                                             int dataSize, const char* protect, int protectSize, const char* encData,
                                             int encDataSize, const char* encProtect, int encProtectSize,
                                             const char* encCtrl, int encCtrlSize, const std::string& instanceName) {
-  return m_generator->AddCbeNvmModuleData(device, instance, partitions, parSize, parSizeSize, addr, addrSize, data,
-                                          dataSize, protect, protectSize, encData, encDataSize, encProtect,
-                                          encProtectSize, encCtrl, encCtrlSize, instanceName);
+  GadroGenerator::cbeNvmModuleData record;
+  record.m_instance = instance;
+  record.m_numPartitions = partitions;
+  record.m_parSizeStream = parSize;
+  record.m_parSizeStreamSize = parSizeSize;
+  record.m_addrStream = addr;
+  record.m_addrStreamSize = addrSize;
+  record.m_dataStream = data;
+  record.m_dataStreamSize = dataSize;
+  record.m_protectStream = protect;
+  record.m_protectStreamSize = protectSize;
+  record.m_encDataStream = encData;
+  record.m_encDataStreamSize = encDataSize;
+  record.m_encProtectStream = encProtect;
+  record.m_encProtectStreamSize = encProtectSize;
+  record.m_encCtrlStream = encCtrl;
+  record.m_encCtrlStreamSize = encCtrlSize;
+  record.m_instanceName = instanceName;
+  return m_generator->AddCbeNvmModuleData(device, std::move(record));
 }
 
 bool GadroCbeInterface::SetFromRegionInfo(const char* regionName, int device, int startPage, int startWord,
@@ -102,3 +120,13 @@ bool GadroCbeInterface::SetFromRegionInfo(const char* regionName, int device, in
 }
 
 bool GadroCbeInterface::DoFromRegionTranslation(int device) { return m_generator->DoCbeFromRegionTranslation(device); }
+
+std::string GadroCbeInterface::DateText() { return gadroTodayText(); }
+
+bool GadroCbeInterface::InsertChainPosition(ParameterMap* deviceStore, int position, int deviceCount) {
+  return m_generator->InsertCbeChainPosition(deviceStore, position, deviceCount);
+}
+
+bool GadroCbeInterface::InsertFromRegionFill(ParameterMap* deviceStore, int device) {
+  return m_generator->InsertCbeFromRegionFill(deviceStore, device);
+}

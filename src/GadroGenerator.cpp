@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "data/SingleKey.h"
+#include "device/EarlySilicon.h"
 #include "device/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
 #include "gadroddf.h"
@@ -38,13 +36,11 @@ GadroGenerator::GadroGenerator()
       m_programSecuritySetting(false),
       m_programSecuredDev(false),
       m_smaSupport(false),
-      m_cbeUse(false),
       m_cbeDeviceIndex(-1),
       m_firstTargetDevId(-1),
       m_cbeDeviceCount(0) {
   m_cbeParameterMaps.emplace_back(new ParameterMap);
   m_parameters = m_cbeParameterMaps.front().get();
-  m_zeroKey = newKeyBlockOrThrow();
 }
 
 // Owned objects are held by smart pointers; the key blocks wipe themselves on release.
@@ -54,7 +50,6 @@ GadroGenerator::~GadroGenerator() {
 
 void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_deviceInfo = deviceInfo; }
 const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_deviceInfo; }
-void GadroGenerator::SetCbeUse(bool cbeUse) { m_cbeUse = cbeUse; }
 void GadroGenerator::SetFirstTargetDevID(int targetId) { m_firstTargetDevId = targetId; }
 
 void GadroGenerator::OpenProgFile(const char* fileName) {
@@ -67,19 +62,6 @@ void GadroGenerator::OpenProgFile(const char* fileName) {
     return;
   }
   m_outputFileName = fileName;
-  m_progFile.clear();
-  m_progFile.open(fileName, std::ios::out | std::ios::trunc);
-}
-
-void GadroGenerator::gadroOpenOutputFile(const std::string& fileName, bool holdsKeys) {
-  if (holdsKeys) {
-    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-    if (descriptor >= 0) {
-      // An earlier file of that name keeps its mode on O_CREAT.
-      (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
-      ::close(descriptor);
-    }
-  }
   m_progFile.clear();
   m_progFile.open(fileName, std::ios::out | std::ios::trunc);
 }
@@ -102,30 +84,29 @@ bool GadroGenerator::InstallDesignKey(const unsigned char keyBytes[16]) {
   gadroKeyBlock key = gadroNewKeyBlock();
   if (!key) return false;
   for (std::size_t i = 0; i < 16; ++i) key[15 - i] = gadroBitReverse(keyBytes[i]);
-  gadroBitBuffer buffer;
-  buffer.AppendBytes(key.get(), 16);
-  buffer.Flush();
-  m_aesKeys.push_back(buffer);
-  gadroWipe(buffer.data(), buffer.size());
+  // Filled in place, so that no copy of the key is left behind to wipe.
+  m_aesKeys.emplace_back();
+  m_aesKeys.back().AppendBytes(key.get(), 16);
+  m_aesKeys.back().Flush();
   m_aesKey = std::move(key);
   return true;
 }
 
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
-  // 1. The record and the external die name.
+  // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
   m_parameterData = parameterData;
   m_lockId = parameterData.GetLockID();
   const char* dieExt = gadroDefGet("DIE_EXT");
   const std::string devName = dieExt != nullptr ? dieExt : "";
 
-  // 2. Pass key.
+  // The pass key text as 16 bytes, when the host gave one.
   m_passKey.reset();
   if (!parameterData.GetPassCode().empty()) {
     m_passKey = newKeyBlockOrThrow();
     KeyTextToBytes(parameterData.GetPassCode(), m_passKey.get());
   }
 
-  // 3. AES design key.
+  // The design key text, stored reversed in byte and bit order as the first of the AES keys.
   m_aesKey.reset();
   if (!parameterData.GetAesCode().empty()) {
     unsigned char keyBytes[16];
@@ -135,7 +116,8 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
     if (!installed) throw std::bad_alloc();
   }
 
-  // 4. Output name, security flags and encryption choices.
+  // Output name and security flags; FROM and core are encrypted only for a secured device outside
+  // the security-setting flow.
   m_outputFileName = parameterData.GetOutputFileName();
   m_programSecuredDev = parameterData.IsProgramSecuredDev();
   m_programSecuritySetting = parameterData.IsProgramSecuritySetting();
@@ -144,7 +126,10 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
   m_deviceInfo = &parameterData.GetDeviceInfo();
 
-  // 5. Core variant; a refused "NotM7" or "NotM1" does not stop the run.
+  // Core variant: "NotM7" and "NotM1" tell the template which core the die holds ("DIE_INT"). Outside
+  // the high-security flow a core-instantiated die always encrypts its core, and a single-key device
+  // also its FROM, under a device key built from "PRG_INT_VALUE". A refused "NotM7" or "NotM1" does
+  // not stop the run.
   if (DefIsOptSupported("HIGH_SECURITY_FLOW") != 0 || DefIsOptSupported("CORE_INSTANTIATION") == 0) {
     SetParameter("NotM7", m_parameters, "1");
     SetParameter("NotM1", m_parameters, "1");
@@ -177,18 +162,17 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
     }
   }
 
-  // 6. Device data; a failure is reported at step 9.
+  // The device data sections into the store and the template map; a failure is reported once the
+  // template has been looked up, so that the standard and "DevName" are set either way.
   gadroDdf loader;
   const bool deviceDataLoaded = loader.loadDeviceData(this, m_parameters, m_versionMapping);
 
-  // 7. Standard name.
-  const bool earlySilicon = DefIsOptSupported("VERIFICATION") == 0 && gadroDefEquals("DIE", "KQ3T3F8");
-  m_staplStandard = earlySilicon ? "JESD71_ES" : "JESD71";
+  // The STAPL standard whose template the program is written from (the early-silicon rule).
+  m_staplStandard = gadroTemplateStandard();
 
-  // 8. Device name.
   if (!SetParameter("DevName", m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
 
-  // 9. Template of the standard.
+  // The template registered for that standard; the program itself always names "JESD71".
   const std::string standard = m_staplStandard;
   const auto algoTemplate = m_algoTemplates.find(standard);
   if (algoTemplate != m_algoTemplates.end()) m_algoTemplateFile = algoTemplate->second;
@@ -199,18 +183,19 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
     return GadroErrorCode::eDeviceDataError;
   }
 
-  // 10. FROM map.
+  // FROM map: regions, page images and extra AES keys.
   if (!parameterData.GetFromMapFileName().empty() && !readFromMap(parameterData.GetFromMapFileName()))
     return GadroErrorCode::eFromMapError;
 
-  // 11. Extra keys need a pass key.
+  // AES keys beyond the design key are programmed under a pass key only.
   if (m_aesKeys.size() > 1 && !m_passKey) return GadroErrorCode::ePassKeyRequired;
 
-  // 12. Core array data.
+  // Core data file: the FPGA array bitstream and the lock pattern.
   if (!parameterData.GetCoreFileName().empty() && gadroEncodeArrayData(parameterData.GetCoreFileName()) != 0)
     return GadroErrorCode::eArrayDataError;
 
-  // 13. NVM modules. The store points into the module records, so the vector must never move them.
+  // One bit-stream record per NVM instance. The store points into the module records, so the
+  // vector must never move them.
   const int nvmCount = parameterData.GetNumberOfNvmInst();
   m_nvmModules.reserve(m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
   for (int i = 0; i < nvmCount; ++i) {
@@ -219,10 +204,10 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
       return GadroErrorCode::eNvmDataError;
   }
 
-  // 14.
+  // The host's SMA choice, which the node writer hands to every element it writes.
   m_smaSupport = parameterData.IsZelvoSMASupport();
 
-  // 15. Boundary-scan pattern.
+  // Boundary-scan patterns from the device database and the analog ports of the device data.
   int analogStartOffset = 0;
   int analogEndPortRemain = 0;
   std::list<int> analogBsrList;
@@ -230,6 +215,6 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   loader.getAnalogBsrList(analogBsrList);
   if (!GetBSR(analogStartOffset, analogEndPortRemain, analogBsrList)) return GadroErrorCode::eParameterError;
 
-  // 16. The programming files.
+  // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
   return gadroWriteAlgoFile(parameterData);
 }

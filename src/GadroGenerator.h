@@ -25,6 +25,7 @@
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 #include "host/VeskNvm.h"
+#include "template/NodeWriterHooks.h"
 #include "template/rpParameter.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -32,12 +33,8 @@ class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
-
-// Free functions of the single-key scheme.
-void BuildSingleKey(int32_t w0, int32_t w1, int32_t w2, int32_t w3, unsigned char out[16]);
-void GenerateKeyBytes(uint32_t seed1, uint32_t seed2, unsigned char out[16]);
-// value as exactly digits uppercase hexadecimal characters, most significant first.
-std::string svfHex(uint32_t value, int digits);
+class gadroOutputRun;
+struct svfInputs;
 
 class GADRO_EXPORT GadroGenerator {
  public:
@@ -167,9 +164,6 @@ class GADRO_EXPORT GadroGenerator {
   int ConvertPackageType(const char* packageName) const;
   bool IsArmPart();
 
-  // ---- SVF --------------------------------------------------------------------------------
-  GadroErrorCode::GadroError_t svfGenerateD();
-  void svfGenerateFile(const std::string& suffix);
 
   // ---- chain ------------------------------------------------------------------------------
   bool ReadXMLfile(ParameterMap* deviceStore);
@@ -179,27 +173,27 @@ class GADRO_EXPORT GadroGenerator {
   bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
   bool InitCbeNvmModuleDatas(int deviceCount);
-  bool AddCbeNvmModuleData(int device, int instance, int partitions,
-                           const char* parSize, int parSizeSize, const char* addr, int addrSize,
-                           const char* data, int dataSize, const char* protect, int protectSize,
-                           const char* encData, int encDataSize, const char* encProtect, int encProtectSize,
-                           const char* encCtrl, int encCtrlSize, const std::string& instanceName);
+  // The record as the facade packs the host's arguments; a partition count below 1 and the size
+  // of a stream without text are kept as -1 (none).
+  bool AddCbeNvmModuleData(int device, cbeNvmModuleData record);
   bool SetCbeFromRegionInfo(const char* regionName, int device, int startPage, int startWord, int endPage,
                             int endWord);
   bool DoCbeFromRegionTranslation(int device);
+  // The chain builder's per-device values that follow from the library's rules (GadroCbeInterface.h).
+  bool InsertCbeFromRegionFill(ParameterMap* store, int device);
+  bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount);
 
  private:
   friend class gadroDdf;
   friend struct GadroGeneratorProbe;  // test access to the internals
+  friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
+  friend class GadroCbeInterface;     // its reading of core data by the generation's rules (chain/)
 
   // ---- driver helpers (GadroGenerator.cpp) --------------------------------------------------
   // 16 bytes from the first 32 characters; missing or non-hexadecimal characters count 0.
   static void KeyTextToBytes(const std::string& text, unsigned char out[16]);
   // m_aesKey = bytes reversed and bit-reversed; appends it to m_aesKeys as a new buffer.
   bool InstallDesignKey(const unsigned char keyBytes[16]);
-  // Opens m_progFile on a STAPL or SVF file of the run, replacing it; a file that will hold key
-  // material is made readable and writable by its owner only before anything is written to it.
-  void gadroOpenOutputFile(const std::string& fileName, bool holdsKeys);
 
   // ---- classification and boundary scan (device/) ---------------------------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
@@ -274,45 +268,12 @@ class GADRO_EXPORT GadroGenerator {
   void deleteAesKey();
   bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key);
 
-  // ---- SVF operations (svf/) ------------------------------------------------------------------
+  // ---- SVF (svf/) -----------------------------------------------------------------------------
   bool SkipVerify();
-  void svfLine(const std::string& text);
-  void svf_header();
-  void svf_enable(bool programKey);
-  void svf_disable();
-  void svf_wait_noop(const std::string& seconds);
-  void svf_resetAddress();
-  void svf_initAes();
-  void svf_erase();
-  void svf_programSec();
-  void svf_loadPlainArrayRawData(const gadroBitBuffer* block, int& cursor, int tiles);
-  void svf_loadEncArrayRawData(const gadroBitBuffer* block, int& cursor, int tiles);
-  void svf_PlainProgramArray();
-  void svf_EncProgramArray();
-  void svf_PlainVerifyArray(bool programFile);
-  void svf_EncVerifyArray(bool programFile);
-  void svf_PlainProgramRlock();
-  void svf_EncProgramRlock();
-  void svf_programArray();
-  void svf_verifyArray(bool programFile);
-  void svf_programRlock();
-  void svf_PlainProgramFrom();
-  void svf_EncProgramFrom();
-  void svf_PlainVerifyFrom();
-  void svf_EncVerifyFrom();
-  void svf_programFrom();
-  void svf_VerifyFrom();
-  void svf_programNVM();
-  void svf_PlainProgramNVM(int moduleIndex);
-  void svf_EncProgramNVM(int moduleIndex);
-  void svf_verifyNVM();
-  void svf_write_ukey();
-  void svf_match_ukey();
-  void svf_write_dmk();
-  void svf_match_dmk();
-  void svf_write_ulock();
-  void svf_programURow();
-  std::string m_svfText;  // SVF lines waiting to go to m_progFile in large pieces (svf/)
+  // The suffixes of the SVF files of the STAPL file being written; none for a device without SVF.
+  std::vector<std::string> svfFileSuffixes() const;
+  // What those files read (svf/SvfInputs.h), taken in the calling thread before they are written.
+  void svfGatherInputs(svfInputs& inputs);
 
   // ---- chain (chain/) -------------------------------------------------------------------------
   bool gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag);
@@ -360,7 +321,6 @@ class GADRO_EXPORT GadroGenerator {
   std::string m_staplStandard;
   std::string m_algoTemplateFile;
   std::vector<std::list<std::pair<int, std::string>>> m_versionMapping;
-  gadroKeyBlock m_zeroKey;
   uint32_t m_lockId;
   gadroKeyBlock m_aesKey;
   gadroKeyBlock m_passKey;
@@ -372,9 +332,13 @@ class GADRO_EXPORT GadroGenerator {
   bool m_smaSupport;
   std::string m_outputFileName;
   std::ofstream m_progFile;
+  // The files being written at once for one STAPL file, while they are (template/OutputRun.h).
+  gadroOutputRun* m_outputRun = nullptr;
   std::vector<RegionInfo> m_fromRegions;
   ccitt_crc m_crc;
-  bool m_cbeUse;
+  // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and
+  // tag decisions.
+  std::unique_ptr<gadroNodeWriterHooks> m_writerHooks;
   int32_t m_cbeDeviceIndex;
   int32_t m_firstTargetDevId;
   int32_t m_cbeDeviceCount;

@@ -5,14 +5,11 @@
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +23,6 @@
 #include "TextRules.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
-#include "host/VeskNvm.h"
 
 namespace fs = std::filesystem;
 using gadrojob::JobError;
@@ -40,56 +36,10 @@ struct ChainError {
   int status;
 };
 
-// The seven flags a device (and, combined, the chain) carries, with their chain file keys.
-enum Flag { kSecHeader, kCore, kFrom, kEncryptCore, kEncryptFrom, kDmk, kPassCode, kFlagCount };
-const struct {
-  const char* key;
-  const char* deviceName;
-  const char* chainName;
-} kFlags[kFlagCount] = {
-    {"write_sec_header", "bCbeWriteSecHeader", "bCbeChainHasSecHeaderData"},
-    {"write_core", "bCbeWriteCore", "bCbeChainHasCoreData"},
-    {"write_from", "bCbeWriteFrom", "bCbeChainHasFromData"},
-    {"encrypt_core", "bCbeEncryptCore", "bCbeChainHasEncryptCore"},
-    {"encrypt_from", "bCbeEncryptFrom", "bCbeChainHasEncryptFrom"},
-    {"write_dmk", "bCbeWriteDMK", "bCbeChainHasWriteDMK"},
-    {"write_pass_code", "bCbeWritePassCode", "bCbeChainHasPassCode"},
-};
-
-// Bits appended least significant first; written as one hexadecimal number, most significant first.
-class BitText {
- public:
-  void Append(uint32_t value, int bits) {
-    for (int i = 0; i < bits; ++i) m_bits.push_back(((value >> i) & 1u) != 0);
-  }
-  int Size() const { return static_cast<int>(m_bits.size()); }
-  std::string Hex() const {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int digit = (Size() + 3) / 4 - 1; digit >= 0; --digit) {
-      unsigned value = 0;
-      for (int bit = 3; bit >= 0; --bit) {
-        const int at = digit * 4 + bit;
-        value = value * 2 + (at < Size() && m_bits[at] ? 1u : 0u);
-      }
-      text += kDigits[value];
-    }
-    return text;
-  }
-
- private:
-  std::vector<bool> m_bits;
-};
-
-// Every device of these families: 8-bit instruction register, 1-bit bypass register.
-constexpr int kIrLength = 8;
-
-// One NVM module's plain streams, kept alive until the chain file is written.
-struct NvmStreams {
-  std::string addr, parSize, protect, data;
-  int addrBits = 0, parSizeBits = 0, protectBits = 0, dataBits = 0;
-  int partitions = 0;
-};
+// The chain file keys of the seven flags a device (and, combined, the chain) carries.
+constexpr int kFlagCount = eCbeFlagCount;
+const char* const kFlagKeys[kFlagCount] = {"write_sec_header", "write_core",   "write_from",     "encrypt_core",
+                                           "encrypt_from",     "write_dmk",    "write_pass_code"};
 
 struct FromRegion {
   std::string name;
@@ -100,7 +50,7 @@ struct FromRegion {
 struct NvmModule {
   std::string name;
   int module = 0;
-  std::unique_ptr<NvmStreams> streams;  // by pointer: the facade keeps pointers to the texts
+  std::unique_ptr<GadroCbeNvmStreams> streams;  // by pointer: the facade keeps pointers to the texts
 };
 
 // One device of the chain, read and checked completely before the library runs.
@@ -120,197 +70,95 @@ struct ChainDevice {
 };
 
 // The plain NVM streams of one data file, in the layout the device templates declare.
-std::unique_ptr<NvmStreams> ReadNvmStreams(const gadrojob::NvmInstance& nvm, const TableReader& where) {
-  VeskNvmDataHandler reader;
-  if (!reader.ReadNvmDataFile(nvm.file.c_str())) {
-    where.Fail(where.LineOf("file"), where.Qualified("file"), reader.GetLastError());
+std::unique_ptr<GadroCbeNvmStreams> ReadNvmStreams(const gadrojob::NvmInstance& nvm, const TableReader& where) {
+  auto streams = std::make_unique<GadroCbeNvmStreams>();
+  std::string error;
+  if (!GadroCbeInterface::ReadPlainNvmStreams(nvm.file, nvm.module, *streams, error)) {
+    where.Fail(where.LineOf("file"), where.Qualified("file"), error);
   }
-  BitText addr, parSize, protect, data;
-  const int count = reader.GetNumOfNvmPartition();
-  const uint32_t moduleBits = (static_cast<uint32_t>(nvm.module) & 3u) << 20;
-  for (int j = 0; j < count; ++j) {
-    const VeskNvmPartitionInfo* partition = reader.GetNvmPartitionInfo(j);
-    if (partition == nullptr) continue;
-    addr.Append(moduleBits | static_cast<uint32_t>(partition->m_address), 22);
-    if (j == count - 1) addr.Append(0, 4);
-    const int padded = (partition->m_size + 127) / 128 * 128;
-    parSize.Append(static_cast<uint32_t>(padded / 4), 32);
-    protect.Append(partition->m_protect1 != 0, 1);
-    protect.Append(partition->m_protect2 != 0, 1);
-    protect.Append(partition->m_protect3 != 0, 1);
-    for (int b = 0; b < padded; ++b) data.Append(b < partition->m_size ? partition->m_data[b] : 0, 8);
-  }
-  auto streams = std::make_unique<NvmStreams>();
-  streams->addr = addr.Hex();
-  streams->parSize = parSize.Hex();
-  streams->protect = protect.Hex();
-  streams->data = data.Hex();
-  streams->addrBits = addr.Size();
-  streams->parSizeBits = parSize.Size();
-  streams->protectBits = protect.Size();
-  streams->dataBits = data.Size();
-  streams->partitions = count;
   return streams;
 }
 
-// The design checksum the user row carries: the array bits, from the last one to the first, as the
-// remainder of their division by x^16 + x^12 + x^5 + 1 (no initial value, no final XOR), as the
-// single-device run computes it. arrayHex is the array data as written, most significant digit first.
-std::string DesignChecksum(const std::string& arrayHex) {
-  unsigned reg = 0;
-  for (const char digit : arrayHex) {
-    const unsigned value = std::isdigit(static_cast<unsigned char>(digit)) ? static_cast<unsigned>(digit - '0')
-                                                                           : static_cast<unsigned>(digit - 'A' + 10);
-    for (int bit = 3; bit >= 0; --bit) {
-      reg = (reg << 1) | ((value >> bit) & 1u);
-      if ((reg & 0x10000u) != 0) reg ^= 0x11021u;
-    }
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", reg);
-  return text;
-}
-
-// The array rows and the lock row of a core data file, as the single-device run prepares them: the
-// rows last token first and each from its last character, the lock row (the first token) likewise.
-// The file is checked as the library checks it: the characters 0 and 1 only, and the die's rows
-// (the chain hands over plain rows only).
+// The array rows and the lock row of a core data file, as the single-device run reads and prepares
+// them (the library's rule), worded for the chain file. The chain hands over plain rows only.
 void AddCoreData(ChainDevice& device, const TableReader& core) {
   const std::string& file = device.design.coreFile;
   const gadrojob::DieData& die = device.design.die;
   const auto fail = [&](const std::string& what) {
     core.Fail(core.LineOf("file"), core.Qualified("file"), file + what);
   };
-  // The die fixes how much core data it takes, as the library reads them (the lock row and the
-  // array rows, each bit followed by at most as many blanks): a larger file is refused by its size
-  // before it is read.
-  const long dieRows = die.Count("NumberOfMapRows");
-  const long widestRow = std::max(die.Count("RowBits"), die.Count("EncRowBits"));
-  const std::size_t largest = dieRows > 0 && widestRow > 0
-                                  ? 2 * static_cast<std::size_t>(dieRows + 1) * static_cast<std::size_t>(widestRow)
-                                  : gadrojob::kMaxCoreBytesWithoutDieRows;
-  std::istringstream in;
+  const auto count = [&](const char* name) {
+    const long value = die.Count(name);
+    return value > 0 ? static_cast<std::size_t>(value) : std::size_t{0};
+  };
+  const std::size_t rows = count("NumberOfMapRows");
+  const std::size_t rowBits = count("RowBits");
+  // A larger file than the die's rows can fill is refused by its size before it is read.
+  const std::size_t dieBytes = GadroCbeInterface::CoreDataMaxBytes(rows, rowBits, count("EncRowBits"));
+  std::string text;
   try {
-    in.str(gadrojob::ReadBoundedFile(file, largest, file));
+    text = gadrojob::ReadBoundedFile(file, dieBytes > 0 ? dieBytes : gadrojob::kMaxCoreBytesWithoutDieRows, file);
   } catch (const JobError& error) {
     core.Fail(core.LineOf("file"), core.Qualified("file"), error.what());
   }
-  struct Token {
-    std::string text;
-    std::size_t line;
-  };
-  std::vector<Token> tokens;
-  std::size_t line = 0;
-  for (std::string text; std::getline(in, text);) {
-    ++line;
-    if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-      fail(":1:1: starts with a UTF-8 byte-order mark; a core data file holds only the characters 0 and 1, blanks "
-           "and line ends");
-    }
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const unsigned char c = static_cast<unsigned char>(text[at]);
-      if (c == ' ' || (c >= '\t' && c <= '\r')) {
-        ++at;
-        continue;
-      }
-      const std::size_t start = at;
-      while (at < text.size() && (text[at] == '0' || text[at] == '1')) ++at;
-      if (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) {
-        const unsigned char bad = static_cast<unsigned char>(text[at]);
-        char what[48];
-        if (bad > ' ' && bad < 0x7F) {
-          std::snprintf(what, sizeof what, "character '%c'", bad);
-        } else {
-          std::snprintf(what, sizeof what, "character code 0x%02X", bad);
-        }
-        fail(":" + std::to_string(line) + ":" + std::to_string(at + 1) + ": " + what +
-             "; a core data file holds only the characters 0 and 1, blanks and line ends");
-      }
-      tokens.push_back({text.substr(start, at - start), line});
+  GadroCbeCoreData data;
+  GadroCbeCoreDataFault fault;
+  if (!GadroCbeInterface::ReadPlainCoreData(text, rows, rowBits, data, fault)) {
+    const std::string onlyBits = "; a core data file holds only the characters 0 and 1, blanks and line ends";
+    const std::string& dieName = device.design.device.die;
+    switch (fault.kind) {
+      case GadroCbeCoreDataFault::kByteOrderMark:
+        fail(":1:1: starts with a UTF-8 byte-order mark" + onlyBits);
+        break;
+      case GadroCbeCoreDataFault::kCharacter:
+        fail(":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " + fault.character + onlyBits);
+        break;
+      case GadroCbeCoreDataFault::kLockRowWidth:
+        fail(":" + std::to_string(fault.line) + ": the lock row has " + std::to_string(fault.bits) +
+             " bits; the plain rows of " + dieName + " have " + std::to_string(fault.expected) + " (RowBits)");
+        break;
+      case GadroCbeCoreDataFault::kRowWidth:
+        fail(":" + std::to_string(fault.line) + ": row " + std::to_string(fault.token - 1) + " has " +
+             std::to_string(fault.bits) + " bits, the lock row " + std::to_string(fault.expected));
+        break;
+      case GadroCbeCoreDataFault::kRowCount:
+        fail(": holds " + std::to_string(fault.rows) + " array rows after the lock row; " + dieName + " has " +
+             std::to_string(fault.expected) + " (NumberOfMapRows)");
+        break;
+      case GadroCbeCoreDataFault::kTooFewTokens:
+      case GadroCbeCoreDataFault::kNone:
+        fail(": a core data file holds a lock row and at least one array row");
+        break;
     }
   }
-  if (tokens.size() < 2) fail(": a core data file holds a lock row and at least one array row");
-  const std::size_t width = tokens.front().text.size();
-  const std::size_t rowBits = static_cast<std::size_t>(die.Count("RowBits"));
-  if (rowBits > 0 && width != rowBits) {
-    fail(":" + std::to_string(tokens.front().line) + ": the lock row has " + std::to_string(width) +
-         " bits; the plain rows of " + device.design.device.die + " have " + std::to_string(rowBits) +
-         " (RowBits)");
-  }
-  for (std::size_t i = 1; i < tokens.size(); ++i) {
-    if (tokens[i].text.size() != width) {
-      fail(":" + std::to_string(tokens[i].line) + ": row " + std::to_string(i) + " has " +
-           std::to_string(tokens[i].text.size()) + " bits, the lock row " + std::to_string(width));
-    }
-  }
-  const std::size_t rows = static_cast<std::size_t>(die.Count("NumberOfMapRows"));
-  if (rows > 0 && tokens.size() - 1 != rows) {
-    fail(": holds " + std::to_string(tokens.size() - 1) + " array rows after the lock row; " +
-         device.design.device.die + " has " + std::to_string(rows) + " (NumberOfMapRows)");
-  }
-  BitText array, lock;
-  for (std::size_t i = tokens.size() - 1; i >= 1; --i) {
-    for (auto c = tokens[i].text.rbegin(); c != tokens[i].text.rend(); ++c) array.Append(*c == '1', 1);
-  }
-  for (auto c = tokens.front().text.rbegin(); c != tokens.front().text.rend(); ++c) lock.Append(*c == '1', 1);
-  device.values.emplace_back("rlockPattern", lock.Hex());
-  device.values.emplace_back("rlockLength", std::to_string(lock.Size()));
-  device.values.emplace_back("DataSize", std::to_string(array.Size()));
-  device.values.emplace_back("Data", array.Hex());
-  device.values.emplace_back("hexChecksum", DesignChecksum(array.Hex()));
+  device.values.emplace_back("rlockPattern", data.lockPattern);
+  device.values.emplace_back("rlockLength", std::to_string(data.lockBits));
+  device.values.emplace_back("DataSize", std::to_string(data.dataBits));
+  device.values.emplace_back("Data", data.data);
+  device.values.emplace_back("hexChecksum", data.checksum);
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  auto first = std::find_if_not(text.begin(), text.end(), space);
-  auto last = std::find_if_not(text.rbegin(), text.rend(), space).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
-// The pages the regions occupy ("ChainFromMask") and, per page, the statements that copy the region
-// variables into the page buffer ("ChainFromPage<k>Fill"): the opposite direction of the library's
-// page translations, with the same bit layout (region bits high to low over words high to low).
-void AddFromRegionFill(ChainDevice& device) {
-  const std::string suffix = "_DEV" + std::to_string(device.targetId);
-  unsigned mask = 0;
-  std::string fill[8];
-  for (const FromRegion& region : device.regions) {
-    const int high = region.startPage * 16 + region.startWord;
-    const int low = region.endPage * 16 + region.endWord;
-    int bit = (high - low + 1) * 8 - 1;
-    const std::string name = Trimmed(region.name) + suffix;
-    for (int at = high; at >= low; --at, bit -= 8) {
-      const int page = at / 16;
-      const int word = at % 16;
-      mask |= 1u << page;
-      fill[page] += "Buff128" + suffix + "[" + std::to_string(word * 8 + 7) + ".." + std::to_string(word * 8) +
-                    "] = " + name + "[" + std::to_string(bit) + ".." + std::to_string(bit - 7) + "];\n";
-    }
-  }
-  char maskText[3];
-  std::snprintf(maskText, sizeof maskText, "%02X", mask);
-  device.values.emplace_back("ChainFromMask", maskText);
-  for (int page = 0; page < 8; ++page) {
-    device.values.emplace_back("ChainFromPage" + std::to_string(page) + "Fill", fill[page]);
-  }
+// The region's name as given, without the blanks at either end that its declaration drops.
+std::string GivenName(const FromRegion& region, int targetId) {
+  const std::string declared = GadroCbeInterface::RegionName(region.name, targetId);
+  return declared.substr(0, declared.rfind("_DEV"));
 }
 
 // A region is declared in the chain program under its name with the device's suffix: the name must
 // be a STAPL name there, once in the device, and its words must belong to no other region.
 void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const TableReader& where) {
-  const std::string name = Trimmed(region.name) + "_DEV" + std::to_string(device.targetId);
-  const std::string problem = gadrojob::StaplNameProblem(name);
+  const std::string name = GadroCbeInterface::RegionName(region.name, device.targetId);
+  const std::string problem = GadroCbeInterface::StaplNameProblem(name);
   if (!problem.empty()) {
     where.Fail(where.LineOf("name"), where.Qualified("name"),
                "the region is declared as " + name + " in the chain program: " + problem);
   }
-  const std::string key = gadrojob::StaplNameKey(name);
-  if (key == gadrojob::StaplNameKey("Buff128_DEV" + std::to_string(device.targetId))) {
+  const std::string key = GadroCbeInterface::StaplNameKey(name);
+  if (key == GadroCbeInterface::StaplNameKey("Buff128_DEV" + std::to_string(device.targetId))) {
     where.Fail(where.LineOf("name"), where.Qualified("name"), "the name of the device's FROM page buffer");
   }
-  const int high = region.startPage * 16 + region.startWord;
-  const int low = region.endPage * 16 + region.endWord;
+  const int high = GadroCbeInterface::FromWordIndex(region.startPage, region.startWord);
+  const int low = GadroCbeInterface::FromWordIndex(region.endPage, region.endWord);
   if (high < low) {
     where.Fail(where.LineOf("end_page"), where.Qualified("end_page"),
                "the region ends (page " + std::to_string(region.endPage) + " word " + std::to_string(region.endWord) +
@@ -318,15 +166,15 @@ void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const 
   }
   for (std::size_t k = 0; k < device.regions.size(); ++k) {
     const FromRegion& earlier = device.regions[k];
-    if (gadrojob::StaplNameKey(Trimmed(earlier.name) + "_DEV" + std::to_string(device.targetId)) == key) {
+    if (GadroCbeInterface::StaplNameKey(GadroCbeInterface::RegionName(earlier.name, device.targetId)) == key) {
       where.Fail(where.LineOf("name"), where.Qualified("name"),
                  "from_region[" + std::to_string(k) + "] has the same name (STAPL names do not differ by letter case)");
     }
-    const int earlierHigh = earlier.startPage * 16 + earlier.startWord;
-    const int earlierLow = earlier.endPage * 16 + earlier.endWord;
+    const int earlierHigh = GadroCbeInterface::FromWordIndex(earlier.startPage, earlier.startWord);
+    const int earlierLow = GadroCbeInterface::FromWordIndex(earlier.endPage, earlier.endWord);
     if (low <= earlierHigh && earlierLow <= high) {
       where.Fail(where.LineOf("name"), where.Qualified("name"),
-                 "the region overlaps from_region[" + std::to_string(k) + "] (" + Trimmed(earlier.name) + ")");
+                 "the region overlaps from_region[" + std::to_string(k) + "] (" + GivenName(earlier, device.targetId) + ")");
     }
   }
 }
@@ -334,21 +182,22 @@ void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const 
 // What the design asks to be programmed; explicit flags of the chain file override it.
 void DefaultFlags(ChainDevice& device) {
   const gadrojob::Design& design = device.design;
-  device.flags[kSecHeader] = design.securitySetting;
-  device.flags[kCore] = !design.coreFile.empty();
-  device.flags[kFrom] = !design.fromMap.empty() || !device.regions.empty();
-  device.flags[kEncryptCore] = design.encryptCore && design.EncryptionApplies();
-  device.flags[kEncryptFrom] = design.encryptFrom && design.EncryptionApplies();
-  device.flags[kDmk] = !design.aesKey.empty();
-  device.flags[kPassCode] = !design.passKey.empty();
+  device.flags[eCbeWriteSecHeader] = design.securitySetting;
+  device.flags[eCbeWriteCore] = !design.coreFile.empty();
+  device.flags[eCbeWriteFrom] = !design.fromMap.empty() || !device.regions.empty();
+  device.flags[eCbeEncryptCore] = design.encryptCore && design.EncryptionApplies();
+  device.flags[eCbeEncryptFrom] = design.encryptFrom && design.EncryptionApplies();
+  device.flags[eCbeWriteDmk] = !design.aesKey.empty();
+  device.flags[eCbeWritePassCode] = !design.passKey.empty();
 }
 
 // A region's optional value: hexadecimal digits for all its bits, most significant first.
 std::string RegionValue(const FromRegion& region, const TableReader& where) {
   if (!where.Find("value")) return "";
   std::string text = where.String("value", true);
-  const std::size_t bits =
-      static_cast<std::size_t>((region.startPage * 16 + region.startWord) - (region.endPage * 16 + region.endWord) + 1) * 8;
+  const std::size_t words = static_cast<std::size_t>(GadroCbeInterface::FromWordIndex(region.startPage, region.startWord) -
+                                                     GadroCbeInterface::FromWordIndex(region.endPage, region.endWord) + 1);
+  const std::size_t bits = words * 8;
   if (text.size() != bits / 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     where.Fail(where.LineOf("value"), where.Qualified("value"),
                "must be " + std::to_string(bits / 4) + " hexadecimal digits, the region's " + std::to_string(bits) +
@@ -361,7 +210,7 @@ std::string RegionValue(const FromRegion& region, const TableReader& where) {
 // The FROM content a chain programs is its regions: a device whose FROM is to be programmed plain
 // (it names a FROM map, or sets write_from) without any would get a FROM program of nothing.
 void RefuseFromWithoutRegions(const ChainDevice& device, const TableReader& entry, const TableReader& tables) {
-  if (!device.flags[kFrom] || device.flags[kEncryptFrom] || !device.regions.empty()) return;
+  if (!device.flags[eCbeWriteFrom] || device.flags[eCbeEncryptFrom] || !device.regions.empty()) return;
   const std::string why = "a chain programs the FROM regions of from_region only, and this device gives none";
   if (entry.Find("write_from")) entry.Fail(entry.LineOf("write_from"), "write_from", why);
   const std::optional<TableReader> from = tables.Nested("from");
@@ -372,7 +221,7 @@ void RefuseFromWithoutRegions(const ChainDevice& device, const TableReader& entr
 // which leaves the region variable for the programmer to set before it runs PROGRAM_FROM.
 void AddFromRegionValues(ChainDevice& device) {
   for (const FromRegion& region : device.regions) {
-    device.values.emplace_back("ChainRegionInit_" + Trimmed(region.name) + "_DEV" + std::to_string(device.targetId),
+    device.values.emplace_back("ChainRegionInit_" + GadroCbeInterface::RegionName(region.name, device.targetId),
                                region.value.empty() ? std::string() : " = $" + region.value);
   }
 }
@@ -402,7 +251,7 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
 
   std::set<std::string> known = gadrojob::DesignKeys();
   known.insert({"target_id", "job", "template", "values", "from_region"});
-  for (const auto& flag : kFlags) known.insert(flag.key);
+  for (const char* key : kFlagKeys) known.insert(key);
   entry.RejectUnknown(known);
 
   // The design: a job file, or the job file's tables inline.
@@ -454,10 +303,12 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
     if (info.name.find_first_not_of(" \t") == std::string::npos) {
       region.Fail(region.LineOf("name"), region.Qualified("name"), "must not be empty");
     }
-    info.startPage = static_cast<int>(region.Integer("start_page", 0, 7));
-    info.startWord = static_cast<int>(region.Integer("start_word", 0, 15));
-    info.endPage = static_cast<int>(region.Integer("end_page", 0, 7));
-    info.endWord = static_cast<int>(region.Integer("end_word", 0, 15));
+    constexpr int kLastPage = GadroCbeInterface::kFromPages - 1;
+    constexpr int kLastWord = GadroCbeInterface::kFromPageWords - 1;
+    info.startPage = static_cast<int>(region.Integer("start_page", 0, kLastPage));
+    info.startWord = static_cast<int>(region.Integer("start_word", 0, kLastWord));
+    info.endPage = static_cast<int>(region.Integer("end_page", 0, kLastPage));
+    info.endWord = static_cast<int>(region.Integer("end_word", 0, kLastWord));
     CheckFromRegion(device, info, region);
     info.value = RegionValue(info, region);
     device.regions.push_back(info);
@@ -465,18 +316,17 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
 
   DefaultFlags(device);
   for (int f = 0; f < kFlagCount; ++f) {
-    if (const std::optional<bool> set = entry.OptionalBool(kFlags[f].key)) device.flags[f] = *set;
+    if (const std::optional<bool> set = entry.OptionalBool(kFlagKeys[f])) device.flags[f] = *set;
   }
 
   // Plain array data only: the chain command does not encrypt, and never writes plain what was meant
   // encrypted (the template then stops such a device with a failure).
-  if (device.flags[kCore] && !device.flags[kEncryptCore] && !design.coreFile.empty()) {
+  if (device.flags[eCbeWriteCore] && !device.flags[eCbeEncryptCore] && !design.coreFile.empty()) {
     AddCoreData(device, *tables.Nested("core"));
   } else {
     device.values.emplace_back("hexChecksum", "0000");  // the checksum of no array data
   }
   RefuseFromWithoutRegions(device, entry, tables);
-  AddFromRegionFill(device);
   AddFromRegionValues(device);
 
   // The boundary-scan setting the chain conditions read from the store; "values" may override it.
@@ -500,16 +350,6 @@ void LoadDevice(const ChainDevice& device) {
   } catch (const JobError& error) {
     throw ChainError{device.label + ": " + error.what(), 2};
   }
-}
-
-std::string DateText() {
-  std::time_t now = std::time(nullptr);
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) now = static_cast<std::time_t>(std::atoll(epoch));
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::snprintf(text, sizeof text, "%4d/%02d/%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-  return text;
 }
 
 // Reads the whole chain file; every device is checked before anything is written.
@@ -574,17 +414,19 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   ParameterMap* chainStore = facade.GetMapParameter();
   bool chainFlags[kFlagCount] = {};
   int maxTargetId = 0;
+  for (const ChainDevice& device : devices) maxTargetId = std::max(maxTargetId, device.targetId);
+  if (!facade.InitCbeNvmModuleDatas(maxTargetId)) throw ChainError{"chain: NVM data cannot be held", 1};
 
   for (std::size_t index = 0; index < devices.size(); ++index) {
     ChainDevice& device = devices[index];
-    maxTargetId = std::max(maxTargetId, device.targetId);
     stage = "reading the device data and template of " + device.label;
     LoadDevice(device);
     device.store = facade.NewMapParameter();
     facade.InsertParameter(device.store, "DeviceTargetID", std::to_string(device.targetId));
     for (int f = 0; f < kFlagCount; ++f) {
       chainFlags[f] = chainFlags[f] || device.flags[f];
-      facade.InsertParameter(device.store, kFlags[f].deviceName, device.flags[f] ? "1" : "0");
+      facade.InsertParameter(device.store, GadroCbeInterface::DeviceFlagName(static_cast<GadroCbeFlag>(f)),
+                             device.flags[f] ? "1" : "0");
     }
     facade.InsertParameter(device.store, "usercode", device.info.m_usercode);
     facade.InsertParameter(device.store, "DesignName", device.info.m_designName);
@@ -594,14 +436,14 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
     facade.InsertParameter(device.store, "DevicePackage", device.info.m_inPackageName);
     facade.InsertParameter(device.store, "DesignPackageType",
                            std::to_string(facade.ConvertPackageType(device.info.m_inPackageName.c_str())));
-    // Bypass padding: the first device's TDI is the chain's TDI; scans shift the padding before the
-    // device's bits (PRE) out to the devices between it and TDO.
-    const int after = static_cast<int>(devices.size() - 1 - index);
-    const int before = static_cast<int>(index);
-    facade.InsertParameter(device.store, "ChainPreIr", std::to_string(kIrLength * after));
-    facade.InsertParameter(device.store, "ChainPostIr", std::to_string(kIrLength * before));
-    facade.InsertParameter(device.store, "ChainPreDr", std::to_string(after));
-    facade.InsertParameter(device.store, "ChainPostDr", std::to_string(before));
+    facade.InsertChainPosition(device.store, static_cast<int>(index), static_cast<int>(devices.size()));
+    for (const FromRegion& region : device.regions) {
+      if (!facade.SetFromRegionInfo(region.name.c_str(), device.targetId, region.startPage, region.startWord,
+                                    region.endPage, region.endWord)) {
+        throw ChainError{device.label + ": FROM region " + region.name + " cannot be held", 1};
+      }
+    }
+    facade.InsertFromRegionFill(device.store, device.targetId);
     for (const auto& [name, value] : device.values) facade.InsertParameter(device.store, name, value);
     facade.SetGadroDeviceInfo(device.info);
     if (!facade.ReadXMLfile(device.store)) {
@@ -611,24 +453,20 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   }
 
   facade.InsertParameter(chainStore, "ChainDeviceNumbers", std::to_string(devices.size()));
-  for (int f = 0; f < kFlagCount; ++f) facade.InsertParameter(chainStore, kFlags[f].chainName, chainFlags[f] ? "1" : "0");
-  facade.InsertParameter(chainStore, "Date", DateText());
+  for (int f = 0; f < kFlagCount; ++f) {
+    facade.InsertParameter(chainStore, GadroCbeInterface::ChainFlagName(static_cast<GadroCbeFlag>(f)),
+                           chainFlags[f] ? "1" : "0");
+  }
+  facade.InsertParameter(chainStore, "Date", GadroCbeInterface::DateText());
 
-  if (!facade.InitCbeNvmModuleDatas(maxTargetId)) throw ChainError{"chain: NVM data cannot be held", 1};
   for (const ChainDevice& device : devices) {
     for (const NvmModule& nvm : device.nvm) {
-      const NvmStreams& streams = *nvm.streams;
+      const GadroCbeNvmStreams& streams = *nvm.streams;
       if (!facade.AddCbeNvmModuleData(device.targetId, nvm.module, streams.partitions, streams.parSize.c_str(),
                                       streams.parSizeBits, streams.addr.c_str(), streams.addrBits,
                                       streams.data.c_str(), streams.dataBits, streams.protect.c_str(),
                                       streams.protectBits, nullptr, 0, nullptr, 0, nullptr, 0, nvm.name)) {
         throw ChainError{device.label + ": NVM instance " + nvm.name + " cannot be held", 1};
-      }
-    }
-    for (const FromRegion& region : device.regions) {
-      if (!facade.SetFromRegionInfo(region.name.c_str(), device.targetId, region.startPage, region.startWord,
-                                    region.endPage, region.endWord)) {
-        throw ChainError{device.label + ": FROM region " + region.name + " cannot be held", 1};
       }
     }
     if (!device.regions.empty() && !facade.DoFromRegionTranslation(device.targetId)) {

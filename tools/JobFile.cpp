@@ -11,6 +11,7 @@
 #include "InputFiles.h"
 #include "TextRules.h"
 #include "host/DefConfig.h"
+#include "host/ZelvoText.h"
 
 namespace fs = std::filesystem;
 
@@ -147,13 +148,6 @@ bool IsKeyText(const std::string& text) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 // One key of [security]: a file or an environment variable, never an inline value. keyFile gets
 // the key file's path (empty for a variable). Neither a path nor a variable name is ever shown
 // when it may be the key itself, written in the wrong place.
@@ -185,7 +179,7 @@ std::string ReadKey(const TableReader& security, const fs::path& folder, const s
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + " is not set");
     }
-    const std::string text = Trim(std::getenv(variable.c_str()));
+    const std::string text = ZelvoTrim(std::getenv(variable.c_str()));
     if (!IsKeyText(text)) {
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + ": a key is 32 hexadecimal digits");
@@ -255,7 +249,7 @@ std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const 
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    const std::string text = Trim(line);
+    const std::string text = ZelvoTrim(line);
     if (text.empty() || text[0] == '#') continue;
     const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
     if (!key.empty()) throw JobError(where + "a key file holds one key only");

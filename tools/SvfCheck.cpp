@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "SvfReader.h"
+#include "host/ZelvoText.h"
 
 namespace gadrotool {
 
@@ -29,12 +30,6 @@ constexpr long kInstructionLength = 8;
 
 // The fields of a scan, in the one order gadro writes them.
 const char* const kFieldOrder[] = {"TDI", "TDO", "MASK"};
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool AllDigits(const std::string& text) {
   return !text.empty() &&
@@ -97,7 +92,7 @@ class Checker {
   }
 
   void TakeHeaderLine(const svf::CommentLine& comment) {
-    const std::string text = Trim(comment.text);
+    const std::string text = ZelvoTrim(comment.text, " ");
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return;  // a comment that is no header field
     const std::string key = text.substr(0, colon);
@@ -105,7 +100,7 @@ class Checker {
     for (const auto& [existing, value] : m_report.header) {
       if (existing == key) Fail(comment.line, svf::kRuleHeader, "header key " + key + " given twice");
     }
-    m_report.header.emplace_back(key, Trim(text.substr(colon + 1)));
+    m_report.header.emplace_back(key, ZelvoTrim(text.substr(colon + 1), " "));
     m_headerLines[key] = comment.line;
   }
 

@@ -13,11 +13,7 @@ std::string PrintableName(const std::string& name);
 // characters, the double quote excepted. Otherwise the first character at fault and where it is,
 // e.g. "a line feed at character 4".
 std::string UncarriableText(const std::string& text);
-
-// Empty when name can be declared in a STAPL program (docs/stapl-rules.md): a letter, then letters,
-// digits and underscores, at most 32 characters, no word of the language. Otherwise what is wrong.
-std::string StaplNameProblem(const std::string& name);
-// The spelling STAPL compares names by (letter case does not count).
-std::string StaplNameKey(const std::string& name);
+// The STAPL name rule of region names is the library's: GadroCbeInterface::StaplNameProblem and
+// StaplNameKey (gadro/GadroCbeInterface.h).
 
 }  // namespace gadrojob

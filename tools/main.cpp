@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "gadro/GadroVersion.h"
 #include "host/ObruVersion.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // The command's own version, then each registration the library made with the host when it was
 // loaded: its contained component ("kolverin") and the library itself ("gadro").
 std::string RegisteredVersion() {
-  std::string text = "gadro command " GADRO_COMMAND_VERSION;
+  std::string text = "gadro command " GADRO_VERSION_TEXT;
   const std::vector<ObruVersionRecord> records = ObruGetRegistrations();
   if (records.empty()) return text + "\nlibrary: no version registered";
   for (const ObruVersionRecord& record : records) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "HostFileText.h"
+#include "host/ZelvoText.h"
 #include "host/HostInputFile.h"
 
 namespace {
@@ -81,10 +82,10 @@ void RemoveVariable(ConfigState& state, const std::string& name, int table) {
 
 // Value part of a settings line: a quoted text keeps its blanks; otherwise the text up to a "#".
 bool ParseSettingValue(const std::string& raw, std::string& value, std::string& reason) {
-  const std::string text = host_text::Trim(raw);
+  const std::string text = ZelvoTrim(raw, host_text::kBlanks);
   if (text.empty() || text[0] != '"') {
     const size_t comment = text.find('#');
-    value = host_text::Trim(comment == std::string::npos ? text : text.substr(0, comment));
+    value = ZelvoTrim(comment == std::string::npos ? text : text.substr(0, comment), host_text::kBlanks);
     return true;
   }
   std::vector<std::string> fields;
@@ -94,7 +95,7 @@ bool ParseSettingValue(const std::string& raw, std::string& value, std::string& 
   while (close < text.size() && text[close] != '"') {
     close += (text[close] == '\\' && close + 1 < text.size() && (text[close + 1] == '"' || text[close + 1] == '\\')) ? 2 : 1;
   }
-  const std::string rest = host_text::Trim(text.substr(std::min(close + 1, text.size())));
+  const std::string rest = ZelvoTrim(text.substr(std::min(close + 1, text.size())), host_text::kBlanks);
   if (fields.size() != 1 || (!rest.empty() && rest[0] != '#')) {
     reason = "text after the quoted value: '" + text + "'";
     return false;
@@ -190,14 +191,14 @@ bool DefLoadSettingsFile(const std::string& path, std::string& error) {
   std::vector<std::pair<std::string, std::string>> variables;
   std::vector<std::string> options;
   const bool ok = host_text::ForEachLine(content, [&](int line, const std::string& text) {
-    const std::string trimmed = host_text::Trim(text);
+    const std::string trimmed = ZelvoTrim(text, host_text::kBlanks);
     if (trimmed.empty() || trimmed[0] == '#') return true;
     const size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
       error = host_text::FormatFileError(path, line, "expected NAME = value: '" + trimmed + "'");
       return false;
     }
-    const std::string name = host_text::Trim(trimmed.substr(0, equals));
+    const std::string name = ZelvoTrim(trimmed.substr(0, equals), host_text::kBlanks);
     if (name.empty() || name.find_first_of(" \t\"#") != std::string::npos) {
       error = host_text::FormatFileError(path, line, "bad variable name: '" + name + "'");
       return false;

@@ -9,14 +9,6 @@ namespace host_text {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::string& reason) {
   fields.clear();
   std::string field;

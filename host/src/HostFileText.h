@@ -23,8 +23,9 @@ bool ForEachLine(const std::string& content, OnLine onLine) {
   return true;
 }
 
+// The blanks of the host's data files: space and tab. Lines reach the readers without line ends.
+constexpr const char* kBlanks = " \t";
 bool IsBlank(char c);
-std::string Trim(const std::string& text);
 
 // Splits a line into fields separated by blanks; "#" outside quotes ends the line; a double-quoted
 // part may hold blanks, with \" and \\ as escapes. False with a reason on a malformed line.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostFileText.h"
+#include "host/ZelvoText.h"
 #include "host/DefConfig.h"
 #include "host/HostInputFile.h"
 #include "host/SysPrint.h"
@@ -82,7 +83,7 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
     };
     if (keyword == "ROWS" || keyword == "COLS") {
       int& seenLine = keyword == "ROWS" ? rowsLine : colsLine;
-      if (fields.size() != 2) return fail(keyword + " needs one number: '" + host_text::Trim(text) + "'");
+      if (fields.size() != 2) return fail(keyword + " needs one number: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
       if (seenLine != 0) return fail("repeated " + keyword + " (first at line " + std::to_string(seenLine) + ")");
       long long value;
       if (!number(1, 0, kMaxGridSide, keyword == "ROWS" ? "row count" : "column count", value)) return false;
@@ -92,7 +93,7 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
     }
     if (keyword == "CELL") {
       if (fields.size() != 4 && fields.size() != 5) {
-        return fail("CELL needs <col> <row> <macro type code> [<pad name>]: '" + host_text::Trim(text) + "'");
+        return fail("CELL needs <col> <row> <macro type code> [<pad name>]: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
       }
       long long col, row, code;
       if (!number(1, 0, kMaxGridSide, "column", col) || !number(2, 0, kMaxGridSide, "row", row) ||

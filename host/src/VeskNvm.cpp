@@ -7,6 +7,7 @@
 
 #include "HostCaches.h"
 #include "HostFileText.h"
+#include "host/ZelvoText.h"
 #include "host/HostInputFile.h"
 #include "host/SysPrint.h"
 
@@ -94,7 +95,7 @@ class NvmParser {
     if (m_fields[0] == "PARTITION") return PartitionLine(line, text);
     if (m_fields[0] == "END") {
       if (m_open == nullptr) return Fail(line, "END without PARTITION");
-      if (m_fields.size() != 1) return Fail(line, "text after END: '" + host_text::Trim(text) + "'");
+      if (m_fields.size() != 1) return Fail(line, "text after END: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
       if (static_cast<long long>(m_open->data.size()) != m_open->size) {
         return Fail(line, "the partition at line " + std::to_string(m_open->line) + " holds " +
                               std::to_string(m_open->data.size()) + " data bytes, its size is " +
@@ -109,7 +110,7 @@ class NvmParser {
   bool PartitionLine(int line, const std::string& text) {
     if (m_open != nullptr) return Fail(line, "PARTITION before the END of the partition at line " + std::to_string(m_open->line));
     if (m_fields.size() != 6) {
-      return Fail(line, "PARTITION needs <address> <size> <protect1> <protect2> <protect3>: '" + host_text::Trim(text) + "'");
+      return Fail(line, "PARTITION needs <address> <size> <protect1> <protect2> <protect3>: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
     }
     long long address, size;
     if (!host_text::ParseNumber(m_fields[1], address) || address > kMaxNvmAddress) {

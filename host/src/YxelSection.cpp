@@ -8,6 +8,7 @@
 
 #include "HostCaches.h"
 #include "HostFileText.h"
+#include "host/ZelvoText.h"
 #include "host/DefConfig.h"
 #include "host/HostInputFile.h"
 #include "host/SysPrint.h"
@@ -61,14 +62,14 @@ std::unique_ptr<DdfFile> ParseDdf(const std::string& path, const std::string& co
       file->error = host_text::FormatFileError(path, line, what);
       return false;
     };
-    const std::string trimmed = host_text::Trim(text);
+    const std::string trimmed = ZelvoTrim(text, host_text::kBlanks);
     if (!trimmed.empty() && trimmed[0] == '[') {
       const size_t close = trimmed.find(']');
-      const std::string rest = close == std::string::npos ? "" : host_text::Trim(trimmed.substr(close + 1));
+      const std::string rest = close == std::string::npos ? "" : ZelvoTrim(trimmed.substr(close + 1), host_text::kBlanks);
       if (close == std::string::npos || (!rest.empty() && rest[0] != '#')) {
         return fail("malformed section header: '" + trimmed + "'");
       }
-      const std::string name = host_text::Trim(trimmed.substr(1, close - 1));
+      const std::string name = ZelvoTrim(trimmed.substr(1, close - 1), host_text::kBlanks);
       if (name.empty() || name.find_first_of(" \t\"") != std::string::npos) {
         return fail("malformed section name: '" + trimmed + "'");
       }

@@ -52,3 +52,9 @@ int ZelvoAToI(const char* text) {
   if (negative) return static_cast<int>(value);
   return -value > INT_MAX ? INT_MAX : static_cast<int>(-value);
 }
+
+std::string ZelvoTrim(const std::string& text, const char* blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}

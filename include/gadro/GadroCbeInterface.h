@@ -4,6 +4,24 @@
 // (gadro/GadroGeneratorInterface.h); one facade serves one thread at a time. The FAM, DIE and
 // PACKAGE variables it loads for a call (table 9) go to the configuration the calling thread
 // reads: a chain written while other generations run needs a configuration of its own.
+//
+// The facade checks no order; this one writes a well-formed chain file:
+//   1. Construct the facade; fill the chain store (GetMapParameter()): "ChainDeviceNumbers" (the
+//      number of devices, decimal) and the seven chain flags (ChainFlagName).
+//   2. For each device: NewMapParameter; fill its store: "DeviceTargetID" (decimal), the seven
+//      device flags (DeviceFlagName), and the values its template refers to (data, keys, sizes;
+//      the chain conditions read "DefVarPRG_BSR_SET_IO", "DUAL_KEY_SUPPORT", "KDATA", "DMK" and
+//      "usercode"); SetGadroDeviceInfo; ReadXMLfile with that store, which adds "sCbeAlgoTemplate",
+//      "DevName" and "DeviceIntName".
+//   3. Hand over NVM and FROM data (InitCbeNvmModuleDatas first); SetFirstTargetDevID.
+//   4. OpenProgFile.
+//   5. WriteCbeStaplFileForNotes and WriteCbeStaplFileForActions once; WriteCbeStaplFileForDatas for
+//      each device, then WriteCbeStaplFileForProcedures for each device, each with that device's
+//      template and target ID; WriteCbeStaplFileForCRC once (it stores "FileCRC" in the chain store).
+//   6. CloseProgFile; destroy the facade.
+// A flag is set when its store holds the text "1". Device numbers of the NVM and FROM data are the
+// devices' target IDs.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +30,63 @@
 #include "gadro/GadroParameterMap.h"
 
 class GadroGenerator;
+
+// What a device carries (its store's flag) or, set when any device's is, the chain (the chain
+// store's flag): the chain conditions of the template decide by them what is written.
+enum GadroCbeFlag {
+  eCbeWriteSecHeader,
+  eCbeWriteCore,
+  eCbeWriteFrom,
+  eCbeEncryptCore,
+  eCbeEncryptFrom,
+  eCbeWriteDmk,
+  eCbeWritePassCode,
+  eCbeFlagCount
+};
+
+// One NVM data file's partitions as the plain streams the device's own program carries, in the
+// order AddCbeNvmModuleData takes them: each a hexadecimal text (most significant digit first, on
+// one line) with its size in bits.
+struct GadroCbeNvmStreams {
+  int partitions = 0;
+  std::string parSize, addr, data, protect;
+  int parSizeBits = 0, addrBits = 0, dataBits = 0, protectBits = 0;
+};
+
+// A core data file's rows as the device's own program carries them: the lock row ("rlockPattern",
+// "rlockLength"), the array rows ("Data", "DataSize") and the design checksum of the user row
+// ("hexChecksum"); hexadecimal texts, most significant digit first, on one line.
+struct GadroCbeCoreData {
+  std::string lockPattern;
+  int lockBits = 0;
+  std::string data;
+  int dataBits = 0;
+  std::string checksum;
+};
+
+// Why a core data file cannot be read, and where, for the caller to word. Lines and columns count
+// from 1; token 1 is the lock row, token 2 the first array row.
+struct GadroCbeCoreDataFault {
+  enum Kind {
+    kNone,
+    kByteOrderMark,  // the file starts with a UTF-8 byte-order mark (line 1, column 1)
+    kCharacter,      // at line and column, a character other than 0, 1 and blanks, named by character
+    kLockRowWidth,   // the lock row (at line) has bits; the die's rows have expected
+    kRowWidth,       // token (at line) has bits; the lock row has expected
+    kTooFewTokens,   // the file holds tokens tokens, fewer than a lock row and one array row
+    kRowCount,       // the file holds rows array rows; the die has expected. When rows is more,
+                     // token and line are the first one too many (the rest is only counted).
+  };
+  Kind kind = kNone;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::size_t token = 0;
+  std::size_t bits = 0;
+  std::size_t tokens = 0;
+  std::size_t rows = 0;
+  std::size_t expected = 0;
+  std::string character;  // "character 'x'" or "character code 0xE9"
+};
 
 class GADRO_EXPORT GadroCbeInterface {
  public:
@@ -37,27 +112,81 @@ class GADRO_EXPORT GadroCbeInterface {
   // 1 when the output stream failed at any point, else 0; closes the stream.
   int CloseProgFile();
 
+  // Each opens the template, writes one section kind for the device and releases the template.
   bool WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
 
+  // The device whose SKIP="NONFIRST" content is written.
   void SetFirstTargetDevID(int targetId);
   void GetCh7DesignName(std::string& out, const std::string& designName);
   int ConvertPackageType(const char* packageName) const;
   bool IsArmPart();
 
-  // Chain NVM and FROM data, per device number.
+  // Chain NVM and FROM data, per device number; InitCbeNvmModuleDatas holds numbers 0 to deviceCount.
+  // The NVM stream texts are kept by pointer: the caller keeps them alive until the file is written.
   bool InitCbeNvmModuleDatas(int deviceCount);
   bool AddCbeNvmModuleData(int device, int instance, int partitions,
                            const char* parSize, int parSizeSize, const char* addr, int addrSize,
                            const char* data, int dataSize, const char* protect, int protectSize,
                            const char* encData, int encDataSize, const char* encProtect, int encProtectSize,
                            const char* encCtrl, int encCtrlSize, const std::string& instanceName);
+  // The region is named RegionName(regionName, device) and mapped onto "Buff128_DEV<device>".
   bool SetFromRegionInfo(const char* regionName, int device, int startPage, int startWord, int endPage,
                          int endWord);
+  // Stores "FromPage0Translation" to "FromPage7Translation" of the device's regions in its store.
   bool DoFromRegionTranslation(int device);
+
+  // ---- Extension: the library's own rules for the values a chain builder puts into the stores.
+  // The FROM: kFromPages pages of kFromPageWords words of kFromWordBits bits. The library's FROM
+  // code takes its geometry from here.
+  static constexpr int kFromPages = 8;
+  static constexpr int kFromPageWords = 16;
+  static constexpr int kFromWordBits = 8;
+
+  // The store names of the flags.
+  static const char* DeviceFlagName(GadroCbeFlag flag);
+  static const char* ChainFlagName(GadroCbeFlag flag);
+  // The header date ("Date" of the chain store), as a single-device program's header has it.
+  static std::string DateText();
+  // The name under which a FROM region is declared in the chain program: the name without blanks
+  // at either end, then "_DEV<device>".
+  static std::string RegionName(const std::string& regionName, int device);
+  // Empty when name can be declared in a STAPL program: a letter, then letters, digits and
+  // underscores, at most 32 characters, and no keyword, state or function name of the language.
+  // Otherwise what is wrong with it, in words.
+  static std::string StaplNameProblem(const std::string& name);
+  // The spelling that STAPL compares names by: names differing only in letter case are one name.
+  static std::string StaplNameKey(const std::string& name);
+  // A FROM word's place on the FROM, counted from page 0 word 0: a region covers the places from its
+  // start down to its end.
+  static int FromWordIndex(int page, int word);
+
+  // Reads the NVM data file of an instance of NVM module number module (its two low bits enter the
+  // addresses) into streams, as the single-device run lays it out. False when the file cannot be
+  // read or a partition lacks its data; error then holds why, naming the file (and the line).
+  static bool ReadPlainNvmStreams(const std::string& nvmFile, int module, GadroCbeNvmStreams& streams,
+                                  std::string& error);
+
+  // The most bytes a core data file of a die can hold: its lock row and mapRows rows of at most the
+  // wider of plainRowBits and encRowBits bits, each bit followed by at most as many blanks. 0 when
+  // the die gives no such counts (0 for each it lacks).
+  static std::size_t CoreDataMaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits);
+  // Reads the text of a core data file whose rows are handed over plain, as the single-device run
+  // reads it: mapRows array rows and rows of rowBits bits, where the die gives them (0: any). False
+  // with fault set when the text is no such file.
+  static bool ReadPlainCoreData(const std::string& text, std::size_t mapRows, std::size_t rowBits,
+                                GadroCbeCoreData& data, GadroCbeCoreDataFault& fault);
+
+  // "ChainPreIr", "ChainPostIr", "ChainPreDr", "ChainPostDr": the bypass padding of the device at
+  // position (0: nearest TDI) in a chain of deviceCount devices.
+  bool InsertChainPosition(ParameterMap* deviceStore, int position, int deviceCount);
+  // "ChainFromMask" (bit k: page k holds a region) and "ChainFromPage0Fill" to "ChainFromPage7Fill"
+  // (the statements that copy the region variables into "Buff128_DEV<device>", the opposite of the
+  // page translations) from the regions handed in so far for the device.
+  bool InsertFromRegionFill(ParameterMap* deviceStore, int device);
 
  private:
   GadroGenerator* m_generator;

@@ -1,16 +1,23 @@
 // FROM regions the chain builder hands in per device, named and mapped with a "_DEV" suffix.
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "GadroGenerator.h"
+#include "data/FromGeometry.h"
+#include "data/StaplName.h"
+#include "gadro/GadroCbeInterface.h"
+#include "host/ZelvoText.h"
 
 using RegionInfo = GadroGenerator::RegionInfo;
 
 namespace {
 constexpr std::size_t kMaxRegionName = 255;
-constexpr int kFromPages = 8;
-constexpr int kPageWords = 16;
+constexpr int kFromPages = gadroFrom::kPages;
+constexpr int kPageWords = gadroFrom::kWordsPerPage;
+constexpr int kWordBits = gadroFrom::kWordBits;
+
+std::string deviceSuffix(int device) { return "_DEV" + std::to_string(device); }
 
 bool onPage(int page, int word) { return page >= 0 && page < kFromPages && word >= 0 && word < kPageWords; }
 }  // namespace
@@ -24,18 +31,10 @@ bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, in
   // A region runs downwards from its start; an end above it would give a negative or wrong length.
   if (startPage < endPage || (startPage == endPage && startWord < endWord)) return false;
 
-  std::string name(regionName);
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!name.empty() && blank(name.back())) name.pop_back();
-  std::size_t first = 0;
-  while (first < name.size() && blank(name[first])) ++first;
-  name.erase(0, first);
-
-  const std::string suffix = "_DEV" + std::to_string(device);
   RegionInfo region;
-  region.SetName(name + suffix);
+  region.SetName(GadroCbeInterface::RegionName(regionName, device));
   region.AddRegionSpec(startPage, startWord, endPage, endWord);
-  region.GetMap("Buff128" + suffix);
+  region.GetMap("Buff128" + deviceSuffix(device));
 
   std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, true);
   if (regions == nullptr) return false;
@@ -77,3 +76,44 @@ bool GadroGenerator::gadroCbeInsertFromRegionInfo(const RegionInfo& region, cons
   }
   return false;
 }
+
+bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
+  const std::string buffer = "Buff128" + deviceSuffix(device);
+  unsigned mask = 0;
+  std::string fill[kFromPages];
+  if (const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, false)) {
+    for (const RegionInfo& region : *regions) {
+      // Region bits high to low over words high to low, the layout of the page translations.
+      int bit = region.GetBitLength() - 1;
+      for (const RegionInfo::RegionSpec& span : region.m_specs) {
+        const int low = GadroCbeInterface::FromWordIndex(span.m_endPage, span.m_endWord);
+        for (int at = GadroCbeInterface::FromWordIndex(span.m_startPage, span.m_startWord); at >= low;
+             --at, bit -= kWordBits) {
+          const int page = at / kPageWords;
+          const int word = at % kPageWords;
+          mask |= 1u << page;
+          fill[page] += buffer + "[" + std::to_string(word * kWordBits + kWordBits - 1) + ".." +
+                        std::to_string(word * kWordBits) + "] = " + region.GetName() + "[" + std::to_string(bit) +
+                        ".." + std::to_string(bit - kWordBits + 1) + "];\n";
+        }
+      }
+    }
+  }
+  char maskText[3];
+  std::snprintf(maskText, sizeof maskText, "%02X", mask);
+  bool stored = SetParameter("ChainFromMask", store, maskText);
+  for (int page = 0; page < kFromPages; ++page) {
+    stored = SetParameter("ChainFromPage" + std::to_string(page) + "Fill", store, fill[page]) && stored;
+  }
+  return stored;
+}
+
+std::string GadroCbeInterface::RegionName(const std::string& regionName, int device) {
+  return ZelvoTrim(regionName) + deviceSuffix(device);
+}
+
+std::string GadroCbeInterface::StaplNameProblem(const std::string& name) { return gadroStaplNameProblem(name); }
+
+std::string GadroCbeInterface::StaplNameKey(const std::string& name) { return gadroStaplNameKey(name); }
+
+int GadroCbeInterface::FromWordIndex(int page, int word) { return page * kPageWords + word; }

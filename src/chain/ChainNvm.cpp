@@ -1,9 +1,14 @@
 // NVM data the chain builder hands in per device: the stream texts are kept by pointer and
-// stored into the device's store when its "NVM_MODULE" loop is written.
+// stored into the device's store when its "NVM_MODULE" loop is written. The builder reads them
+// with ReadPlainNvmStreams, in the layout of the single-device run.
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "GadroGenerator.h"
+#include "chain/ChainValueText.h"
+#include "data/NvmLayout.h"
+#include "gadro/GadroCbeInterface.h"
 
 using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
 
@@ -15,11 +20,7 @@ bool GadroGenerator::InitCbeNvmModuleDatas(int deviceCount) {
   return m_cbeNvmModules != nullptr;
 }
 
-bool GadroGenerator::AddCbeNvmModuleData(int device, int instance, int partitions, const char* parSize,
-                                         int parSizeSize, const char* addr, int addrSize, const char* data,
-                                         int dataSize, const char* protect, int protectSize, const char* encData,
-                                         int encDataSize, const char* encProtect, int encProtectSize,
-                                         const char* encCtrl, int encCtrlSize, const std::string& instanceName) {
+bool GadroGenerator::AddCbeNvmModuleData(int device, cbeNvmModuleData record) {
   if (m_cbeNvmModules == nullptr || device < 0 || device > m_cbeDeviceCount) return false;
   std::unique_ptr<std::vector<cbeNvmModuleData>>& slot = m_cbeNvmModules[device];
   if (slot == nullptr) {
@@ -27,23 +28,18 @@ bool GadroGenerator::AddCbeNvmModuleData(int device, int instance, int partition
     if (slot == nullptr) return false;
   }
 
-  cbeNvmModuleData record;
-  record.m_instance = instance;
-  if (partitions > 0) record.m_numPartitions = partitions;
-  const auto keep = [](const char* text, int size, const char*& stream, int32_t& streamSize) {
-    if (text == nullptr) return;
-    stream = text;
-    streamSize = size;
+  if (record.m_numPartitions <= 0) record.m_numPartitions = -1;
+  const auto none = [](const char* text, int32_t& size) {
+    if (text == nullptr) size = -1;
   };
-  keep(parSize, parSizeSize, record.m_parSizeStream, record.m_parSizeStreamSize);
-  keep(addr, addrSize, record.m_addrStream, record.m_addrStreamSize);
-  keep(data, dataSize, record.m_dataStream, record.m_dataStreamSize);
-  keep(protect, protectSize, record.m_protectStream, record.m_protectStreamSize);
-  keep(encData, encDataSize, record.m_encDataStream, record.m_encDataStreamSize);
-  keep(encProtect, encProtectSize, record.m_encProtectStream, record.m_encProtectStreamSize);
-  keep(encCtrl, encCtrlSize, record.m_encCtrlStream, record.m_encCtrlStreamSize);
-  record.m_instanceName = instanceName;
-  slot->push_back(record);
+  none(record.m_addrStream, record.m_addrStreamSize);
+  none(record.m_parSizeStream, record.m_parSizeStreamSize);
+  none(record.m_protectStream, record.m_protectStreamSize);
+  none(record.m_dataStream, record.m_dataStreamSize);
+  none(record.m_encCtrlStream, record.m_encCtrlStreamSize);
+  none(record.m_encProtectStream, record.m_encProtectStreamSize);
+  none(record.m_encDataStream, record.m_encDataStreamSize);
+  slot->push_back(std::move(record));
   return true;
 }
 
@@ -90,4 +86,28 @@ bool GadroGenerator::isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules)
   for (const cbeNvmModuleData& record : *modules)
     if (record.m_dataStream != nullptr) return true;
   return false;
+}
+
+bool GadroCbeInterface::ReadPlainNvmStreams(const std::string& nvmFile, int module, GadroCbeNvmStreams& streams,
+                                            std::string& error) {
+  VeskNvmDataHandler reader;
+  if (!reader.ReadNvmDataFile(nvmFile.c_str())) {
+    error = reader.GetLastError();
+    return false;
+  }
+  GadroGenerator::nvmModuleData record;
+  if (!gadroAppendPlainNvmStreams(reader, module, record)) {
+    error = nvmFile + ": a partition lacks the data of its size";
+    return false;
+  }
+  const auto text = [](const gadroBitBuffer& bits, std::string& hex, int& size) {
+    hex = cbeHexLine(bits);
+    size = static_cast<int>(bits.GetBitCount());
+  };
+  streams.partitions = reader.GetNumOfNvmPartition();
+  text(record.m_parSizeStream, streams.parSize, streams.parSizeBits);
+  text(record.m_addrStream, streams.addr, streams.addrBits);
+  text(record.m_dataStream, streams.data, streams.dataBits);
+  text(record.m_protectStream, streams.protect, streams.protectBits);
+  return true;
 }

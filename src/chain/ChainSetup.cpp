@@ -3,6 +3,7 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
+#include "device/EarlySilicon.h"
 #include "device/gadroConfig.h"
 #include "gadroddf.h"
 #include "template/gadroDOMDoc.h"
@@ -30,8 +31,7 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
     gadroDdf loader;
     loaded = loader.loadDeviceData(this, m_parameters, m_versionMapping);
 
-    const std::string standard =
-        (!DefIsOptSupported("VERIFICATION") && gadroDefEquals("DIE", "KQ3T3F8")) ? "JESD71_ES" : "JESD71";
+    const std::string standard = gadroTemplateStandard();
     if (loaded) {
       const auto entry = m_algoTemplates.find(standard);
       // A device whose data name no template for its standard cannot be written.

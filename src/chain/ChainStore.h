@@ -3,15 +3,15 @@
 #include <string>
 
 #include "GadroGenerator.h"
+#include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroParameterMap.h"
 #include "host/ZelvoText.h"
-#include "template/rpParameter.h"
+#include "template/StoreLookup.h"
 
 // The entry's text, or null when the store or the name is absent.
 inline const std::string* cbeStoreText(const ParameterMap* store, const std::string& name) {
-  if (store == nullptr) return nullptr;
-  const auto entry = store->find(name);
-  return entry == store->end() ? nullptr : &entry->second.m_text;
+  const rpParameter* found = gadroFindParameter(store, name);
+  return found == nullptr ? nullptr : &found->m_text;
 }
 
 inline bool cbeStoreHas(const ParameterMap* store, const std::string& name) {
@@ -35,24 +35,19 @@ struct CbeFlags {
   bool writePassCode;
 };
 
-// The seven flags under the given names, in the order of CbeFlags; all clear without a store.
-inline CbeFlags cbeReadFlags(GadroGenerator& generator, ParameterMap* store, const char* const (&names)[7]) {
-  bool value[7] = {};
-  for (int i = 0; i < 7 && store != nullptr; ++i) value[i] = generator.FindParameterIsOne(store, names[i]);
-  return {value[0], value[1], value[2], value[3], value[4], value[5], value[6]};
+// The seven flags under the names nameOf gives, in the order of CbeFlags; all clear without a store.
+inline CbeFlags cbeReadFlags(GadroGenerator& generator, ParameterMap* store, const char* (*nameOf)(GadroCbeFlag)) {
+  bool value[eCbeFlagCount] = {};
+  for (int i = 0; i < eCbeFlagCount && store != nullptr; ++i)
+    value[i] = generator.FindParameterIsOne(store, nameOf(static_cast<GadroCbeFlag>(i)));
+  return {value[eCbeWriteSecHeader], value[eCbeWriteCore],   value[eCbeWriteFrom],    value[eCbeEncryptCore],
+          value[eCbeEncryptFrom],    value[eCbeWriteDmk],    value[eCbeWritePassCode]};
 }
 
 inline CbeFlags cbeDeviceFlags(GadroGenerator& generator, ParameterMap* store) {
-  static const char* const names[7] = {"bCbeWriteSecHeader", "bCbeWriteCore",   "bCbeWriteFrom",
-                                       "bCbeEncryptCore",    "bCbeEncryptFrom", "bCbeWriteDMK",
-                                       "bCbeWritePassCode"};
-  return cbeReadFlags(generator, store, names);
+  return cbeReadFlags(generator, store, &GadroCbeInterface::DeviceFlagName);
 }
 
 inline CbeFlags cbeChainFlags(GadroGenerator& generator, ParameterMap* store) {
-  static const char* const names[7] = {"bCbeChainHasSecHeaderData", "bCbeChainHasCoreData",
-                                       "bCbeChainHasFromData",      "bCbeChainHasEncryptCore",
-                                       "bCbeChainHasEncryptFrom",   "bCbeChainHasWriteDMK",
-                                       "bCbeChainHasPassCode"};
-  return cbeReadFlags(generator, store, names);
+  return cbeReadFlags(generator, store, &GadroCbeInterface::ChainFlagName);
 }

@@ -3,6 +3,7 @@
 
 #include "GadroGenerator.h"
 #include "data/DataScope.h"
+#include "data/FromGeometry.h"
 #include "data/gadroEncrypt.h"
 
 bool GadroGenerator::encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key) {
@@ -18,9 +19,8 @@ bool GadroGenerator::encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& imag
   });
 
   std::size_t position = image.size();
-  for (int page = 0; page < 8 && position > 0; ++page) {
-    const std::size_t maskIndex = static_cast<std::size_t>(8 - page);
-    if (maskIndex >= m_fromAddressMask.size() || m_fromAddressMask[maskIndex] != '1') continue;
+  for (int page = 0; page < gadroFrom::kPages && position > 0; ++page) {
+    if (!gadroFromPageSelected(m_fromAddressMask, page)) continue;
     engine.MakeKey(m_aesKey.get(), kGadroZeroChain, 16, 16);
     // The page's bytes, most significant first; a short image leaves the rest 0.
     for (int k = 0; k < 16; ++k) plain[k] = position > 0 ? image[--position] : 0;

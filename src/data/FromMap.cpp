@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "data/FromGeometry.h"
 #include "data/StaplName.h"
 #include "host/SysPrint.h"
 #include "template/gadroDOMDoc.h"
@@ -18,9 +19,10 @@
 using RegionInfo = GadroGenerator::RegionInfo;
 
 namespace {
-constexpr std::size_t kPageChars = 128;
-constexpr std::size_t kFromPages = 8;
-constexpr int kWordsPerPage = 16;
+// A page token holds one character per bit.
+constexpr std::size_t kPageChars = gadroFrom::kPageBits;
+constexpr std::size_t kFromPages = gadroFrom::kPages;
+constexpr int kWordsPerPage = gadroFrom::kWordsPerPage;
 
 std::vector<std::string> splitTokens(const std::string& text) {
   std::vector<std::string> tokens;
@@ -242,7 +244,7 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
       str2Buff(image, tokens[t]);
     }
     // An image without pages would declare an empty FROM image and program nothing.
-    if (image.m_bitCount == 0) {
+    if (image.GetBitCount() == 0) {
       SysPrintf("gadroFrom ERROR: FROM section %u holds no page: every page is absent (\"-\") or the section is "
                 "empty.\n",
                 sectionNumber);

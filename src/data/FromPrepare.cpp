@@ -8,7 +8,7 @@ using GadroErrorCode::GadroError_t;
 
 GadroError_t GadroGenerator::GadroPrepareFrom() {
   if (m_fromFilePages.empty()) return GadroErrorCode::eSuccess;
-  if (!SetParameter("FromSize", m_parameters, std::to_string(m_fromFilePages.front()->m_bitCount))) {
+  if (!SetParameter("FromSize", m_parameters, std::to_string(m_fromFilePages.front()->GetBitCount()))) {
     return GadroErrorCode::eSetParameterError;
   }
   if (!SetParameter("FromAddressMask", m_parameters, m_fromAddressMask)) return GadroErrorCode::eSetParameterError;
@@ -21,7 +21,7 @@ GadroError_t GadroGenerator::GadroPrepareFrom() {
     for (int i = 0; i < 1024 / 32; ++i) zeroImage.AppendBits(0, 32);
     gadroBitBuffer encrypted;
     if (!encryptFrom(encrypted, zeroImage, m_aesKeys.front())) return GadroErrorCode::eSetParameterError;
-    const HexString text(encrypted, static_cast<int>(encrypted.m_bitCount), "");
+    const HexString text(encrypted.GetBytes(), static_cast<int>(encrypted.GetBitCount()), "");
     if (!SetParameter("From", m_parameters, text.GetStr())) return GadroErrorCode::eSetParameterError;
   }
 
@@ -33,7 +33,7 @@ GadroError_t GadroGenerator::GadroPrepareFrom() {
     } else {
       std::snprintf(name, sizeof name, "From_%d", index);
     }
-    const HexString text(*image, static_cast<int>(image->m_bitCount), "");
+    const HexString text(image->GetBytes(), static_cast<int>(image->GetBitCount()), "");
     if (!SetParameter(name, m_parameters, text.GetStr())) return GadroErrorCode::eSetParameterError;
     ++index;
   }

@@ -5,51 +5,10 @@
 
 #include "GadroGenerator.h"
 #include "data/DataScope.h"
+#include "data/NvmLayout.h"
 #include "data/gadroEncrypt.h"
 
 using GadroErrorCode::GadroError_t;
-
-namespace {
-constexpr int kPageBytes = 128;
-
-void appendLsbFirst(gadroBitBuffer& stream, uint32_t value, int bits) {
-  for (int bit = 0; bit < bits; ++bit) stream.AppendBit(static_cast<int>((value >> bit) & 1U));
-}
-
-// A byte whose bits enter least significant first is stored unchanged when the stream is byte
-// aligned, which keeps large partitions cheap.
-void appendByteLsbFirst(gadroBitBuffer& stream, unsigned char value) {
-  if (stream.m_bitMask == 1) {
-    stream.push_back(value);
-    stream.m_bitCount += 8;
-  } else {
-    stream.AppendBits(gadroBitReverse(value), 8);
-  }
-}
-
-uint32_t partitionWords(int32_t size) {
-  const uint32_t rounded = (static_cast<uint32_t>(size) + kPageBytes - 1) / kPageBytes * kPageBytes;
-  return rounded / 4;
-}
-
-// Clear without giving the bytes back: the block buffers are refilled for every 128-bit block.
-void restart(gadroBitBuffer& buffer) {
-  buffer.clear();
-  buffer.m_bitMask = 1;
-  buffer.m_pendingByte = 0;
-  buffer.m_bitCount = 0;
-}
-
-// Room for extra more bytes, growing geometrically so that many small partitions stay linear.
-void reserveMore(gadroBitBuffer& stream, std::size_t extra) {
-  const std::size_t needed = stream.size() + extra;
-  if (needed > stream.capacity()) stream.reserve(std::max(needed, 2 * stream.capacity()));
-}
-
-bool partitionUsable(const VeskNvmPartitionInfo& info) {
-  return info.m_size >= 0 && (info.m_size == 0 || info.m_data != nullptr);
-}
-}  // namespace
 
 bool GadroGenerator::IsNvmEncrypted(const GadroParameterData& parameterData, int index) {
   return (parameterData.IsEncryptNvm(index) && m_programSecuredDev && !m_programSecuritySetting) ||
@@ -66,31 +25,12 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
   const int count = m_nvmDataHandler->GetNumOfNvmPartition();
   nvmModuleData& record = m_nvmModules.at(static_cast<std::size_t>(index));
   record.m_numPartitions = count;
-  const uint32_t moduleBits = (static_cast<uint32_t>(module) & 3U) << 20;
-
   if (!IsNvmEncrypted(parameterData, index)) {
-    for (int j = 0; j < count; ++j) {
-      const VeskNvmPartitionInfo* info = m_nvmDataHandler->GetNvmPartitionInfo(j);
-      if (info == nullptr) continue;
-      if (!partitionUsable(*info)) return GadroErrorCode::eNvmDataError;
-      appendLsbFirst(record.m_addrStream, moduleBits | static_cast<uint32_t>(info->m_address), 22);
-      if (j == count - 1) record.m_addrStream.AppendBits(0, 4);
-      appendLsbFirst(record.m_parSizeStream, partitionWords(info->m_size), 32);
-      record.m_protectStream.AppendBit(info->m_protect1);
-      record.m_protectStream.AppendBit(info->m_protect2);
-      record.m_protectStream.AppendBit(info->m_protect3);
-      for (int32_t b = 0; b < info->m_size; ++b) appendByteLsbFirst(record.m_dataStream, info->m_data[b]);
-      for (int32_t b = info->m_size; b % kPageBytes != 0; ++b) record.m_dataStream.AppendBits(0, 8);
-    }
-    // The SVF writer reads these streams before the template writer stores (and flushes) them:
-    // bits still waiting in a partial byte would read as 0 (protection codes, the last address).
-    record.m_addrStream.Flush();
-    record.m_parSizeStream.Flush();
-    record.m_protectStream.Flush();
-    record.m_dataStream.Flush();
-    return GadroErrorCode::eSuccess;
+    return gadroAppendPlainNvmStreams(*m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
+                                                                          : GadroErrorCode::eNvmDataError;
   }
 
+  const uint32_t moduleBits = gadroNvmModuleBits(module);
   if (m_aesKeys.empty()) return GadroErrorCode::eNvmNoAesKey;
   if (!loadAesKey(m_aesKeys.front())) return GadroErrorCode::eNvmDataError;
   gadroScopeExit releaseKey([this] { deleteAesKey(); });
@@ -101,14 +41,14 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
   for (int j = 0; j < count; ++j) {
     const VeskNvmPartitionInfo* info = m_nvmDataHandler->GetNvmPartitionInfo(j);
     if (info == nullptr) continue;
-    if (!partitionUsable(*info)) return GadroErrorCode::eNvmDataError;
+    if (!gadroNvmPartitionUsable(*info)) return GadroErrorCode::eNvmDataError;
     gadroEncrypt engine;
     engine.MakeKey(m_aesKey.get(), kGadroZeroChain, 16, 16);
     int32_t page = static_cast<int32_t>(moduleBits | static_cast<uint32_t>(info->m_address)) >> 8;
-    appendLsbFirst(record.m_parSizeStream, partitionWords(info->m_size), 32);
-    const std::size_t pages = (static_cast<std::size_t>(info->m_size) + kPageBytes - 1) / kPageBytes;
-    reserveMore(record.m_encDataStream, pages * 16 * 16);
-    reserveMore(record.m_encProtectStream, pages * 16);
+    gadroAppendLsbFirst(record.m_parSizeStream, gadroNvmPartitionWords(info->m_size), 32);
+    const std::size_t pages = (static_cast<std::size_t>(info->m_size) + kGadroNvmPageBytes - 1) / kGadroNvmPageBytes;
+    record.m_encDataStream.ReserveMore(pages * 16 * 16);
+    record.m_encProtectStream.ReserveMore(pages * 16);
     int offset = 0;
     while (offset < info->m_size) {
       for (int slot = 0; slot < 16; ++slot) {
@@ -118,7 +58,8 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
         gadroAppendBlock(record.m_encDataStream, cipher);
       }
       ++page;
-      restart(block);
+      // The block buffer is refilled for every 128-bit block: its allocation is kept.
+      block.Clear(true);
       block.AppendBit(info->m_protect1);
       block.AppendBit(info->m_protect2);
       block.AppendBit(info->m_protect3);
@@ -134,7 +75,7 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
 
 void GadroGenerator::gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsigned char* data, int& offset, int size,
                                              int address) {
-  restart(block);
+  block.Clear(true);
   int count = 0;
   for (int slot = 0; slot < 8; ++slot) {
     unsigned char byte = 0;
@@ -142,7 +83,7 @@ void GadroGenerator::gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsign
       byte = data[offset++];
       ++count;
     }
-    appendByteLsbFirst(block, byte);
+    block.AppendByteLsbFirst(byte);
   }
   // Stream bits 64..127 as one word, built at once because every NVM block passes here: the count
   // field (most significant bit first), the address (least significant first), one 0, then 1s.
@@ -150,7 +91,7 @@ void GadroGenerator::gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsign
   uint64_t tail = ((countField >> 2) & 1U) | (((countField >> 1) & 1U) << 1) | ((countField & 1U) << 2);
   tail |= (static_cast<uint64_t>(static_cast<uint32_t>(address)) & 0x3FFFFFU) << 3;
   tail |= ((uint64_t{1} << 38) - 1) << 26;
-  for (int b = 0; b < 8; ++b) appendByteLsbFirst(block, static_cast<unsigned char>(tail >> (8 * b)));
+  for (int b = 0; b < 8; ++b) block.AppendByteLsbFirst(static_cast<unsigned char>(tail >> (8 * b)));
   block.Flush();
 }
 
@@ -180,26 +121,19 @@ bool GadroGenerator::insertNvmParameters(int moduleIndex) {
       {&record.m_encDataStream, "NvmEncData", true},
   };
   for (const Stream& stream : streams) {
-    if (stream.buffer->m_bitCount == 0) continue;
+    if (stream.buffer->GetBitCount() == 0) continue;
     stream.buffer->Flush();
     SetBufferParameter(stream.compressed, m_parameters, stream.name, stream.buffer);
-    SetParameter(std::string(stream.name) + "StreamSize", m_parameters, std::to_string(stream.buffer->m_bitCount));
+    SetParameter(std::string(stream.name) + "StreamSize", m_parameters, std::to_string(stream.buffer->GetBitCount()));
   }
   return true;
 }
 
 bool GadroGenerator::IsAnyNvmInForm(bool encrypted) {
-  if (m_cbeUse) {
-    if (!m_cbeNvmModules) return false;
-    for (int device = 0; device <= m_cbeDeviceCount; ++device) {
-      const auto& modules = m_cbeNvmModules[static_cast<std::size_t>(device)];
-      if (modules && (encrypted ? isAnyEncNvm(modules.get()) : isAnyPlainNvm(modules.get()))) return true;
-    }
-    return false;
-  }
+  if (m_writerHooks) return m_writerHooks->AnyNvmInForm(encrypted);
   for (const nvmModuleData& module : m_nvmModules) {
     const gadroBitBuffer& data = encrypted ? module.m_encDataStream : module.m_dataStream;
-    if (data.m_bitCount != 0) return true;
+    if (data.GetBitCount() != 0) return true;
   }
   return false;
 }

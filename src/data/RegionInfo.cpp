@@ -4,12 +4,14 @@
 #include <string>
 
 #include "GadroGenerator.h"
+#include "data/FromGeometry.h"
 
 using RegionInfo = GadroGenerator::RegionInfo;
 
 namespace {
-constexpr int kFromPages = 8;
-constexpr int kWordsPerPage = 16;
+constexpr int kFromPages = gadroFrom::kPages;
+constexpr int kWordsPerPage = gadroFrom::kWordsPerPage;
+constexpr int kWordBits = gadroFrom::kWordBits;
 }  // namespace
 
 RegionInfo::RegionSpec::RegionSpec(int startPage, int startWord, int endPage, int endWord)
@@ -18,8 +20,8 @@ RegionInfo::RegionSpec::RegionSpec(int startPage, int startWord, int endPage, in
       m_endPage(endPage),
       m_endWord(endWord),
       m_bitLength(0),
-      m_pageBits(128),
-      m_wordBits(8) {
+      m_pageBits(gadroFrom::kPageBits),
+      m_wordBits(kWordBits) {
   if (startPage == endPage) {
     m_bitLength = (startWord - endWord) * m_wordBits + m_wordBits;
   } else {
@@ -101,9 +103,9 @@ void RegionInfo::ClearMap() {
 void RegionInfo::AddMappingCode(int page, int highWord, int lowWord, const std::string& mapName, int& bitCounter) {
   std::string lines;
   for (int word = highWord; word >= lowWord; --word) {
-    lines += m_name + "[" + std::to_string(bitCounter) + ".." + std::to_string(bitCounter - 7) + "] = " + mapName +
-             "[" + std::to_string(8 * word + 7) + ".." + std::to_string(8 * word) + "]; ";
-    bitCounter -= 8;
+    lines += m_name + "[" + std::to_string(bitCounter) + ".." + std::to_string(bitCounter - (kWordBits - 1)) + "] = " + mapName +
+             "[" + std::to_string(kWordBits * word + kWordBits - 1) + ".." + std::to_string(kWordBits * word) + "]; ";
+    bitCounter -= kWordBits;
   }
   if (page < 0 || page >= kFromPages) return;
   std::string& text = m_pageTranslations[static_cast<std::size_t>(page)];

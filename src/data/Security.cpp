@@ -6,6 +6,7 @@
 #include "data/DataScope.h"
 #include "data/gadroEncrypt.h"
 #include "device/gadroConfig.h"
+#include "frame/gadroHexDigit.h"
 #include "host/SysPrint.h"
 
 bool GadroGenerator::loadAesKey(const gadroBitBuffer& key) {
@@ -71,8 +72,8 @@ bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& paramet
   if (m_passKey) {
     std::string ukey;
     for (std::size_t i = 0; i < kGadroKeyBytes; ++i) {
-      ukey += HexString::nibble(m_passKey[i] >> 4);
-      ukey += HexString::nibble(m_passKey[i] & 0xF);
+      ukey += gadroHexDigit(m_passKey[i] >> 4);
+      ukey += gadroHexDigit(m_passKey[i]);
     }
     const bool stored = SetParameter("UKEY", m_parameters, ukey);
     gadroWipe(&ukey[0], ukey.size());
@@ -104,10 +105,10 @@ bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& paramet
         std::snprintf(kdataName, sizeof kdataName, "KDATA");
       }
       if (!singleKey) {
-        HexString dmk(key, static_cast<int>(key.m_bitCount), "");
+        HexString dmk(key.GetBytes(), static_cast<int>(key.GetBitCount()), "");
         if (!SetParameter(dmkName, m_parameters, dmk.GetStr())) return false;
       }
-      const HexString kdata(check, static_cast<int>(check.m_bitCount), "");
+      const HexString kdata(check.GetBytes(), static_cast<int>(check.GetBitCount()), "");
       if (!SetParameter(kdataName, m_parameters, kdata.GetStr())) return false;
       ++n;
     }

@@ -3,33 +3,29 @@
 
 #include <cstring>
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 
 #include "GadroGenerator.h"
 
 gadroBitBuffer::gadroBitBuffer() : m_bitMask(1), m_pendingByte(0), m_bitCount(0) {}
 
-namespace {
-
 // Each new bit enters at bit 7 and earlier ones move down, so a completed byte holds its first
 // bit at bit 0.
-inline void pushBit(gadroBitBuffer& buffer, bool bit) {
-  buffer.m_pendingByte >>= 1;
-  if (bit) buffer.m_pendingByte |= 0x80;
-  buffer.m_bitMask = static_cast<uint8_t>(buffer.m_bitMask << 1);
-  if (buffer.m_bitMask == 0) {
-    buffer.push_back(static_cast<unsigned char>(buffer.m_pendingByte));
-    buffer.m_pendingByte = 0;
-    buffer.m_bitMask = 1;
+void gadroBitBuffer::pushBit(bool bit) {
+  m_pendingByte >>= 1;
+  if (bit) m_pendingByte |= 0x80;
+  m_bitMask = static_cast<uint8_t>(m_bitMask << 1);
+  if (m_bitMask == 0) {
+    m_bytes.push_back(static_cast<unsigned char>(m_pendingByte));
+    m_pendingByte = 0;
+    m_bitMask = 1;
   }
 }
 
-}  // namespace
-
 void gadroBitBuffer::AppendBit(int bit) {
   ++m_bitCount;
-  pushBit(*this, bit != 0);
+  pushBit(bit != 0);
 }
 
 void gadroBitBuffer::AppendBits(uint32_t value, int n) {
@@ -39,21 +35,30 @@ void gadroBitBuffer::AppendBits(uint32_t value, int n) {
   // With no bits waiting, whole bytes land as their bit-reversed values, one push each.
   if (m_bitMask == 1 && n % 8 == 0) {
     for (int shift = n - 8; shift >= 0; shift -= 8)
-      push_back(gadroBitReverse(static_cast<unsigned char>(value >> shift)));
+      m_bytes.push_back(gadroBitReverse(static_cast<unsigned char>(value >> shift)));
     return;
   }
-  for (int i = n - 1; i >= 0; --i) pushBit(*this, ((value >> i) & 1u) != 0);
+  for (int i = n - 1; i >= 0; --i) pushBit(((value >> i) & 1u) != 0);
 }
 
 void gadroBitBuffer::AppendBytes(const unsigned char* bytes, int length) {
   if (bytes == nullptr || length <= 0) return;
   if (m_bitMask == 1) {
-    reserve(size() + static_cast<std::size_t>(length));
-    for (int i = 0; i < length; ++i) push_back(gadroBitReverse(bytes[i]));
+    m_bytes.reserve(m_bytes.size() + static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) m_bytes.push_back(gadroBitReverse(bytes[i]));
     m_bitCount += 8u * static_cast<uint32_t>(length);
     return;
   }
   for (int i = 0; i < length; ++i) AppendBits(bytes[i], 8);
+}
+
+void gadroBitBuffer::AppendByteLsbFirst(unsigned char value) {
+  if (m_bitMask == 1) {
+    m_bytes.push_back(value);
+    m_bitCount += 8;
+  } else {
+    AppendBits(gadroBitReverse(value), 8);
+  }
 }
 
 void gadroBitBuffer::Flush() {
@@ -62,16 +67,25 @@ void gadroBitBuffer::Flush() {
     m_pendingByte >>= 1;
     m_bitMask = static_cast<uint8_t>(m_bitMask << 1);
   }
-  push_back(static_cast<unsigned char>(m_pendingByte));
+  m_bytes.push_back(static_cast<unsigned char>(m_pendingByte));
   m_pendingByte = 0;
   m_bitMask = 1;
 }
 
-void gadroBitBuffer::Clear() {
-  std::vector<unsigned char>().swap(*this);
+void gadroBitBuffer::Clear(bool keepCapacity) {
+  if (keepCapacity) {
+    m_bytes.clear();
+  } else {
+    std::vector<unsigned char>().swap(m_bytes);
+  }
   m_bitMask = 1;
   m_pendingByte = 0;
   m_bitCount = 0;
+}
+
+void gadroBitBuffer::ReserveMore(std::size_t extra) {
+  const std::size_t needed = m_bytes.size() + extra;
+  if (needed > m_bytes.capacity()) m_bytes.reserve(std::max(needed, 2 * m_bytes.capacity()));
 }
 
 uint32_t gadroBitBuffer::ReadBits(unsigned hi, unsigned lo) const {
@@ -85,13 +99,13 @@ uint32_t gadroBitBuffer::ReadBits(unsigned hi, unsigned lo) const {
   uint64_t window = 0;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The SVF writer reads every row this way: one load where eight bytes are at hand.
-  if (first + sizeof window <= size()) {
-    std::memcpy(&window, data() + first, sizeof window);
+  if (first + sizeof window <= m_bytes.size()) {
+    std::memcpy(&window, m_bytes.data() + first, sizeof window);
   } else
 #endif
   {
-    for (std::size_t i = first; i <= last && i < size(); ++i)
-      window |= static_cast<uint64_t>((*this)[i]) << (8 * (i - first));
+    for (std::size_t i = first; i <= last && i < m_bytes.size(); ++i)
+      window |= static_cast<uint64_t>(m_bytes[i]) << (8 * (i - first));
   }
   const unsigned width = hi - lo + 1;
   window >>= lo % 8;
@@ -112,14 +126,7 @@ void gadroBufferToBlock(const gadroBitBuffer& buffer, unsigned char block[16]) {
 }
 
 void gadroAppendBlock(gadroBitBuffer& buffer, const unsigned char block[16]) {
-  // With no bits waiting the block's bytes land as they are, in reverse order, in one insert.
-  if (buffer.m_bitMask == 1) {
-    buffer.insert(buffer.end(), std::reverse_iterator<const unsigned char*>(block + 16),
-                  std::reverse_iterator<const unsigned char*>(block));
-    buffer.m_bitCount += 128;
-    return;
-  }
-  for (int i = 0; i < 16; ++i) buffer.AppendBits(gadroBitReverse(block[15 - i]), 8);
+  for (int i = 0; i < 16; ++i) buffer.AppendByteLsbFirst(block[15 - i]);
 }
 
 void GadroGenerator::str2Buff(gadroBitBuffer& buffer, const std::string& text) {

@@ -1,10 +1,12 @@
 #pragma once
 // Append-only bit sequence packed into bytes: stream bit i is bit (i mod 8) of byte (i div 8).
-// The completed bytes are the vector itself, so a buffer goes wherever a byte vector is expected.
+// The bytes and the partial byte change only through the append operations, so the bit count
+// always tells how many bits the bytes hold.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class gadroBitBuffer : public std::vector<unsigned char> {
+class gadroBitBuffer {
  public:
   gadroBitBuffer();
 
@@ -13,14 +15,32 @@ class gadroBitBuffer : public std::vector<unsigned char> {
   void AppendBits(uint32_t value, int n);
   // AppendBits(byte, 8) for each byte in order.
   void AppendBytes(const unsigned char* bytes, int length);
+  // The eight bits of value, bit 0 first: with no bits waiting the byte is stored as it is.
+  void AppendByteLsbFirst(unsigned char value);
   // Completes a partial byte with the waiting bits at its low end; the bit count is unchanged.
   void Flush();
-  void Clear();
+  // Back to the empty state; keepCapacity keeps the allocation for a buffer that is refilled often.
+  void Clear(bool keepCapacity = false);
+  // Room for extra more bytes, grown geometrically so that many small appends stay linear.
+  void ReserveMore(std::size_t extra);
   // Stream bits lo..hi as a number (bit lo least significant); 0 when lo > hi, when hi is past
   // the bit count or when the range is wider than 32 bits.
   uint32_t ReadBits(unsigned hi, unsigned lo) const;
 
-  uint8_t m_bitMask;
+  // Bits appended since construction or the last Clear, the waiting ones included.
+  uint32_t GetBitCount() const { return m_bitCount; }
+  // The completed bytes; bits still waiting for a full byte are not among them.
+  const std::vector<unsigned char>& GetBytes() const { return m_bytes; }
+  std::size_t size() const { return m_bytes.size(); }
+  bool empty() const { return m_bytes.empty(); }
+  unsigned char operator[](std::size_t index) const { return m_bytes[index]; }
+  const unsigned char* data() const { return m_bytes.data(); }
+
+ private:
+  void pushBit(bool bit);
+
+  std::vector<unsigned char> m_bytes;
+  uint8_t m_bitMask;  // one-hot: 1 when no bit waits, 2^k when k bits wait
   int32_t m_pendingByte;
   uint32_t m_bitCount;
 };

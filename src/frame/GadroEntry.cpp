@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "gadro/GadroVersion.h"
 #include "host/ObruVersion.h"
 
 namespace {
@@ -20,15 +21,15 @@ const char kComponentName[] = "kolverin";
 
 void registerVersion(const char* program) {
   ObruSetBuildProgram(program);
-  ObruSetBuildView("gadro 8.4 release");
+  ObruSetBuildView("gadro " GADRO_RELEASE_NAME " release");
   ObruSetBuildYear("2008");
-  ObruSetMajorNumber(8);
-  ObruSetMinorNumber(4);
-  ObruSetPatchNumber(0);
+  ObruSetMajorNumber(GADRO_VERSION_MAJOR);
+  ObruSetMinorNumber(GADRO_VERSION_MINOR);
+  ObruSetPatchNumber(GADRO_VERSION_PATCH);
   ObruSetCaptureNumber(0);
   ObruSetBuildNumber(0);
-  ObruSetExternalReleaseName("8.4");
-  ObruSetExternalReleaseNameAndNumber("8.4");
+  ObruSetExternalReleaseName(GADRO_RELEASE_NAME);
+  ObruSetExternalReleaseNameAndNumber(GADRO_RELEASE_NAME);
 }
 
 // The contained component counts its own initialisations, so repeated calls are harmless.

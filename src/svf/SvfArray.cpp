@@ -2,30 +2,14 @@
 #include <array>
 #include <cstring>
 
-#include "GadroGenerator.h"
-#include "svf/SvfText.h"
+#include "svf/SvfInputs.h"
 
 namespace {
-// The parameter's own block while it still holds one; once a STAPL file has turned it into text,
-// the generator member that it referred to, so that every SVF file of a run carries the data.
-const gadroBitBuffer* svfDataBlock(const rpParameter* parameter, const gadroBitBuffer& member) {
-  if (parameter == nullptr) return nullptr;
-  if (parameter->m_isBuffer != 0 && parameter->m_buffer != nullptr) return parameter->m_buffer;
-  return member.m_bitCount > 0 ? &member : nullptr;
-}
-
-// Writes "!Number of Rows" when the row count is known; returns the row count.
-int svfRowCount(const ParameterMap* store, svfTextOut& out) {
-  const rpParameter* rows = svfFindParameter(store, "NumberOfMapRows");
-  if (rows == nullptr) return 0;
+// Writes "!Number of Rows" when the row count is known.
+void svfRowCountLine(svfTextOut& out, const svfInputs& in) {
+  if (!in.rows) return;
   out.Put("!Number of Rows ");
-  out.Line(rows->m_text);
-  return svfDecimal(rows->m_text);
-}
-
-int svfTileCount(const ParameterMap* store) {
-  const rpParameter* tiles = svfFindParameter(store, "NumberOfSDTiles");
-  return tiles == nullptr ? 0 : svfDecimal(tiles->m_text);
+  out.Line(*in.rows);
 }
 
 void svfAddressIncrement(svfTextOut& out) {
@@ -119,20 +103,19 @@ void svfVerifyRowSteps(svfTextOut& out, bool programFile) {
 // A program or verify section: the rows of the block in their order, labelled counting down,
 // each followed by the steps of its section.
 void svfArraySection(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile,
-                     const ParameterMap* store, const gadroBitBuffer& arrayData) {
+                     const svfInputs& in) {
   out.OpenSection(verify ? form.verifyTag : form.programTag);
   if (form.initAes) svfInitAes(out);
   svfResetAddress(out);
   out.Line(verify ? "!Verify FPGA Array" : "!Programming FPGA Array");
-  const int rows = svfRowCount(store, out);
-  const int tiles = svfTileCount(store);
-  if (const gadroBitBuffer* block = svfDataBlock(svfFindParameter(store, "Data"), arrayData)) {
+  svfRowCountLine(out, in);
+  if (const gadroBitBuffer* block = in.arrayData) {
     int cursor = 0;
-    for (int row = rows; row-- > 0;) {
+    for (int row = in.rowCount; row-- > 0;) {
       out.Put("!Load FPGA Array data : Row ");
       out.Dec(row);
       out.End();
-      form.loadRow(out, block, cursor, tiles);
+      form.loadRow(out, block, cursor, in.tileCount);
       if (verify) {
         svfVerifyRowSteps(out, programFile);
       } else {
@@ -143,14 +126,12 @@ void svfArraySection(svfTextOut& out, const svfArrayForm& form, bool verify, boo
   out.CloseSection();
 }
 
-void svfRlockSection(svfTextOut& out, const svfArrayForm& form, const ParameterMap* store,
-                     const gadroBitBuffer& rlockPattern) {
+void svfRlockSection(svfTextOut& out, const svfArrayForm& form, const svfInputs& in) {
   out.OpenSection("! ZLV_TE_TAG Program Rlock");
-  const int tiles = svfTileCount(store);
-  if (const gadroBitBuffer* block = svfDataBlock(svfFindParameter(store, "rlockPattern"), rlockPattern)) {
+  if (const gadroBitBuffer* block = in.rlockPattern) {
     out.Line("!Load RLock data.");
     int cursor = 0;
-    form.loadRow(out, block, cursor, tiles);
+    form.loadRow(out, block, cursor, in.tileCount);
     for (const char* line : form.rlockProgram) out.Line(line);
     svfWaitNoop(out, "4E-3");
   }
@@ -158,66 +139,14 @@ void svfRlockSection(svfTextOut& out, const svfArrayForm& form, const ParameterM
 }
 }  // namespace
 
-void GadroGenerator::svf_loadPlainArrayRawData(const gadroBitBuffer* block, int& cursor, int tiles) {
-  svfTextOut out(m_svfText, m_progFile);
-  svfLoadPlainRow(out, block, cursor, tiles);
+void svfProgramArray(svfTextOut& out, const svfInputs& in) {
+  svfArraySection(out, in.encryptCore ? kEncArray : kPlainArray, false, false, in);
 }
 
-void GadroGenerator::svf_loadEncArrayRawData(const gadroBitBuffer* block, int& cursor, int tiles) {
-  svfTextOut out(m_svfText, m_progFile);
-  svfLoadEncRow(out, block, cursor, tiles);
+void svfVerifyArray(svfTextOut& out, const svfInputs& in, bool programFile) {
+  svfArraySection(out, in.encryptCore ? kEncArray : kPlainArray, true, programFile, in);
 }
 
-void GadroGenerator::svf_PlainProgramArray() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfArraySection(out, kPlainArray, false, false, m_parameters, m_arrayData);
-}
-
-void GadroGenerator::svf_EncProgramArray() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfArraySection(out, kEncArray, false, false, m_parameters, m_arrayData);
-}
-
-void GadroGenerator::svf_PlainVerifyArray(bool programFile) {
-  svfTextOut out(m_svfText, m_progFile);
-  svfArraySection(out, kPlainArray, true, programFile, m_parameters, m_arrayData);
-}
-
-void GadroGenerator::svf_EncVerifyArray(bool programFile) {
-  svfTextOut out(m_svfText, m_progFile);
-  svfArraySection(out, kEncArray, true, programFile, m_parameters, m_arrayData);
-}
-
-void GadroGenerator::svf_PlainProgramRlock() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfRlockSection(out, kPlainArray, m_parameters, m_rlockPattern);
-}
-
-void GadroGenerator::svf_EncProgramRlock() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfRlockSection(out, kEncArray, m_parameters, m_rlockPattern);
-}
-
-void GadroGenerator::svf_programArray() {
-  if (m_encryptCore) {
-    svf_EncProgramArray();
-  } else {
-    svf_PlainProgramArray();
-  }
-}
-
-void GadroGenerator::svf_verifyArray(bool programFile) {
-  if (m_encryptCore) {
-    svf_EncVerifyArray(programFile);
-  } else {
-    svf_PlainVerifyArray(programFile);
-  }
-}
-
-void GadroGenerator::svf_programRlock() {
-  if (m_encryptCore) {
-    svf_EncProgramRlock();
-  } else {
-    svf_PlainProgramRlock();
-  }
+void svfProgramRlock(svfTextOut& out, const svfInputs& in) {
+  svfRlockSection(out, in.encryptCore ? kEncArray : kPlainArray, in);
 }

@@ -1,90 +1,130 @@
-// Which SVF files are written for one STAPL file, in which order the operations run, the header.
+// Which SVF files are written for one STAPL file, what they read, in which order their sections
+// run, the header.
+#include <cstdlib>
+#include <iterator>
+
 #include "GadroGenerator.h"
+#include "device/EarlySilicon.h"
 #include "device/gadroConfig.h"
-#include "host/SysPrint.h"
-#include "svf/SvfText.h"
+#include "svf/SvfInputs.h"
+#include "template/StoreLookup.h"
 
-bool GadroGenerator::SkipVerify() {
-  return DefIsOptSupported("VERIFICATION") == 0 && gadroDefEquals("DIE", "KQ3T3F8");
+namespace {
+
+// Label, store name and the text written when the store has no such value.
+constexpr const char* kHeader[13][3] = {
+    {"! CREATOR: ", "ProgramName", "NA"},
+    {"! DEVICE: ", "DeviceName", "ZLV_DEV"},
+    {"! PACKAGE: ", "DevicePackage", "ZLV_DEV_PCK"},
+    {"! DATE: ", "Date", "NA"},
+    {"! IDCODE: ", "IDCODE", "00000000"},
+    {"! DESIGN: ", "DesignName", "NA"},
+    {"! CHECKSUM: ", "hexChecksum", "0000"},
+    {"! SECURITY: ", "Security", "Unknown"},
+    {"! ALG_VERSION: ", "AlgorithmVersion", "0"},
+    {"! MAP_VERSION: ", "MapVersion", "0"},
+    {"! TOOL_VERSION: ", "MinToolVersion", "0"},
+    {"! MAX_FREQ: ", "MaxTCKFreq", "0"},
+    {"! SILSIG: ", "usercode", "0"},
+};
+
+// Leading-integer conversion of a decimal text; 0 when it does not start with digits.
+int svfDecimal(const std::string& text) {
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(value);
 }
 
-void GadroGenerator::svfLine(const std::string& text) { svfTextOut(m_svfText, m_progFile).Line(text); }
+}  // namespace
 
-GadroErrorCode::GadroError_t GadroGenerator::svfGenerateD() {
+bool GadroGenerator::SkipVerify() { return gadroIsEarlySiliconFlow(); }
+
+std::vector<std::string> GadroGenerator::svfFileSuffixes() const {
   const std::string& device = m_parameterData.GetDeviceInfo().GetInDeviceName();
-  if (device == "KQ11T11F9" || device == "M1KQ11T11F9" || device == "M7KQ11T11F9") return GadroErrorCode::eSuccess;
-
-  const char* const programFiles[2] = {"EPV", "V"};
-  const char* const securityFiles[2] = {"E_K", "P_K"};
-  const char* const* suffixes = m_programSecuritySetting ? securityFiles : programFiles;
-  for (int i = 0; i < 2; ++i) {
-    svfGenerateFile(suffixes[i]);
-    // A lost SVF file would leave the user without the programming file asked for.
-    if (m_progFile.fail()) return GadroErrorCode::eWriteAlgoFileError;
-  }
-  return GadroErrorCode::eSuccess;
+  if (device == "KQ11T11F9" || device == "M1KQ11T11F9" || device == "M7KQ11T11F9") return {};
+  if (m_programSecuritySetting) return {"E_K", "P_K"};
+  return {"EPV", "V"};
 }
 
-void GadroGenerator::svfGenerateFile(const std::string& suffix) {
-  const std::string fileName = m_outputFileName + "_" + suffix + ".SVF";
-  gadroOpenOutputFile(fileName, gadroOutputHoldsKeys(true));
-  if (!m_progFile.is_open()) {
-    SysPrintf("ERROR: cannot create SVF file %s\n", fileName.c_str());
-    m_progFile.setstate(std::ios::failbit);
-    return;
-  }
-  m_svfText.clear();
-  m_svfText.reserve(2 * svfTextOut::kSpillSize);
-
-  svf_header();
-  svf_enable(suffix == "P_K");
-  if (suffix != "V") {
-    svf_erase();
-    svf_programURow();
-    svf_programFrom();
-    if (!SkipVerify()) svf_VerifyFrom();
-    svf_programArray();
-    svf_programNVM();
-    if (!SkipVerify()) {
-      svf_verifyArray(true);
-      if (!m_programSecuredDev) svf_verifyNVM();
-    }
-    svf_programRlock();
-    if (suffix != "E_K") svf_programSec();
-  } else {
-    svf_VerifyFrom();
-    svf_verifyArray(false);
-    if (!m_programSecuredDev) svf_verifyNVM();
-  }
-  svf_disable();
-
-  svfTextOut(m_svfText, m_progFile).Spill();
-  m_progFile.close();
-  if (m_progFile.fail()) SysPrintf("ERROR: cannot write SVF file %s\n", fileName.c_str());
-  // The buffer of a large die would otherwise stay allocated for the rest of the generation.
-  std::string().swap(m_svfText);
-}
-
-void GadroGenerator::svf_header() {
-  static const char* const kHeader[13][3] = {
-      {"! CREATOR: ", "ProgramName", "NA"},
-      {"! DEVICE: ", "DeviceName", "ZLV_DEV"},
-      {"! PACKAGE: ", "DevicePackage", "ZLV_DEV_PCK"},
-      {"! DATE: ", "Date", "NA"},
-      {"! IDCODE: ", "IDCODE", "00000000"},
-      {"! DESIGN: ", "DesignName", "NA"},
-      {"! CHECKSUM: ", "hexChecksum", "0000"},
-      {"! SECURITY: ", "Security", "Unknown"},
-      {"! ALG_VERSION: ", "AlgorithmVersion", "0"},
-      {"! MAP_VERSION: ", "MapVersion", "0"},
-      {"! TOOL_VERSION: ", "MinToolVersion", "0"},
-      {"! MAX_FREQ: ", "MaxTCKFreq", "0"},
-      {"! SILSIG: ", "usercode", "0"},
+void GadroGenerator::svfGatherInputs(svfInputs& in) {
+  auto stored = [this](const char* name) { return gadroFindParameter(m_parameters, name); };
+  auto text = [&](const char* name) -> std::optional<std::string> {
+    const rpParameter* value = stored(name);
+    return value != nullptr ? std::optional<std::string>(value->m_text) : std::nullopt;
   };
-  svfTextOut out(m_svfText, m_progFile);
-  for (const auto& row : kHeader) {
-    out.Put(row[0]);
-    out.Line(GetStrParameterVal(row[1], row[2]));
+  auto bits = [&](const char* name) -> const gadroBitBuffer* {
+    const rpParameter* value = stored(name);
+    return value != nullptr && value->m_isBuffer != 0 ? value->m_buffer : nullptr;
+  };
+
+  in.header.clear();
+  for (const auto& row : kHeader) in.header.push_back(GetStrParameterVal(row[1], row[2]));
+  in.idcode = GetStrParameterVal("IDCODE", "00000000");
+  in.idmask = GetStrParameterVal("IDMASK", "00000000");
+  in.ulock = GetStrParameterVal("ULOCK", "");
+  in.usercode = GetStrParameterVal("usercode", "0");
+  in.hexChecksum = GetStrParameterVal("hexChecksum", "ffff");
+  in.ch7DesignName = GetStrParameterVal("ch7DesignName", "fffffffffffffffff");
+  in.kdata = text("KDATA");
+  in.fromAddressMask = text("FromAddressMask");
+  in.rows = text("NumberOfMapRows");
+  in.rowCount = in.rows ? svfDecimal(*in.rows) : 0;
+  in.tileCount = svfDecimal(GetStrParameterVal("NumberOfSDTiles", ""));
+  in.dataParameter = stored("Data") != nullptr;
+
+  in.arrayData = bits("Data");
+  in.rlockPattern = bits("rlockPattern");
+  // Each file of a split run programs the first image of its own STAPL file.
+  in.fromImage = nullptr;
+  if (!m_fromPages.empty()) {
+    in.fromImage = !m_fromFilePages.empty() && m_fromFilePages.front() != nullptr ? m_fromFilePages.front()
+                                                                                  : &m_fromPages.front();
+  }
+  in.nvmModules = &m_nvmModules;
+  in.passKey = m_passKey ? m_passKey.get() : nullptr;
+  // A single-key device derives its key itself; the derived key never goes into a file.
+  in.designKey = m_aesKeys.empty() || IsSingleKeyDevice() ? nullptr : &m_aesKeys.front();
+
+  in.encryptCore = m_encryptCore;
+  in.encryptFrom = m_encryptFrom;
+  in.securedDevice = m_programSecuredDev;
+  in.securitySetting = m_programSecuritySetting;
+  in.skipVerify = SkipVerify();
+  in.earlySiliconDie = gadroIsEarlySiliconDie();
+  in.noEncryptedFromVerify = gadroDefEquals("DIE", "KP2T2F5");
+  in.korvas = gadroDefEquals("FAM_MKT", "KORVAS");
+  in.designKeyCheckOnEnable = DefIsOptSupported("HIGH_SECURITY_FLOW") == 0 && DefIsOptSupported("CORE_INSTANTIATION") != 0;
+}
+
+void svfFileSections(svfTextOut& out, const svfInputs& in, const std::string& suffix) {
+  svfHeader(out, in);
+  svfEnable(out, in, suffix == "P_K");
+  if (suffix != "V") {
+    svfErase(out, in);
+    svfProgramURow(out, in);
+    svfProgramFrom(out, in);
+    if (!in.skipVerify) svfVerifyFrom(out, in);
+    svfProgramArray(out, in);
+    svfProgramNvm(out, in);
+    if (!in.skipVerify) {
+      svfVerifyArray(out, in, true);
+      if (!in.securedDevice) svfVerifyNvm(out, in);
+    }
+    svfProgramRlock(out, in);
+    if (suffix != "E_K") svfProgramSec(out, in);
+  } else {
+    svfVerifyFrom(out, in);
+    svfVerifyArray(out, in, false);
+    if (!in.securedDevice) svfVerifyNvm(out, in);
+  }
+  svfDisable(out);
+}
+
+void svfHeader(svfTextOut& out, const svfInputs& in) {
+  for (std::size_t i = 0; i < in.header.size() && i < std::size(kHeader); ++i) {
+    out.Put(kHeader[i][0]);
+    out.Line(in.header[i]);
   }
   out.End();
   out.End();

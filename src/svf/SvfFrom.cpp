@@ -1,7 +1,5 @@
 // Programming and verification of the FROM pages, plain or encrypted.
-#include "GadroGenerator.h"
-#include "device/gadroConfig.h"
-#include "svf/SvfText.h"
+#include "svf/SvfInputs.h"
 
 namespace {
 // Page k is selected when the mask character at position 8 - k is "1" ("#" is position 0).
@@ -21,14 +19,6 @@ void svfPutBytesDown(svfTextOut& out, const gadroBitBuffer& data, long last, std
   out.Put("SDR 128 TDI (");
   for (long i = 0; i < 16; ++i) out.Hex(svfFromByte(data, last - i), 2);
   out.Line(end);
-}
-
-// The FROM image programmed by this SVF file: the first image of the STAPL file being written, so
-// that each file of a split run programs its own image; the run's first image otherwise.
-const gadroBitBuffer& svfFromImage(const std::list<gadroBitBuffer>& runImages,
-                                   const std::vector<gadroBitBuffer*>& fileImages) {
-  if (!fileImages.empty() && fileImages.front() != nullptr) return *fileImages.front();
-  return runImages.front();
 }
 
 void svfFromProgramStep(svfTextOut& out) {
@@ -90,17 +80,15 @@ constexpr svfFromForm kEncVerifyFrom{"! ZLV_TE_TAG enc_verify_from", true, true}
 
 // A FROM section. Plain pages lie in the image from its end downwards, encrypted pages (two blocks
 // each) from its start upwards; both are visited in ascending page order.
-void svfFromSection(svfTextOut& out, const svfFromForm& form, const ParameterMap* store,
-                    const std::list<gadroBitBuffer>& runImages, const std::vector<gadroBitBuffer*>& fileImages) {
+void svfFromSection(svfTextOut& out, const svfFromForm& form, const svfInputs& in) {
   out.OpenSection(form.tag);
-  const rpParameter* mask = svfFindParameter(store, "FromAddressMask");
-  if (mask != nullptr && !runImages.empty()) {
+  if (in.fromAddressMask && in.fromImage != nullptr) {
     if (form.verify) out.Line("ENDIR IRPAUSE;");
-    const gadroBitBuffer& data = svfFromImage(runImages, fileImages);
+    const gadroBitBuffer& data = *in.fromImage;
     long plainLast = static_cast<long>(data.size()) - 1;
     long encFirst = 0;
     for (int page = 0; page < 8; ++page) {
-      if (!svfPageSelected(mask->m_text, page)) continue;
+      if (!svfPageSelected(*in.fromAddressMask, page)) continue;
       if (form.encrypted) {
         svfEncFromPage(out, data, encFirst, form.verify);
         encFirst += 32;
@@ -124,38 +112,14 @@ void svfFromPageAddress(svfTextOut& out, int page) {
   out.Line(");");
 }
 
-void GadroGenerator::svf_PlainProgramFrom() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfFromSection(out, kPlainProgramFrom, m_parameters, m_fromPages, m_fromFilePages);
+void svfProgramFrom(svfTextOut& out, const svfInputs& in) {
+  svfFromSection(out, in.encryptFrom ? kEncProgramFrom : kPlainProgramFrom, in);
 }
 
-void GadroGenerator::svf_EncProgramFrom() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfFromSection(out, kEncProgramFrom, m_parameters, m_fromPages, m_fromFilePages);
-}
-
-void GadroGenerator::svf_PlainVerifyFrom() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfFromSection(out, kPlainVerifyFrom, m_parameters, m_fromPages, m_fromFilePages);
-}
-
-void GadroGenerator::svf_EncVerifyFrom() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfFromSection(out, kEncVerifyFrom, m_parameters, m_fromPages, m_fromFilePages);
-}
-
-void GadroGenerator::svf_programFrom() {
-  if (m_encryptFrom) {
-    svf_EncProgramFrom();
-  } else {
-    svf_PlainProgramFrom();
-  }
-}
-
-void GadroGenerator::svf_VerifyFrom() {
-  if (!m_encryptFrom) {
-    svf_PlainVerifyFrom();
-  } else if (!gadroDefEquals("DIE", "KP2T2F5")) {
-    svf_EncVerifyFrom();
+void svfVerifyFrom(svfTextOut& out, const svfInputs& in) {
+  if (!in.encryptFrom) {
+    svfFromSection(out, kPlainVerifyFrom, in);
+  } else if (!in.noEncryptedFromVerify) {
+    svfFromSection(out, kEncVerifyFrom, in);
   }
 }

@@ -1,6 +1,5 @@
 // Programming of the NVM modules, plain or encrypted, and the one section that verifies them all.
-#include "GadroGenerator.h"
-#include "svf/SvfText.h"
+#include "svf/SvfInputs.h"
 
 namespace {
 // The 35-bit address register: the 22-bit partition address in bits 13 to 34, bit 12 set.
@@ -38,32 +37,17 @@ void svfStreamBlockStatement(svfTextOut& out, const gadroBitBuffer& stream, unsi
   out.Line(");");
   cursor += 128;
 }
-}  // namespace
 
 // The secured-device flag chooses the form, unless the module holds data in one form only: a
 // secured device may carry plain modules, and a single-key device encrypted ones without being
 // secured. Shifting the other form would program zeros from streams the module does not have.
-static bool svfNvmEncrypted(const GadroGenerator::nvmModuleData& module, bool securedDevice) {
-  const bool plain = module.m_dataStream.m_bitCount > 0;
-  const bool encrypted = module.m_encDataStream.m_bitCount > 0;
+bool svfNvmEncrypted(const GadroGenerator::nvmModuleData& module, bool securedDevice) {
+  const bool plain = module.m_dataStream.GetBitCount() > 0;
+  const bool encrypted = module.m_encDataStream.GetBitCount() > 0;
   return plain == encrypted ? securedDevice : encrypted;
 }
 
-void GadroGenerator::svf_programNVM() {
-  for (std::size_t i = 0; i < m_nvmModules.size(); ++i) {
-    if (m_nvmModules[i].m_numPartitions <= 0) continue;
-    if (svfNvmEncrypted(m_nvmModules[i], m_programSecuredDev)) {
-      svf_EncProgramNVM(static_cast<int>(i));
-    } else {
-      svf_PlainProgramNVM(static_cast<int>(i));
-    }
-  }
-}
-
-void GadroGenerator::svf_PlainProgramNVM(int moduleIndex) {
-  if (moduleIndex < 0 || static_cast<std::size_t>(moduleIndex) >= m_nvmModules.size()) return;
-  const nvmModuleData& module = m_nvmModules[static_cast<std::size_t>(moduleIndex)];
-  svfTextOut out(m_svfText, m_progFile);
+void svfPlainProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& module, std::size_t moduleIndex) {
   out.OpenSection("! ZLV_TE_TAG program_nvm_" + std::to_string(moduleIndex));
   unsigned addrCursor = 0, sizeCursor = 0, protectCursor = 0, dataCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
@@ -90,7 +74,7 @@ void GadroGenerator::svf_PlainProgramNVM(int moduleIndex) {
         out.Line("RUNTEST IDLE 10000E-6 SEC;");
         svfPutNvmProtect(out, protect);
         out.Line(" TDO (00) MASK (1C);");
-        svf_wait_noop("10E-3");
+        svfWaitNoop(out, "10E-3");
       }
     }
     addrCursor += 22;
@@ -100,10 +84,7 @@ void GadroGenerator::svf_PlainProgramNVM(int moduleIndex) {
   out.CloseSection();
 }
 
-void GadroGenerator::svf_EncProgramNVM(int moduleIndex) {
-  if (moduleIndex < 0 || static_cast<std::size_t>(moduleIndex) >= m_nvmModules.size()) return;
-  const nvmModuleData& module = m_nvmModules[static_cast<std::size_t>(moduleIndex)];
-  svfTextOut out(m_svfText, m_progFile);
+void svfEncProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& module, std::size_t moduleIndex) {
   out.OpenSection("! ZLV_TE_TAG program_nvm_enc_" + std::to_string(moduleIndex));
   unsigned sizeCursor = 0, dataCursor = 0, protectCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
@@ -126,19 +107,34 @@ void GadroGenerator::svf_EncProgramNVM(int moduleIndex) {
       svfStreamBlockStatement(out, module.m_encProtectStream, protectCursor);
       out.Line("RUNTEST IDLE 3 TCK;");
       out.Line("RUNTEST IDLE 10000E-6 SEC;");
-      svf_wait_noop("10E-3");
+      svfWaitNoop(out, "10E-3");
     }
     sizeCursor += 32;
   }
   out.CloseSection();
 }
 
-void GadroGenerator::svf_verifyNVM() {
-  svfTextOut out(m_svfText, m_progFile);
+}  // namespace
+
+void svfProgramNvm(svfTextOut& out, const svfInputs& in) {
+  if (in.nvmModules == nullptr) return;
+  for (std::size_t i = 0; i < in.nvmModules->size(); ++i) {
+    const GadroGenerator::nvmModuleData& module = (*in.nvmModules)[i];
+    if (module.m_numPartitions <= 0) continue;
+    if (svfNvmEncrypted(module, in.securedDevice)) {
+      svfEncProgramNvm(out, module, i);
+    } else {
+      svfPlainProgramNvm(out, module, i);
+    }
+  }
+}
+
+void svfVerifyNvm(svfTextOut& out, const svfInputs& in) {
   out.OpenSection("! ZLV_TE_TAG verify_nvm");
-  for (const nvmModuleData& module : m_nvmModules) {
+  for (std::size_t i = 0; in.nvmModules != nullptr && i < in.nvmModules->size(); ++i) {
+    const GadroGenerator::nvmModuleData& module = (*in.nvmModules)[i];
     // Encrypted data cannot be read back for comparison; such a module has no plain stream.
-    if (svfNvmEncrypted(module, m_programSecuredDev)) continue;
+    if (svfNvmEncrypted(module, in.securedDevice)) continue;
     unsigned addrCursor = 0, sizeCursor = 0, dataCursor = 0;
     for (int partition = 0; partition < module.m_numPartitions; ++partition) {
       const uint32_t address = module.m_addrStream.ReadBits(addrCursor + 21, addrCursor);

@@ -1,12 +1,7 @@
 // Entry into and exit from programming mode, the wait-and-poll step, erase and the security section.
-#include "GadroGenerator.h"
-#include "device/gadroConfig.h"
-#include "svf/SvfText.h"
+#include "svf/SvfInputs.h"
 
-void GadroGenerator::svf_enable(bool programKey) {
-  const std::string idcode = GetStrParameterVal("IDCODE", "00000000");
-  const std::string idmask = GetStrParameterVal("IDMASK", "00000000");
-  svfTextOut out(m_svfText, m_progFile);
+void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey) {
   out.Line("ENDIR IRPAUSE;");
   out.Line("ENDDR DRPAUSE;");
   out.Line("!Set TCK to 4MHz");
@@ -17,12 +12,12 @@ void GadroGenerator::svf_enable(bool programKey) {
   out.Line("!Check IDCODE");
   out.Line("SIR 8 TDI (0F);");
   out.Put("SDR 32 TDI (00000000) TDO (");
-  out.Put(idcode);
-  if (SkipVerify()) {
+  out.Put(in.idcode);
+  if (in.skipVerify) {
     out.Line(");");
   } else {
     out.Put(") MASK (");
-    out.Put(idmask);
+    out.Put(in.idmask);
     out.Line(");");
   }
   out.CloseSection();
@@ -37,17 +32,15 @@ void GadroGenerator::svf_enable(bool programKey) {
   out.Line("SDR 18 TDI (00000) TDO (30000) MASK (10000);");
   out.End();
 
-  if (m_passKey && !programKey) {
-    svf_match_ukey();
-  } else if ((DefIsOptSupported("HIGH_SECURITY_FLOW") == 0 && DefIsOptSupported("CORE_INSTANTIATION") != 0) ||
-             m_encryptCore || m_encryptFrom) {
-    svf_match_dmk();
+  if (in.passKey != nullptr && !programKey) {
+    svfMatchUkey(out, in);
+  } else if (in.designKeyCheckOnEnable || in.encryptCore || in.encryptFrom) {
+    svfMatchDmk(out, in);
   }
   out.CloseSection();
 }
 
-void GadroGenerator::svf_disable() {
-  svfTextOut out(m_svfText, m_progFile);
+void svfDisable(svfTextOut& out) {
   out.OpenSection("! ZLV_TE_TAG disable");
   out.Line("!Exit programming mode");
   out.Line("SIR 8 TDI (81);");
@@ -81,32 +74,16 @@ void svfInitAes(svfTextOut& out) {
   out.Line("RUNTEST IDLE 1E-3 SEC;");
 }
 
-void GadroGenerator::svf_wait_noop(const std::string& seconds) {
-  svfTextOut out(m_svfText, m_progFile);
-  svfWaitNoop(out, seconds);
-}
-
-void GadroGenerator::svf_resetAddress() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfResetAddress(out);
-}
-
-void GadroGenerator::svf_initAes() {
-  svfTextOut out(m_svfText, m_progFile);
-  svfInitAes(out);
-}
-
-void GadroGenerator::svf_erase() {
+void svfErase(svfTextOut& out, const svfInputs& in) {
   uint32_t eraseWord = 0x4000;
-  if (m_passKey) eraseWord |= 0x000E;
-  if (svfFindParameter(m_parameters, "Data") != nullptr) eraseWord |= 0x0001;
-  if (svfFindParameter(m_parameters, "FromAddressMask") != nullptr) {
-    const std::string mask = GetStrParameterVal("FromAddressMask", "");
+  if (in.passKey != nullptr) eraseWord |= 0x000E;
+  if (in.dataParameter) eraseWord |= 0x0001;
+  if (in.fromAddressMask) {
+    const std::string& mask = *in.fromAddressMask;
     for (std::size_t j = 1; j <= 8 && j < mask.size(); ++j) {
       if (mask[j] == '1') eraseWord |= 1u << (23 - j);
     }
   }
-  svfTextOut out(m_svfText, m_progFile);
   out.OpenSection("! ZLV_TE_TAG erase");
   out.Line("!Erase");
   out.Line("SIR 8 TDI (85);");
@@ -114,19 +91,18 @@ void GadroGenerator::svf_erase() {
   out.Hex(eraseWord, 6);
   out.Line(");");
   out.Line("RUNTEST IDLE 3 TCK;");
-  svfWaitNoop(out, gadroDefEquals("DIE", "KQ3T3F8") ? "110" : "25");
+  svfWaitNoop(out, in.earlySiliconDie ? "110" : "25");
   out.CloseSection();
 }
 
-void GadroGenerator::svf_programSec() {
-  svfTextOut out(m_svfText, m_progFile);
+void svfProgramSec(svfTextOut& out, const svfInputs& in) {
   out.OpenSection("! ZLV_TE_TAG program_sec");
-  if (m_passKey) {
-    svf_write_ukey();
-    svf_match_ukey();
-    svf_write_dmk();
-    if (!SkipVerify()) svf_match_dmk();
-    svf_write_ulock();
+  if (in.passKey != nullptr) {
+    svfWriteUkey(out, in);
+    svfMatchUkey(out, in);
+    svfWriteDmk(out, in);
+    if (!in.skipVerify) svfMatchDmk(out, in);
+    svfWriteUlock(out, in);
   }
   out.CloseSection();
 }

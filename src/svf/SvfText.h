@@ -1,20 +1,25 @@
 #pragma once
-// Buffered text output of the SVF writer. SVF files of a large die run to tens of megabytes, so
-// lines are formatted into one reusable buffer that goes to the stream in large pieces.
+// Buffered text output of one SVF file. SVF files of a large die run to tens of megabytes, so
+// lines are formatted into one reusable buffer that goes to the file's own stream in large pieces.
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "gadro/GadroParameterMap.h"
-#include "template/rpParameter.h"
+#include "frame/gadroHexDigit.h"
+#include "template/OutputRun.h"
+
+// Ends the writing of a file: its run was stopped by another writer, or its stream failed.
+struct svfWriteEnded {};
 
 class svfTextOut {
  public:
   static constexpr std::size_t kSpillSize = 1 << 16;
 
-  svfTextOut(std::string& text, std::ofstream& file) : m_text(text), m_file(file) {}
+  // run, when given, is checked at each spill so that a failure elsewhere ends this file too.
+  explicit svfTextOut(std::ostream& file, const gadroOutputRun* run = nullptr) : m_file(file), m_run(run) {
+    m_text.reserve(2 * kSpillSize);
+  }
 
   // One statement or comment line.
   void Line(std::string_view line) {
@@ -40,10 +45,7 @@ class svfTextOut {
     HexAt(&m_text[start], value, digits);
   }
   static void HexAt(char* out, uint64_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-      out[i] = "0123456789ABCDEF"[value & 0xF];
-      value >>= 4;
-    }
+    gadroWriteHex(out, value, digits);
   }
   // Room for n more characters, returned for the caller to fill: the data loops of a row claim
   // the whole row at once and write their lines in place.
@@ -71,14 +73,18 @@ class svfTextOut {
     m_text.push_back('\n');
     if (m_text.size() >= kSpillSize) Spill();
   }
+  // Throws svfWriteEnded when the run is stopped or the stream has failed.
   void Spill() {
+    if (m_run != nullptr && m_run->Stopped()) throw svfWriteEnded();
     if (!m_text.empty()) m_file.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
     m_text.clear();
+    if (m_file.fail()) throw svfWriteEnded();
   }
 
  private:
-  std::string& m_text;
-  std::ofstream& m_file;
+  std::string m_text;
+  std::ostream& m_file;
+  const gadroOutputRun* m_run;
 };
 
 // Steps that several sections share.
@@ -88,18 +94,3 @@ void svfResetAddress(svfTextOut& out);
 void svfInitAes(svfTextOut& out);
 // The comment naming FROM page page and the statements that select it.
 void svfFromPageAddress(svfTextOut& out, int page);
-
-// The entry of name in the store, or null (also for a missing store).
-inline const rpParameter* svfFindParameter(const ParameterMap* store, const char* name) {
-  if (store == nullptr) return nullptr;
-  auto it = store->find(name);
-  return it == store->end() ? nullptr : &it->second;
-}
-
-// Leading-integer conversion of a decimal text; 0 when it does not start with digits.
-inline int svfDecimal(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(value);
-}

@@ -9,6 +9,8 @@
 
 #include "GadroGenerator.h"
 #include "device/gadroConfig.h"
+#include "template/HeaderDate.h"
+#include "template/StoreLookup.h"
 #include "template/gadroDOMDoc.h"
 
 namespace {
@@ -50,20 +52,21 @@ std::string TodayText() {
 
 }  // namespace
 
+std::string gadroTodayText() { return TodayText(); }
+
 uint16_t GadroGenerator::ComputeDesignChecksum() const {
   // Remainder of the array data, last byte first and most significant bit first, divided by the
   // polynomial; no initial value, no appended zero bits.
   uint16_t reg = 0;
-  for (auto byte = m_arrayData.rbegin(); byte != m_arrayData.rend(); ++byte) {
+  for (auto byte = m_arrayData.GetBytes().rbegin(); byte != m_arrayData.GetBytes().rend(); ++byte) {
     reg = static_cast<uint16_t>(kRemainderTable[reg >> 8] ^ ((reg & 0xFF) << 8) ^ *byte);
   }
   return reg;
 }
 
 const char* GadroGenerator::GetDesignChecksum() {
-  if (m_parameters == nullptr) return nullptr;
-  const auto found = m_parameters->find("hexChecksum");
-  return found != m_parameters->end() ? found->second.m_text.c_str() : nullptr;
+  const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");
+  return found != nullptr ? found->m_text.c_str() : nullptr;
 }
 
 void GadroGenerator::GetCh7DesignName(std::string& out, const std::string& designName) {
@@ -73,7 +76,7 @@ void GadroGenerator::GetCh7DesignName(std::string& out, const std::string& desig
   for (std::size_t i = used; i-- > 0;) bits.AppendBits(static_cast<unsigned char>(designName[i]) & 0x7F, 7);
   for (std::size_t i = used; i < kChars; ++i) bits.AppendBits(' ', 7);
   bits.Flush();
-  out = HexString(bits, static_cast<int>(bits.m_bitCount), std::string()).GetStr();
+  out = HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), std::string()).GetStr();
 }
 
 bool GadroGenerator::gadroSetupHeaderParameters() {

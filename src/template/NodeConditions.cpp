@@ -88,8 +88,8 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
     if (!m_nvmDataHandler || m_nvmDataHandler->GetNumOfNvmPartition() == 0) return true;
     const std::string encrypt = attribute("ENCRYPT");
     if (m_curNvmModule != nullptr) {
-      if (encrypt == "ON" && m_curNvmModule->m_encDataStream.m_bitCount == 0) return true;
-      if (encrypt == "OFF" && m_curNvmModule->m_dataStream.m_bitCount == 0) return true;
+      if (encrypt == "ON" && m_curNvmModule->m_encDataStream.GetBitCount() == 0) return true;
+      if (encrypt == "OFF" && m_curNvmModule->m_dataStream.GetBitCount() == 0) return true;
     } else {
       if (encrypt == "ON" && !IsAnyEncNvm()) return true;
       if (encrypt == "OFF" && !IsAnyPlainNvm()) return true;

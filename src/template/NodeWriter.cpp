@@ -3,26 +3,20 @@
 #include <cstdlib>
 
 #include "GadroGenerator.h"
+#include "host/ZelvoText.h"
+#include "template/NodeWriterHooks.h"
 #include "template/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
 
 namespace {
 
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 }  // namespace
 
 bool GadroGenerator::gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<DOMNode*>& nodes, bool smaFlag) {
-  if (m_cbeUse) return gadroCbeRecWriteStaplAlgo(document, nodes, smaFlag);
+  if (m_writerHooks) return m_writerHooks->WriteSections(document, nodes, smaFlag);
   for (DOMNode* node : nodes) {
     const std::string name = gadroTranscode(node->getNodeName());
     if ((name == "action" || name == "procedure" || name == "data") && gadroSkip(node, document)) continue;
@@ -41,7 +35,7 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
                                        bool smaFlag, int deviceIndex) {
   const DOMNode::NodeType type = node->getNodeType();
   if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
-    const std::string text = TrimBlanks(gadroTranscode(node->getNodeValue()));
+    const std::string text = ZelvoTrim(gadroTranscode(node->getNodeValue()));
     if (!text.empty()) gadroWriteFileWithCRC(text);
     return true;
   }
@@ -75,9 +69,9 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
   }
   if (name == "loop") {
     const std::string loopType = document.GetAttributeValue(node, "TYPE");
-    if (m_cbeUse) {
-      bool result = false;
-      if (gadroCbeWriteLoop(node, document, loopType, smaFlag, deviceIndex, result)) return result;
+    if (m_writerHooks) {
+      bool written = false;
+      if (m_writerHooks->WriteLoop(node, document, loopType, smaFlag, deviceIndex, written)) return written;
     } else if (loopType == "NVM_MODULE") {
       bool written = true;
       for (std::size_t module = 0; module < m_nvmModules.size() && written; ++module) {
@@ -114,9 +108,9 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
     }
     return true;
   } else if (name == "option") {
-    if (m_cbeUse) {
+    if (m_writerHooks) {
       bool skip = true;
-      if (!gadroCbeWriteOption(node, document, iteration, deviceIndex, skip)) return false;
+      if (!m_writerHooks->WriteOption(node, document, iteration, deviceIndex, skip)) return false;
       if (skip) return true;
     } else if (gadroSkip(node, document)) {
       return true;
@@ -149,8 +143,8 @@ void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool
     WriteParameterToFile(tag);
     return;
   }
-  if (m_cbeUse) {
-    gadroCbeTagString(tag, out, repeat, iteration, count, deviceIndex);
+  if (m_writerHooks) {
+    m_writerHooks->TagSuffix(tag, out, repeat, iteration, count, deviceIndex);
     return;
   }
   if (Contains(tag, "postfix")) {

@@ -1,9 +1,16 @@
 // The one output path of the STAPL text: every character goes through here, feeding the running
-// CRC, and bit values take their text form on their first write.
+// CRC, and bit values are given their text on their first write, kept beside their bits.
 #include <array>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "GadroGenerator.h"
+#include "frame/gadroHexDigit.h"
 #include "template/CompressedString.h"
+#include "template/OutputFile.h"
+#include "template/OutputRun.h"
 
 namespace {
 
@@ -18,8 +25,6 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
   return table;
 }
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
@@ -76,39 +81,61 @@ GadroGenerator::HexString::HexString(const std::vector<unsigned char>& bytes, in
 
 const std::string& GadroGenerator::HexString::GetStr() const { return m_str; }
 
-char GadroGenerator::HexString::nibble(unsigned value) { return kHexDigits[value & 0x0F]; }
+char GadroGenerator::HexString::nibble(unsigned value) { return gadroHexDigit(value); }
 
 void GadroGenerator::HexString::byte(unsigned value) {
-  m_str.push_back(kHexDigits[(value >> 4) & 0x0F]);
-  m_str.push_back(kHexDigits[value & 0x0F]);
+  m_str.push_back(gadroHexDigit(value >> 4));
+  m_str.push_back(gadroHexDigit(value));
+}
+
+bool gadroOpenOutputFile(std::ofstream& file, const std::string& fileName, bool holdsKeys) {
+  if (holdsKeys) {
+    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+    if (descriptor >= 0) {
+      // An earlier file of that name keeps its mode on O_CREAT.
+      (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
+      ::close(descriptor);
+    }
+  }
+  file.clear();
+  file.open(fileName, std::ios::out | std::ios::trunc);
+  return file.is_open();
 }
 
 void GadroGenerator::gadroWriteFileWithCRC(const std::string& text) {
+  // Once another file of the run has failed, this one is given up as well.
+  if (m_outputRun != nullptr && m_outputRun->Stopped()) {
+    m_progFile.setstate(std::ios::failbit);
+    return;
+  }
   m_crc.compute_crc(text.data(), text.size());
   m_progFile.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void GadroGenerator::gadroWriteFileWithCRC(rpParameter& parameter) {
-  if (parameter.m_isBuffer != 0) {
+  if (m_outputRun != nullptr && m_outputRun->Stopped()) {
+    m_progFile.setstate(std::ios::failbit);
+    return;
+  }
+  if (parameter.m_isBuffer != 0 && !parameter.m_hasText) {
     if (parameter.m_buffer != nullptr) {
       const gadroBitBuffer* source = parameter.m_buffer;
       gadroBitBuffer completed;
       // Bits still waiting for a full byte belong to the value too.
-      if (source->size() * 8 < source->m_bitCount) {
+      if (source->size() * 8 < source->GetBitCount()) {
         completed = *source;
         completed.Flush();
         source = &completed;
       }
       if (parameter.m_compressed) {
-        parameter.m_text = CompressedString(CompressedString::CapacityHint(source->m_bitCount)).Encode(*source);
+        parameter.m_text = CompressedString(CompressedString::CapacityHint(source->GetBitCount())).Encode(*source);
       } else {
-        parameter.m_text = HexString(*source, static_cast<int>(source->m_bitCount), std::string()).GetStr();
+        parameter.m_text = HexString(source->GetBytes(), static_cast<int>(source->GetBitCount()), std::string()).GetStr();
       }
     } else {
       parameter.m_text.clear();
     }
-    parameter.m_buffer = nullptr;
-    parameter.m_isBuffer = 0;
+    parameter.m_hasText = true;
   }
   gadroWriteFileWithCRC(parameter.m_text);
 }

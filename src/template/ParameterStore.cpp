@@ -4,13 +4,14 @@
 
 #include "GadroGenerator.h"
 #include "host/ZelvoText.h"
+#include "template/StoreLookup.h"
 #include "template/rpParameter.h"
 
 rpParameter::rpParameter(const std::string& text)
-    : m_text(text), m_buffer(nullptr), m_isBuffer(0), m_compressed(false) {}
+    : m_text(text), m_buffer(nullptr), m_isBuffer(0), m_compressed(false), m_hasText(true) {}
 
 rpParameter::rpParameter(bool compressed, gadroBitBuffer* buffer)
-    : m_buffer(buffer), m_isBuffer(1), m_compressed(compressed) {}
+    : m_buffer(buffer), m_isBuffer(1), m_compressed(compressed), m_hasText(false) {}
 
 namespace {
 
@@ -39,15 +40,13 @@ bool GadroGenerator::InsertParameter(ParameterMap* store, const std::string& nam
 }
 
 bool GadroGenerator::FindParameterIsOne(ParameterMap* store, const std::string& name) {
-  if (store == nullptr) return false;
-  auto found = store->find(name);
-  return found != store->end() && found->second.m_text == "1";
+  const rpParameter* found = gadroFindParameter(store, name);
+  return found != nullptr && found->m_text == "1";
 }
 
 std::string GadroGenerator::GetStrParameterVal(const std::string& name, const std::string& defaultText) {
-  if (m_parameters == nullptr) return defaultText;
-  auto found = m_parameters->find(name);
-  return found == m_parameters->end() ? defaultText : found->second.m_text;
+  const rpParameter* found = gadroFindParameter(m_parameters, name);
+  return found == nullptr ? defaultText : found->m_text;
 }
 
 uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* store) {
@@ -65,9 +64,8 @@ ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
 
 ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
   for (const auto& store : m_cbeParameterMaps) {
-    if (!store) continue;
-    auto found = store->find("DeviceTargetID");
-    if (found != store->end() && ZelvoAToI(found->second.m_text.c_str()) == deviceTargetId) return store.get();
+    const rpParameter* found = gadroFindParameter(store.get(), "DeviceTargetID");
+    if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
   }
   return nullptr;
 }

@@ -7,8 +7,12 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "data/DataScope.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
+#include "svf/SvfFiles.h"
+#include "template/OutputFile.h"
+#include "template/OutputRun.h"
 #include "template/gadroDOMDoc.h"
 
 using GadroErrorCode::GadroError_t;
@@ -49,25 +53,42 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     return GadroErrorCode::eTemplateParseError;
   }
 
-  // One file: the CRC starts afresh, and the stream is checked after writing and after closing,
-  // so that a file that could not be created or written never counts as written.
-  auto writeOneFile = [&]() -> GadroError_t {
+  // One STAPL file and its SVF files, written at once: the STAPL file on this thread, each SVF file
+  // on a thread of its own. The CRC starts afresh, and every stream is checked after writing and
+  // after closing, so that a file that could not be created or written never counts as written;
+  // the first failure stops the other writers and is the one reported.
+  auto writeOneFile = [&](bool svf) -> GadroError_t {
     if (m_progFile.is_open()) m_progFile.close();
     m_crc.init_crc();
-    gadroOpenOutputFile(m_outputFileName, gadroOutputHoldsKeys(false));
-    if (!m_progFile.is_open()) {
+    gadroOutputRun outputs;
+    svfInputs svfIn;
+    svfFiles svfOut(m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
+    if (svf) svfGatherInputs(svfIn);
+    if (!svfOut.Create(gadroOutputHoldsKeys(true))) {
+      outputs.Report();
+      return GadroErrorCode::eWriteAlgoFileError;
+    }
+    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(false))) {
       SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\"\n", m_outputFileName.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
-    const bool written = gadroWriteAlgoFile(*document);
+    svfOut.Start(svfIn);
+    bool written = false;
+    {
+      m_outputRun = &outputs;
+      gadroScopeExit leaveRun([this] { m_outputRun = nullptr; });
+      written = gadroWriteAlgoFile(*document);
+    }
     const bool streamGood = !m_progFile.fail();
     m_progFile.close();
-    if (!written) return GadroErrorCode::eWriteAlgoFileError;
-    if (!streamGood || m_progFile.fail()) {
-      SysPrintf("gadro ERROR: cannot write the STAPL file \"%s\"\n", m_outputFileName.c_str());
-      return GadroErrorCode::eWriteAlgoFileError;
+    if (!written) {
+      outputs.Fail(std::string());
+    } else if (!streamGood || m_progFile.fail()) {
+      outputs.Fail("gadro ERROR: cannot write the STAPL file \"" + m_outputFileName + "\"\n");
     }
-    return GadroErrorCode::eSuccess;
+    svfOut.Finish();
+    outputs.Report();
+    return outputs.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
   };
 
   auto run = [&]() -> GadroError_t {
@@ -93,11 +114,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     const std::size_t perFile = parameterData.GetFromPerFile();
     const bool svf = DefIsOptSupported("SVF") != 0;
     if (pages == 0) {
-      if (svf) {
-        const GadroError_t code = svfGenerateD();
-        if (code != GadroErrorCode::eSuccess) throw code;
-      }
-      const GadroError_t code = writeOneFile();
+      const GadroError_t code = writeOneFile(svf);
       if (code != GadroErrorCode::eSuccess) throw code;
       return GadroErrorCode::eSuccess;
     }
@@ -117,11 +134,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       if (split) m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
       GadroError_t code = GadroPrepareFrom();
       if (code != GadroErrorCode::eSuccess) throw code;
-      if (svf) {
-        code = svfGenerateD();
-        if (code != GadroErrorCode::eSuccess) throw code;
-      }
-      code = writeOneFile();
+      code = writeOneFile(svf);
       if (code != GadroErrorCode::eSuccess) throw code;
     }
     return GadroErrorCode::eSuccess;
@@ -170,7 +183,8 @@ bool GadroGenerator::gadroWriteStaplProcedures(gadroDOMDoc& document) {
 }
 
 bool GadroGenerator::gadroWriteStaplFileCRC(gadroDOMDoc& document) {
-  ParameterMap* store = m_cbeUse && !m_cbeParameterMaps.empty() ? m_cbeParameterMaps.front().get() : m_parameters;
+  // The generator's first store holds the values of the file as a whole, whichever store is current.
+  ParameterMap* store = m_cbeParameterMaps.front().get();
   if (!SetParameter("FileCRC", store, HexString(m_crc.crc_value(), std::string()).GetStr())) return false;
   SectionNodes crcSections(document, "Stapl_CRC");
   return gadroRecWriteStaplAlgo(document, crcSections.Nodes(), false);

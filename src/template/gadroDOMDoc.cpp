@@ -23,6 +23,7 @@
 
 #include "frame/gadroInputFile.h"
 #include "host/SysPrint.h"
+#include "host/ZelvoText.h"
 
 using namespace xercesc;
 
@@ -38,14 +39,7 @@ struct TranscodedText {
   T* m_text;
 };
 
-std::string TrimmedText(const XMLCh* text) {
-  std::string narrow = gadroTranscode(text);
-  const char* blanks = " \t\r\n\f\v";
-  const std::size_t first = narrow.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const std::size_t last = narrow.find_last_not_of(blanks);
-  return narrow.substr(first, last - first + 1);
-}
+std::string TrimmedText(const XMLCh* text) { return ZelvoTrim(gadroTranscode(text)); }
 
 bool NameEquals(const DOMNode* node, const std::string& name) {
   return node != nullptr && gadroTranscode(node->getNodeName()) == name;

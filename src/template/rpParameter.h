@@ -1,6 +1,7 @@
 #pragma once
 // One value of the parameter store: a text, or a bit buffer (not owned) that is written as
-// hexadecimal or in the compressed array form and turns into text on its first write.
+// hexadecimal or in the compressed array form. A buffer's text is made on its first write and
+// kept beside the buffer, so that later writes reuse it and other writers still read the bits.
 #include <cstdint>
 #include <string>
 
@@ -17,4 +18,5 @@ class rpParameter {
   gadroBitBuffer* m_buffer;
   int32_t m_isBuffer;
   bool m_compressed;
+  bool m_hasText;  // a buffer's m_text has been made
 };

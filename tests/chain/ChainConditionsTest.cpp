@@ -88,8 +88,7 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
   g.SetCbeUse(true);
   g.SetFirstTargetDevID(4);
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(2, 0, 1, nullptr, 0, nullptr, 0, "00", 8, nullptr, 0, nullptr, 0, nullptr, 0,
-                                    nullptr, 0, "n"));
+  ASSERT_TRUE(g.AddCbeNvmModuleData(2, P::PlainModule(0, 1, "00", 8, "n")));
 
   gadroDOMDoc document(path, true, kGadroValAuto, "", nullptr);
   std::vector<xercesc::DOMNode*> nodes = document.GetNodeList("e");

@@ -10,8 +10,12 @@ namespace {
 using P = GadroGeneratorProbe;
 
 bool AddModule(GadroGenerator& g, int device, int partitions, const char* data, const char* encData) {
-  return g.AddCbeNvmModuleData(device, 1, partitions, "00000020", 32, nullptr, 0, data, data ? 1024 : 0, nullptr, 0,
-                               encData, encData ? 4096 : 0, nullptr, 0, nullptr, 0, "nvm_a");
+  P::NvmModule module = P::PlainModule(1, partitions, data, data ? 1024 : 0, "nvm_a");
+  module.m_parSizeStream = "00000020";
+  module.m_parSizeStreamSize = 32;
+  module.m_encDataStream = encData;
+  module.m_encDataStreamSize = encData ? 4096 : 0;
+  return g.AddCbeNvmModuleData(device, module);
 }
 
 std::string Text(ParameterMap* store, const std::string& name) {
@@ -24,8 +28,7 @@ TEST(ChainNvm, StoresOnlyTheStreamsGivenWithTheirSizes) {
   GadroGenerator g;
   g.SetCbeUse(true);
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(2, 5, 4, nullptr, 0, nullptr, 0, "ABCD", 1024, nullptr, 0, nullptr, 0, nullptr, 0,
-                                    nullptr, 0, "ram_7"));
+  ASSERT_TRUE(g.AddCbeNvmModuleData(2, P::PlainModule(5, 4, "ABCD", 1024, "ram_7")));
   P::NvmModules* modules = P::Modules(g, 2);
   ASSERT_NE(modules, nullptr);
   EXPECT_EQ(P::Modules(g, 1), nullptr);

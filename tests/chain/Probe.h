@@ -7,7 +7,19 @@
 
 struct GadroGeneratorProbe {
   using RegionInfo = GadroGenerator::RegionInfo;
-  using NvmModules = std::vector<GadroGenerator::cbeNvmModuleData>;
+  using NvmModule = GadroGenerator::cbeNvmModuleData;
+  using NvmModules = std::vector<NvmModule>;
+
+  // A module carrying the plain data stream only, as the facade packs it for the generator.
+  static NvmModule PlainModule(int instance, int partitions, const char* data, int dataBits, const char* name) {
+    NvmModule module;
+    module.m_instance = instance;
+    module.m_numPartitions = partitions;
+    module.m_dataStream = data;
+    module.m_dataStreamSize = dataBits;
+    module.m_instanceName = name;
+    return module;
+  }
 
   static ParameterMap* Current(GadroGenerator& g) { return g.m_parameters; }
   static void SetDeviceIndex(GadroGenerator& g, int id) { g.m_cbeDeviceIndex = id; }

@@ -27,10 +27,10 @@ TEST_F(ArrayData, ThreeRowsGiveLockPatternAndData) {
     ASSERT_EQ(Run("three.txt", content), GadroErrorCode::eSuccess);
     const gadroBitBuffer& lock = P::LockPattern(generator);
     const gadroBitBuffer& data = P::ArrayData(generator);
-    EXPECT_EQ(lock.m_bitCount, 3u);
-    EXPECT_EQ(std::vector<unsigned char>(lock), std::vector<unsigned char>{0x05});
-    EXPECT_EQ(data.m_bitCount, 6u);
-    EXPECT_EQ(std::vector<unsigned char>(data), std::vector<unsigned char>{0x1E});
+    EXPECT_EQ(lock.GetBitCount(), 3u);
+    EXPECT_EQ(lock.GetBytes(), std::vector<unsigned char>{0x05});
+    EXPECT_EQ(data.GetBitCount(), 6u);
+    EXPECT_EQ(data.GetBytes(), std::vector<unsigned char>{0x1E});
 
     const rpParameter* rlock = FindValue(store, "rlockPattern");
     const rpParameter* dataValue = FindValue(store, "Data");
@@ -131,10 +131,10 @@ TEST_F(ArrayData, LargeFileMatchesBitByBitReading) {
   std::string expected;  // last row first, each row from its last character
   for (size_t r = rows; r-- > 1;) expected.append(tokens[r].rbegin(), tokens[r].rend());
   const gadroBitBuffer& data = P::ArrayData(generator);
-  ASSERT_EQ(data.m_bitCount, (rows - 1) * length);
+  ASSERT_EQ(data.GetBitCount(), (rows - 1) * length);
   ASSERT_EQ(data.size(), ((rows - 1) * length + 7) / 8);
-  EXPECT_EQ(BitsOf(data, data.m_bitCount), expected);
-  EXPECT_EQ(data.back() >> (data.m_bitCount % 8), 0);  // padding above the data
+  EXPECT_EQ(BitsOf(data, data.GetBitCount()), expected);
+  EXPECT_EQ(data.GetBytes().back() >> (data.GetBitCount() % 8), 0);  // padding above the data
   EXPECT_EQ(BitsOf(P::LockPattern(generator), length), std::string(tokens[0].rbegin(), tokens[0].rend()));
   EXPECT_EQ(FindValue(store, "DataSize")->m_text, std::to_string((rows - 1) * length));
 }
@@ -162,9 +162,9 @@ TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
     const std::string path = c.content ? WriteScratchFile(c.name, c.content) : std::string("/nonexistent/core.txt");
     EXPECT_EQ(P::EncodeArrayData(generator, path), GadroErrorCode::eArrayDataError);
     EXPECT_TRUE(store.empty());
-    EXPECT_EQ(data.m_bitCount, 8u);
-    EXPECT_EQ(std::vector<unsigned char>(data), std::vector<unsigned char>{0xA5});
-    EXPECT_EQ(lock.m_bitCount, 2u);
+    EXPECT_EQ(data.GetBitCount(), 8u);
+    EXPECT_EQ(data.GetBytes(), std::vector<unsigned char>{0xA5});
+    EXPECT_EQ(lock.GetBitCount(), 2u);
     EXPECT_NE(capture.text.find(path), std::string::npos) << capture.text;
     EXPECT_NE(capture.text.find(c.message), std::string::npos) << capture.text;
   }

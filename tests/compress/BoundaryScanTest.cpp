@@ -61,9 +61,9 @@ TEST_F(BoundaryScan, GroupsFollowTheTileGeometry) {
                     {"BsrInitPattern_O1", P::BsrO1(generator), "110"},
                     {"BsrInitPattern_Ot", P::BsrOt(generator), "101"}};
     for (const auto& v : variants) {
-      EXPECT_EQ(v.buffer.m_bitCount, 3u * c.groups) << v.name;
+      EXPECT_EQ(v.buffer.GetBitCount(), 3u * c.groups) << v.name;
       EXPECT_EQ(v.buffer.size(), (3u * c.groups + 7) / 8) << v.name;
-      EXPECT_EQ(BitsOf(v.buffer, v.buffer.m_bitCount), Repeat(v.group, c.groups)) << v.name;
+      EXPECT_EQ(BitsOf(v.buffer, v.buffer.GetBitCount()), Repeat(v.group, c.groups)) << v.name;
       const rpParameter* value = FindValue(store, v.name);
       ASSERT_NE(value, nullptr) << v.name;
       EXPECT_EQ(value->m_buffer, &v.buffer) << v.name;
@@ -87,7 +87,7 @@ TEST_F(BoundaryScan, SetIoChoosesTheInitialPattern) {
       DefRemoveVariable("PRG_BSR_SET_IO");
     ASSERT_TRUE(P::GetBSR(generator, 0, 0, {}));
     EXPECT_EQ(FindValue(store, "BsrInitPattern")->m_buffer, c.expected);
-    EXPECT_EQ(P::Bsr(generator).m_bitCount, 18u);  // a repeated call starts afresh
+    EXPECT_EQ(P::Bsr(generator).GetBitCount(), 18u);  // a repeated call starts afresh
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(BoundaryScan, AnalogFamilyAddsGroupsAndSingleCells) {
     SCOPED_TRACE(std::to_string(c.bits));
     ASSERT_TRUE(P::GetBSR(generator, c.startOffset, c.endRemain, c.positions));
     EXPECT_EQ(Length(), std::to_string(c.bits));
-    EXPECT_EQ(P::BsrOt(generator).m_bitCount, static_cast<uint32_t>(c.bits));
+    EXPECT_EQ(P::BsrOt(generator).GetBitCount(), static_cast<uint32_t>(c.bits));
   }
   // The first case in full: 2 groups, 3 single cells, 1 group, then 6 groups.
   ASSERT_TRUE(P::GetBSR(generator, 2, 1, {}));

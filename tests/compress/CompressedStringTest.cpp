@@ -88,7 +88,7 @@ TEST(CompressedString, EmptyInputGivesEmptyText) {
 TEST(CompressedString, BufferFormEncodesItsBytes) {
   gadroBitBuffer buffer;
   const Bytes bytes = BitstreamLike(5000, 7);
-  buffer.assign(bytes.begin(), bytes.end());
+  for (unsigned char byte : bytes) buffer.AppendByteLsbFirst(byte);
   CompressedString encoder(CompressedString::CapacityHint(5000 * 8));
   EXPECT_EQ(encoder.Encode(buffer), compress_oracle::Encode(bytes));
 }

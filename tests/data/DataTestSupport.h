@@ -39,7 +39,7 @@ inline Block Xor(const Block& a, const Block& b) {
 // Block number index of a buffer holding whole blocks, in the block rule's byte order.
 inline Block BlockAt(const gadroBitBuffer& buffer, std::size_t index) {
   Block block{};
-  for (int k = 0; k < 16; ++k) block[k] = buffer.at(16 * index + 15 - k);
+  for (int k = 0; k < 16; ++k) block[k] = buffer.GetBytes().at(16 * index + 15 - k);
   return block;
 }
 
@@ -60,7 +60,7 @@ inline uint64_t Bits(gadroBitBuffer buffer, std::size_t lo, int n) {
   uint64_t value = 0;
   for (int k = 0; k < n; ++k) {
     const std::size_t bit = lo + static_cast<std::size_t>(k);
-    if ((buffer.at(bit / 8) >> (bit % 8)) & 1) value |= uint64_t{1} << k;
+    if ((buffer.GetBytes().at(bit / 8) >> (bit % 8)) & 1) value |= uint64_t{1} << k;
   }
   return value;
 }

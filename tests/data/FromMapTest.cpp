@@ -32,8 +32,8 @@ TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
   const std::vector<gadroBitBuffer> images = Images();
   ASSERT_EQ(images.size(), 3u);  // the lower-case "from" map adds nothing
 
-  EXPECT_EQ(std::vector<unsigned char>(images[0].begin(), images[0].end()), PageBytes(0));
-  EXPECT_EQ(images[0].m_bitCount, 128u);
+  EXPECT_EQ(images[0].GetBytes(), PageBytes(0));
+  EXPECT_EQ(images[0].GetBitCount(), 128u);
 
   ASSERT_EQ(images[1].size(), 128u);
   std::vector<unsigned char> allPages;
@@ -41,9 +41,9 @@ TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
     const std::vector<unsigned char> page = PageBytes(k);
     allPages.insert(allPages.end(), page.begin(), page.end());
   }
-  EXPECT_EQ(std::vector<unsigned char>(images[1].begin(), images[1].end()), allPages);
+  EXPECT_EQ(images[1].GetBytes(), allPages);
 
-  EXPECT_EQ(std::vector<unsigned char>(images[2].begin(), images[2].end()), PageBytes(1));
+  EXPECT_EQ(images[2].GetBytes(), PageBytes(1));
 }
 
 TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
@@ -84,7 +84,7 @@ TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(BlockAt(keys[0], 0), Block{});
   EXPECT_TRUE(keys[1].empty());
-  EXPECT_EQ(keys[2].m_bitCount, 128u);
+  EXPECT_EQ(keys[2].GetBitCount(), 128u);
   EXPECT_EQ(BlockAt(keys[2], 0), SampleKey());
 }
 
@@ -220,7 +220,7 @@ TEST_F(FromMapTest, EncryptedImagesKeepTheirOrderAndUseOneKeyEach) {
   ASSERT_TRUE(second.readFromMap(Fixture("from_pages_0_3.xml")));
   const std::vector<gadroBitBuffer> images(second.fromPages().begin(), second.fromPages().end());
   ASSERT_EQ(images.size(), 2u);
-  EXPECT_EQ(images[0].m_bitCount, 512u);
+  EXPECT_EQ(images[0].GetBitCount(), 512u);
   EXPECT_EQ(AllBlocks(images[0]), ExpectedEncryption(plain[0], "#00001001", SampleKey()));
   EXPECT_EQ(AllBlocks(images[1]), ExpectedEncryption(plain[1], "#00001001", otherKey));
   EXPECT_EQ(second.workingKey(), nullptr);
@@ -272,7 +272,7 @@ class PrepareFromTest : public FromMapTest {
  protected:
   void SetUp() override { ASSERT_TRUE(probe.readFromMap(Fixture("from_pages_0_3.xml"))); }
   std::string Hex(const gadroBitBuffer& buffer) {
-    return GadroGenerator::HexString(buffer, static_cast<int>(buffer.m_bitCount), "").GetStr();
+    return GadroGenerator::HexString(buffer.GetBytes(), static_cast<int>(buffer.GetBitCount()), "").GetStr();
   }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "DataTestSupport.h"
 #include "Probe.h"
+#include "gadro/GadroCbeInterface.h"
 
 using namespace datatest;
 
@@ -65,29 +67,78 @@ TEST_F(NvmTest, PlainStreamsOfTwoPartitions) {
   const GadroGenerator::nvmModuleData& m = probe.nvmModules()[0];
   EXPECT_EQ(m.m_numPartitions, 2);
 
-  ASSERT_EQ(m.m_addrStream.m_bitCount, 48u);
+  ASSERT_EQ(m.m_addrStream.GetBitCount(), 48u);
   EXPECT_EQ(Bits(m.m_addrStream, 0, 22), 0x100000u);
   EXPECT_EQ(Bits(m.m_addrStream, 22, 22), 0x100100u);
 
-  ASSERT_EQ(m.m_parSizeStream.m_bitCount, 64u);
+  ASSERT_EQ(m.m_parSizeStream.GetBitCount(), 64u);
   EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 32u);
   EXPECT_EQ(Bits(m.m_parSizeStream, 32, 32), 0u);
 
-  ASSERT_EQ(m.m_protectStream.m_bitCount, 6u);
+  ASSERT_EQ(m.m_protectStream.GetBitCount(), 6u);
   EXPECT_EQ(Bits(m.m_protectStream, 0, 6), 0b010101u);
   // The SVF writer reads the streams as they are right after the read, before anything flushes them.
   EXPECT_EQ(m.m_protectStream.ReadBits(2, 0), 0b101u);
   EXPECT_EQ(m.m_protectStream.ReadBits(5, 3), 0b010u);
 
   ASSERT_EQ(m.m_dataStream.size(), 128u);
-  EXPECT_EQ(m.m_dataStream.m_bitCount, 1024u);
+  EXPECT_EQ(m.m_dataStream.GetBitCount(), 1024u);
   std::vector<unsigned char> expected = data;
   expected.resize(128, 0);
-  EXPECT_EQ(std::vector<unsigned char>(m.m_dataStream.begin(), m.m_dataStream.end()), expected);
+  EXPECT_EQ(m.m_dataStream.GetBytes(), expected);
 
-  EXPECT_EQ(m.m_encDataStream.m_bitCount + m.m_encProtectStream.m_bitCount + m.m_encCtrlStream.m_bitCount, 0u);
+  EXPECT_EQ(m.m_encDataStream.GetBitCount() + m.m_encProtectStream.GetBitCount() + m.m_encCtrlStream.GetBitCount(), 0u);
   EXPECT_TRUE(probe.anyPlainNvm());
   EXPECT_FALSE(probe.anyEncNvm());
+}
+
+// The stream's bits as one hexadecimal number, most significant digit first.
+std::string HexOf(const gadroBitBuffer& stream) {
+  std::string text;
+  for (int digit = (static_cast<int>(stream.GetBitCount()) + 3) / 4 - 1; digit >= 0; --digit) {
+    const unsigned hi = std::min(4u * digit + 3, stream.GetBitCount() - 1);
+    text += "0123456789ABCDEF"[stream.ReadBits(hi, 4u * digit)];
+  }
+  return text;
+}
+
+TEST_F(NvmTest, ChainBuilderReadsTheStreamsOfTheSingleDeviceRun) {
+  // More than one partition, data spanning several pages, and a module number whose bits reach the addresses.
+  const std::string file = NvmFile("chain.nvm", {{0x000, Pattern(300, 9), {1, 1, 0}}, {0x400, Pattern(5, 2), {0, 0, 1}}});
+  ASSERT_EQ(Read(file, false, 3), GadroErrorCode::eSuccess);
+  const GadroGenerator::nvmModuleData& m = probe.nvmModules()[0];
+
+  GadroCbeNvmStreams streams;
+  std::string error = "untouched";
+  ASSERT_TRUE(GadroCbeInterface::ReadPlainNvmStreams(file, 3, streams, error)) << error;
+  EXPECT_EQ(error, "untouched");
+  EXPECT_EQ(streams.partitions, 2);
+  const struct {
+    const char* name;
+    const std::string& text;
+    int bits;
+    const gadroBitBuffer& single;
+  } cases[] = {
+      {"NvmAddr", streams.addr, streams.addrBits, m.m_addrStream},
+      {"NvmParSize", streams.parSize, streams.parSizeBits, m.m_parSizeStream},
+      {"NvmProtect", streams.protect, streams.protectBits, m.m_protectStream},
+      {"NvmData", streams.data, streams.dataBits, m.m_dataStream},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.bits, static_cast<int>(c.single.GetBitCount()));
+    EXPECT_EQ(c.text, HexOf(c.single));  // one line: the chain template writes the text as it is
+  }
+  EXPECT_EQ(streams.addr, "0C0100300000");
+  EXPECT_EQ(streams.dataBits, (384 + 128) * 8);
+}
+
+TEST_F(NvmTest, ChainBuilderLearnsWhyAnNvmFileCannotBeRead) {
+  const std::string missing = ::testing::TempDir() + "/no-such.nvm";
+  GadroCbeNvmStreams streams;
+  std::string error;
+  EXPECT_FALSE(GadroCbeInterface::ReadPlainNvmStreams(missing, 0, streams, error));
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
 }
 
 TEST_F(NvmTest, ModuleNumberMinusOneGivesTheTopModuleBits) {
@@ -212,12 +263,12 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
     const GadroGenerator::nvmModuleData& m = probe.nvmModules().back();
     const ExpectedEnc expected = EncryptedPartition(data, (2U << 20) | static_cast<uint32_t>(c.address), flags,
                                                     SampleKey());
-    EXPECT_EQ(m.m_encDataStream.m_bitCount, 16 * 128 * c.pages);
-    EXPECT_EQ(m.m_encProtectStream.m_bitCount, 128 * c.pages);
+    EXPECT_EQ(m.m_encDataStream.GetBitCount(), 16 * 128 * c.pages);
+    EXPECT_EQ(m.m_encProtectStream.GetBitCount(), 128 * c.pages);
     EXPECT_EQ(AllBlocks(m.m_encDataStream), expected.data);
     EXPECT_EQ(AllBlocks(m.m_encProtectStream), expected.protect);
     EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 32 * c.pages);
-    EXPECT_EQ(m.m_addrStream.m_bitCount + m.m_dataStream.m_bitCount + m.m_protectStream.m_bitCount, 0u);
+    EXPECT_EQ(m.m_addrStream.GetBitCount() + m.m_dataStream.GetBitCount() + m.m_protectStream.GetBitCount(), 0u);
     EXPECT_EQ(probe.workingKey(), nullptr);
   }
   EXPECT_TRUE(probe.anyEncNvm());
@@ -250,12 +301,12 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
     probe.securitySetting() = c.securitySetting;
     ASSERT_EQ(Read(file, c.encryptInstance, 0), GadroErrorCode::eSuccess);
     const GadroGenerator::nvmModuleData& m = probe.nvmModules().back();
-    EXPECT_EQ(m.m_encDataStream.m_bitCount != 0, c.encrypted) << &c - cases;
-    EXPECT_EQ(m.m_dataStream.m_bitCount != 0, !c.encrypted) << &c - cases;
+    EXPECT_EQ(m.m_encDataStream.GetBitCount() != 0, c.encrypted) << &c - cases;
+    EXPECT_EQ(m.m_dataStream.GetBitCount() != 0, !c.encrypted) << &c - cases;
   }
   DefSetOption("HIGH_SECURITY_FLOW", true);
   ASSERT_EQ(Read(file, false, 0), GadroErrorCode::eSuccess);
-  EXPECT_NE(probe.nvmModules().back().m_dataStream.m_bitCount, 0u);
+  EXPECT_NE(probe.nvmModules().back().m_dataStream.GetBitCount(), 0u);
 }
 
 }  // namespace
@@ -270,8 +321,12 @@ TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   ASSERT_TRUE(generator.InitCbeNvmModuleDatas(2));
   EXPECT_FALSE(probe.anyPlainNvm());
   // Only the last device (index = device count) has data, and only encrypted data.
-  ASSERT_TRUE(generator.AddCbeNvmModuleData(2, 0, 1, "20", 32, nullptr, -1, nullptr, -1, nullptr, -1, "@ABC", 2048,
-                                            nullptr, -1, nullptr, -1, "inst"));
+  GadroGenerator::cbeNvmModuleData encryptedOnly;
+  encryptedOnly.m_numPartitions = 1;
+  encryptedOnly.m_encDataStream = "@ABC";
+  encryptedOnly.m_encDataStreamSize = 2048;
+  encryptedOnly.m_instanceName = "inst";
+  ASSERT_TRUE(generator.AddCbeNvmModuleData(2, encryptedOnly));
   EXPECT_TRUE(probe.anyEncNvm());
   EXPECT_FALSE(probe.anyPlainNvm());
   // The single-device lists do not count in chain mode.

@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<unsigned char> bytesOf(const gadroBitBuffer& buffer) {
-  return std::vector<unsigned char>(buffer.begin(), buffer.end());
+  return buffer.GetBytes();
 }
 
 TEST(BitBuffer, BitsEnterLeastSignificantFirstAndFlushPadsHigh) {
@@ -18,12 +18,10 @@ TEST(BitBuffer, BitsEnterLeastSignificantFirstAndFlushPadsHigh) {
   buffer.AppendBit(0);
   buffer.AppendBit(7);  // any non-zero value is a 1
   EXPECT_TRUE(buffer.empty());
-  EXPECT_EQ(buffer.m_bitCount, 3u);
+  EXPECT_EQ(buffer.GetBitCount(), 3u);
   buffer.Flush();
   EXPECT_EQ(bytesOf(buffer), std::vector<unsigned char>({0x05}));
-  EXPECT_EQ(buffer.m_bitCount, 3u);
-  EXPECT_EQ(buffer.m_bitMask, 1);
-  EXPECT_EQ(buffer.m_pendingByte, 0);
+  EXPECT_EQ(buffer.GetBitCount(), 3u);
   buffer.Flush();
   EXPECT_EQ(buffer.size(), 1u);
   buffer.AppendBit(1);  // a flushed buffer starts a new byte
@@ -53,39 +51,65 @@ TEST(BitBuffer, AppendBitsTakesMostSignificantFirst) {
     buffer.AppendBits(c.value, c.n);
     buffer.Flush();
     EXPECT_EQ(bytesOf(buffer), c.expected) << std::hex << c.value << " n=" << c.n << " prefix=" << c.prefixBits;
-    EXPECT_EQ(buffer.m_bitCount, static_cast<uint32_t>(c.n + c.prefixBits));
+    EXPECT_EQ(buffer.GetBitCount(), static_cast<uint32_t>(c.n + c.prefixBits));
   }
 }
 
-TEST(BitBuffer, AppendBytesMatchesAppendBitsPerByteAtAnyAlignment) {
+// The byte-wide appends take shortcuts when no bits wait; behind any number of waiting bits they
+// must give what their bit-by-bit definition gives.
+TEST(BitBuffer, ByteAppendsMatchTheirBitwiseFormAtAnyAlignment) {
+  using Append = void (*)(gadroBitBuffer&, const unsigned char*, int);
+  struct Form {
+    const char* name;
+    Append append;
+    int firstBitOfByte;  // the bit of each byte that enters the stream first: 7 or 0
+  };
+  const Form forms[] = {
+      {"AppendBytes", [](gadroBitBuffer& b, const unsigned char* bytes, int n) { b.AppendBytes(bytes, n); }, 7},
+      {"AppendByteLsbFirst",
+       [](gadroBitBuffer& b, const unsigned char* bytes, int n) {
+         for (int i = 0; i < n; ++i) b.AppendByteLsbFirst(bytes[i]);
+       },
+       0},
+  };
   const unsigned char data[] = {0x01, 0x80, 0x3C, 0xFF, 0x00, 0x5A};
-  for (int prefix = 0; prefix < 8; ++prefix) {
-    gadroBitBuffer viaBytes;
-    gadroBitBuffer viaBits;
-    for (int i = 0; i < prefix; ++i) {
-      viaBytes.AppendBit(i & 1);
-      viaBits.AppendBit(i & 1);
+  for (const Form& form : forms) {
+    for (int prefix = 0; prefix < 8; ++prefix) {
+      gadroBitBuffer viaBytes;
+      gadroBitBuffer viaBits;
+      for (int i = 0; i < prefix; ++i) {
+        viaBytes.AppendBit(i & 1);
+        viaBits.AppendBit(i & 1);
+      }
+      form.append(viaBytes, data, sizeof data);
+      for (unsigned char b : data) {
+        for (int k = 0; k < 8; ++k) viaBits.AppendBit((b >> (form.firstBitOfByte == 7 ? 7 - k : k)) & 1);
+      }
+      viaBytes.Flush();
+      viaBits.Flush();
+      EXPECT_EQ(bytesOf(viaBytes), bytesOf(viaBits)) << form.name << " prefix " << prefix;
+      EXPECT_EQ(viaBytes.GetBitCount(), static_cast<uint32_t>(prefix + 8 * sizeof data)) << form.name;
     }
-    viaBytes.AppendBytes(data, sizeof data);
-    for (unsigned char b : data) viaBits.AppendBits(b, 8);
-    viaBytes.Flush();
-    viaBits.Flush();
-    EXPECT_EQ(bytesOf(viaBytes), bytesOf(viaBits)) << "prefix " << prefix;
-    EXPECT_EQ(viaBytes.m_bitCount, viaBits.m_bitCount);
   }
+  // Aligned, a byte that enters bit 0 first is stored as it is.
+  gadroBitBuffer aligned;
+  forms[1].append(aligned, data, sizeof data);
+  EXPECT_EQ(bytesOf(aligned), std::vector<unsigned char>(data, data + sizeof data));
 }
 
-TEST(BitBuffer, ClearReturnsToInitialState) {
-  gadroBitBuffer buffer;
-  buffer.AppendBits(0x1FF, 9);
-  buffer.Clear();
-  EXPECT_TRUE(buffer.empty());
-  EXPECT_EQ(buffer.m_bitCount, 0u);
-  EXPECT_EQ(buffer.m_bitMask, 1);
-  EXPECT_EQ(buffer.m_pendingByte, 0);
-  buffer.AppendBit(1);
-  buffer.Flush();
-  EXPECT_EQ(bytesOf(buffer), std::vector<unsigned char>({0x01}));
+TEST(BitBuffer, ClearReturnsToInitialStateWithOrWithoutItsAllocation) {
+  for (const bool keepCapacity : {false, true}) {
+    gadroBitBuffer buffer;
+    buffer.AppendBits(0x1FF, 9);  // one byte and one waiting bit
+    buffer.Clear(keepCapacity);
+    EXPECT_TRUE(buffer.empty()) << keepCapacity;
+    EXPECT_EQ(buffer.GetBitCount(), 0u) << keepCapacity;
+    EXPECT_EQ(buffer.GetBytes().capacity() != 0, keepCapacity);
+    // The waiting bit is gone too: the next bit starts byte 0 at bit 0.
+    buffer.AppendBit(1);
+    buffer.Flush();
+    EXPECT_EQ(bytesOf(buffer), std::vector<unsigned char>({0x01})) << keepCapacity;
+  }
 }
 
 TEST(BitBuffer, CopyContinuesWhereItsSourceStood) {
@@ -101,7 +125,7 @@ TEST(BitBuffer, CopyContinuesWhereItsSourceStood) {
   }
   EXPECT_EQ(bytesOf(copy), bytesOf(source));
   EXPECT_EQ(bytesOf(copy), std::vector<unsigned char>({0xD5, 0x0D}));
-  EXPECT_EQ(copy.m_bitCount, 12u);
+  EXPECT_EQ(copy.GetBitCount(), 12u);
 }
 
 TEST(BitBuffer, ReadBitsReturnsFieldsAndZeroOutsideTheStream) {
@@ -145,7 +169,7 @@ TEST(BitBuffer, Str2BuffStoresTheTextAsABinaryNumberLeastSignificantFirst) {
     gadroBitBuffer buffer;
     probe.str2Buff(buffer, c.text);
     EXPECT_EQ(bytesOf(buffer), c.expected) << c.text;
-    EXPECT_EQ(buffer.m_bitCount, 8 * c.expected.size()) << c.text;
+    EXPECT_EQ(buffer.GetBitCount(), 8 * c.expected.size()) << c.text;
   }
   // A 128-character text: stream bit k is character L-1-k.
   std::string text(128, '0');
@@ -163,7 +187,7 @@ TEST(BitBuffer, BlockRuleRoundTripsAndMapsTheNumberMostSignificantByteFirst) {
   gadroBitBuffer buffer;
   gadroAppendBlock(buffer, block);
   ASSERT_EQ(buffer.size(), 16u);
-  EXPECT_EQ(buffer.m_bitCount, 128u);
+  EXPECT_EQ(buffer.GetBitCount(), 128u);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(buffer[i], block[15 - i]) << i;
   unsigned char back[16];
   gadroBufferToBlock(buffer, back);
@@ -171,13 +195,13 @@ TEST(BitBuffer, BlockRuleRoundTripsAndMapsTheNumberMostSignificantByteFirst) {
 
   // Only the last 16 bytes count; a short buffer leaves zeros at the end of the block.
   gadroBitBuffer longer;
-  longer.push_back(0xEE);
-  for (unsigned char b : buffer) longer.push_back(b);
+  longer.AppendByteLsbFirst(0xEE);
+  for (unsigned char b : buffer.GetBytes()) longer.AppendByteLsbFirst(b);
   gadroBufferToBlock(longer, back);
   EXPECT_EQ(std::vector<unsigned char>(back, back + 16), std::vector<unsigned char>(block, block + 16));
   gadroBitBuffer shortBuffer;
-  shortBuffer.push_back(0x11);
-  shortBuffer.push_back(0x22);
+  shortBuffer.AppendByteLsbFirst(0x11);
+  shortBuffer.AppendByteLsbFirst(0x22);
   gadroBufferToBlock(shortBuffer, back);
   std::vector<unsigned char> expected(16, 0);
   expected[0] = 0x22;
@@ -193,7 +217,7 @@ TEST(BitBuffer, BlockRuleRoundTripsAndMapsTheNumberMostSignificantByteFirst) {
   shifted.Flush();
   bitwise.Flush();
   EXPECT_EQ(bytesOf(shifted), bytesOf(bitwise));
-  EXPECT_EQ(shifted.m_bitCount, 131u);
+  EXPECT_EQ(shifted.GetBitCount(), 131u);
 }
 
 TEST(BitBuffer, BitReverse) {

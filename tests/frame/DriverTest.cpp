@@ -5,6 +5,7 @@
 
 #include "Probe.h"
 #include "ReadWholeFile.h"
+#include "data/SingleKey.h"
 #include "gadro/GadroGeneratorInterface.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
@@ -16,7 +17,7 @@ const std::string kFixtures = std::string(GADRO_SOURCE_DIR) + "/tests/frame/fixt
 const std::string kMissing = std::string(GADRO_BINARY_DIR) + "/frame-test-no-such-file";
 
 std::vector<unsigned char> bytes16(const unsigned char* p) { return std::vector<unsigned char>(p, p + 16); }
-std::vector<unsigned char> bytesOf(const gadroBitBuffer& b) { return std::vector<unsigned char>(b.begin(), b.end()); }
+std::vector<unsigned char> bytesOf(const gadroBitBuffer& b) { return b.GetBytes(); }
 
 // Every test starts from an empty configuration and collects what the library prints.
 class Driver : public ::testing::Test {
@@ -78,8 +79,6 @@ TEST_F(Driver, EmptyKeyTextsLeaveNoKeys) {
   EXPECT_EQ(probe.passKey(), nullptr);
   EXPECT_EQ(probe.aesKey(), nullptr);
   EXPECT_TRUE(probe.aesKeys().empty());
-  ASSERT_NE(probe.zeroKey(), nullptr);
-  EXPECT_EQ(bytes16(probe.zeroKey()), std::vector<unsigned char>(16, 0));
 }
 
 TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
@@ -98,7 +97,7 @@ TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
   // The key buffer holds the text's number by the block rule: its bytes last to first.
   ASSERT_EQ(probe.aesKeys().size(), 1u);
   const gadroBitBuffer& key = probe.aesKeys().front();
-  EXPECT_EQ(key.m_bitCount, 128u);
+  EXPECT_EQ(key.GetBitCount(), 128u);
   unsigned char textBytes[16];
   GadroGeneratorProbe::KeyTextToBytes(record.m_aesCode, textBytes);
   gadroBitBuffer expected;

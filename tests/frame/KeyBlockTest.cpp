@@ -21,8 +21,8 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
   }
   EXPECT_EQ(ZelvoHeapLiveBlocks(), before);
   {
-    GadroGenerator generator;  // holds its zero key from the host heap
-    EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 1);
+    GadroGenerator generator;  // a generator takes key blocks only for the keys of a run
+    EXPECT_EQ(ZelvoHeapLiveBlocks(), before);
   }
   EXPECT_EQ(ZelvoHeapLiveBlocks(), before);
 
@@ -40,7 +40,7 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
     generator(record);
     GadroGeneratorProbe probe(generator);
     EXPECT_NE(probe.aesKey(), nullptr);
-    EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 3) << "zero key, pass key and AES key";
+    EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 2) << "pass key and AES key";
   }
   SysSetPrintSink(previous);
   DefResetAll();

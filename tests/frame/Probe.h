@@ -21,7 +21,6 @@ struct GadroGeneratorProbe {
   std::size_t storeCount() const { return g.m_cbeParameterMaps.size(); }
   const unsigned char* aesKey() const { return g.m_aesKey.get(); }
   const unsigned char* passKey() const { return g.m_passKey.get(); }
-  const unsigned char* zeroKey() const { return g.m_zeroKey.get(); }
   const std::list<gadroBitBuffer>& aesKeys() const { return g.m_aesKeys; }
   bool encryptFrom() const { return g.m_encryptFrom; }
   bool encryptCore() const { return g.m_encryptCore; }
@@ -30,7 +29,7 @@ struct GadroGeneratorProbe {
   const std::map<std::string, std::string>& algoTemplates() const { return g.m_algoTemplates; }
   std::size_t nvmModuleCount() const { return g.m_nvmModules.size(); }
   const std::list<gadroBitBuffer>& fromPages() const { return g.m_fromPages; }
-  uint32_t arrayBits() const { return g.m_arrayData.m_bitCount; }
+  uint32_t arrayBits() const { return g.m_arrayData.GetBitCount(); }
 
   GadroGenerator& g;
 };

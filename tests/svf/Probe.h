@@ -2,12 +2,14 @@
 // Test access to the generator's internals for the SVF writer tests.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GadroGenerator.h"
-#include "ReadWholeFile.h"
-#include "svf/SvfText.h"
+#include "svf/SvfFiles.h"
+#include "svf/SvfInputs.h"
 
 struct GadroGeneratorProbe {
   explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
@@ -16,12 +18,12 @@ struct GadroGeneratorProbe {
   void setBits(const std::string& name, gadroBitBuffer* buffer, bool compressed = false) {
     g.SetBufferParameter(compressed, g.m_parameters, name, buffer);
   }
-  // What the first STAPL write leaves of a bit value: its text.
-  void turnIntoText(const std::string& name) {
-    rpParameter& parameter = g.m_parameters->at(name);
-    parameter.m_text = "0123ABCD";
-    parameter.m_buffer = nullptr;
-    parameter.m_isBuffer = 0;
+  // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
+  std::string writeToStapl(const std::string& name) {
+    g.m_progFile.open("/dev/null", std::ios::out);
+    g.WriteParameterToFile(name);
+    g.m_progFile.close();
+    return g.m_parameters->at(name).m_text;
   }
 
   void setPassKey(const unsigned char bytes[16]) {
@@ -48,37 +50,53 @@ struct GadroGeneratorProbe {
   void deviceName(const std::string& name) { g.m_parameterData.m_deviceInfo.m_inDeviceName = name; }
   void outputFile(const std::string& name) { g.m_outputFileName = name; }
 
-  GadroErrorCode::GadroError_t generate() { return g.svfGenerateD(); }
-  void generateFile(const std::string& suffix) { g.svfGenerateFile(suffix); }
-
-  // The text that one or more operations write, through the same stream and buffer as a file.
-  std::string capture(const std::string& path, const std::function<void()>& operations) {
-    g.m_progFile.open(path.c_str(), std::ios::out | std::ios::trunc);
-    g.m_svfText.clear();
-    operations();
-    svfTextOut(g.m_svfText, g.m_progFile).Spill();
-    g.m_progFile.close();
-    return ReadWholeFile(path);
+  // The SVF files of the STAPL file being written, as a generation writes them (each on its own
+  // thread), without the STAPL file.
+  GadroErrorCode::GadroError_t generate() {
+    gadroOutputRun run;
+    svfInputs in;
+    g.svfGatherInputs(in);
+    svfFiles files(g.m_outputFileName, g.svfFileSuffixes(), run);
+    if (files.Create(g.gadroOutputHoldsKeys(true))) {
+      files.Start(in);
+      files.Finish();
+    }
+    run.Report();
+    return run.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
   }
 
-  // The operations, one by one.
-  void header() { g.svf_header(); }
-  void enable(bool programKey) { g.svf_enable(programKey); }
-  void erase() { g.svf_erase(); }
-  void programSec() { g.svf_programSec(); }
-  void programURow() { g.svf_programURow(); }
-  void writeUlock() { g.svf_write_ulock(); }
-  void writeUkey() { g.svf_write_ukey(); }
-  void matchUkey() { g.svf_match_ukey(); }
-  void writeDmk() { g.svf_write_dmk(); }
-  void matchDmk() { g.svf_match_dmk(); }
-  void programArray() { g.svf_programArray(); }
-  void verifyArray(bool programFile) { g.svf_verifyArray(programFile); }
-  void programRlock() { g.svf_programRlock(); }
-  void programFrom() { g.svf_programFrom(); }
-  void verifyFrom() { g.svf_VerifyFrom(); }
-  void programNvm() { g.svf_programNVM(); }
-  void verifyNvm() { g.svf_verifyNVM(); }
+  // The text that one or more operations write, from what the generator holds when it starts.
+  std::string capture(const std::function<void()>& operations) {
+    g.svfGatherInputs(in);
+    std::ostringstream text;
+    svfTextOut writer(text);
+    out = &writer;
+    operations();
+    writer.Spill();
+    out = nullptr;
+    return text.str();
+  }
+
+  // The operations, one by one, inside capture.
+  void header() { svfHeader(*out, in); }
+  void enable(bool programKey) { svfEnable(*out, in, programKey); }
+  void erase() { svfErase(*out, in); }
+  void programSec() { svfProgramSec(*out, in); }
+  void programURow() { svfProgramURow(*out, in); }
+  void writeUlock() { svfWriteUlock(*out, in); }
+  void writeUkey() { svfWriteUkey(*out, in); }
+  void matchUkey() { svfMatchUkey(*out, in); }
+  void writeDmk() { svfWriteDmk(*out, in); }
+  void matchDmk() { svfMatchDmk(*out, in); }
+  void programArray() { svfProgramArray(*out, in); }
+  void verifyArray(bool programFile) { svfVerifyArray(*out, in, programFile); }
+  void programRlock() { svfProgramRlock(*out, in); }
+  void programFrom() { svfProgramFrom(*out, in); }
+  void verifyFrom() { svfVerifyFrom(*out, in); }
+  void programNvm() { svfProgramNvm(*out, in); }
+  void verifyNvm() { svfVerifyNvm(*out, in); }
 
   GadroGenerator& g;
+  svfInputs in;
+  svfTextOut* out = nullptr;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SvfTestSupport.h"
+#include "svf/SvfHex.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
 
 TEST_F(SvfArrayTest, ThreeRowsOfTwoTilesAndTheSecondRowStartsAtBit416) {
   SetUpArray(3, 2);
-  ASSERT_EQ(probe.arrayData().m_bitCount, 1248u);
+  ASSERT_EQ(probe.arrayData().GetBitCount(), 1248u);
   const std::string text = Capture([&] { probe.programArray(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (89);"), 3);
   EXPECT_EQ(CountLines(text, "!Load FPGA Array data : Row 2"), 1);
@@ -92,7 +93,7 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
       << text;
 }
 
-TEST_F(SvfArrayTest, ArrayDataSurviveTheFirstStaplWrite) {
+TEST_F(SvfArrayTest, ArrayDataSurviveTheStaplWrite) {
   SetUpArray(2, 1);
   probe.rlockPattern() = PlainBlock(8, 0x3FFFFF8);
   probe.setBits("rlockPattern", &probe.rlockPattern());
@@ -101,11 +102,12 @@ TEST_F(SvfArrayTest, ArrayDataSurviveTheFirstStaplWrite) {
     probe.verifyArray(true);
     probe.programRlock();
   };
-  const std::string withBlocks = Capture(all);
-  probe.turnIntoText("Data");
-  probe.turnIntoText("rlockPattern");
-  EXPECT_EQ(Capture(all), withBlocks);
-  EXPECT_EQ(CountLines(withBlocks, "SDR 26 TDI (3FFFFFF);"), 1);  // all 26 bits set
+  const std::string before = Capture(all);
+  EXPECT_EQ(probe.writeToStapl("Data")[0], '@');  // the compressed array form
+  EXPECT_FALSE(probe.writeToStapl("rlockPattern").empty());
+  EXPECT_EQ(Capture(all), before);
+  EXPECT_EQ(CountLines(before, "SDR 26 TDI (3FFFFFF);"), 1);  // all 26 bits set
+  EXPECT_EQ(CountLines(before, "!Load FPGA Array data : Row 1"), 2);
 }
 
 TEST_F(SvfArrayTest, MissingCountsOrDataLeaveTheFixedLines) {
@@ -143,8 +145,7 @@ TEST_F(SvfArrayTest, LockProgrammingPlainAndEncrypted) {
 
 gadroBitBuffer Bytes(int count, int first) {
   gadroBitBuffer data;
-  for (int i = 0; i < count; ++i) data.push_back(static_cast<unsigned char>(first + i));
-  data.m_bitCount = static_cast<uint32_t>(8 * count);
+  for (int i = 0; i < count; ++i) data.AppendByteLsbFirst(static_cast<unsigned char>(first + i));
   return data;
 }
 
@@ -215,7 +216,7 @@ TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
   GadroGenerator g;
   GadroGeneratorProbe noData(g);
   noData.set("FromAddressMask", "#11111111");
-  EXPECT_EQ(noData.capture(dir + "/from.svf", [&] { noData.verifyFrom(); }),
+  EXPECT_EQ(noData.capture([&] { noData.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 

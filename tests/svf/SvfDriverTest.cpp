@@ -31,8 +31,7 @@ class SvfDriverTest : public SvfTest {
     for (int i = 0; i < 8 * 26; ++i) probe.rlockPattern().AppendBit(1);
     probe.setBits("rlockPattern", &probe.rlockPattern());
     gadroBitBuffer from;
-    for (int i = 0; i < 32; ++i) from.push_back(static_cast<unsigned char>(i * 7));
-    from.m_bitCount = 256;
+    for (int i = 0; i < 32; ++i) from.AppendByteLsbFirst(static_cast<unsigned char>(i * 7));
     probe.addFromImage(from);
 
     GadroGenerator::nvmModuleData module;
@@ -50,8 +49,7 @@ class SvfDriverTest : public SvfTest {
   void SetUpKeys() {
     probe.setPassKey(kPassKey);
     gadroBitBuffer key;
-    for (int i = 0; i < 16; ++i) key.push_back(static_cast<unsigned char>(0x30 + i));
-    key.m_bitCount = 128;
+    for (int i = 0; i < 16; ++i) key.AppendByteLsbFirst(static_cast<unsigned char>(0x30 + i));
     probe.addAesKey(key);
     probe.set("KDATA", "00112233445566778899AABBCCDDEEFF");
   }

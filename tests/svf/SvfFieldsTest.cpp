@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SvfTestSupport.h"
+#include "svf/SvfHex.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
     if (c.passKey) p.setPassKey(key);
     if (c.data) p.setBits("Data", &p.arrayData(), true);
     if (c.mask != nullptr) p.set("FromAddressMask", c.mask);
-    const std::string text = p.capture(dir + "/erase.svf", [&] { p.erase(); });
+    const std::string text = p.capture([&] { p.erase(); });
     EXPECT_EQ(CountLines(text, c.statement), 1) << text;
   }
 }
@@ -87,7 +88,7 @@ TEST_F(SvfUlockTest, RegisterIsUserCodeFollowedByLockBitsIn64Bits) {
     GadroGeneratorProbe p(g);
     if (c.usercode != nullptr) p.set("usercode", c.usercode);
     if (c.ulock != nullptr) p.set("ULOCK", c.ulock);
-    const std::string text = p.capture(dir + "/ulock.svf", [&] { p.writeUlock(); });
+    const std::string text = p.capture([&] { p.writeUlock(); });
     EXPECT_EQ(text, std::string("!Program ULOCK\nSIR 8 TDI (A3);\n") + c.statement + "\nRUNTEST IDLE 3 TCK;\n" +
                         Wait("4E-3"))
         << c.statement;

@@ -11,8 +11,7 @@ const char* kPassKeyText = "0123456789ABCDEF1032547698BADCFE";  // byte 0 first
 
 gadroBitBuffer DesignKey() {
   gadroBitBuffer key;
-  for (int i = 0; i < 16; ++i) key.push_back(static_cast<unsigned char>(0xA0 + i));
-  key.m_bitCount = 128;
+  for (int i = 0; i < 16; ++i) key.AppendByteLsbFirst(static_cast<unsigned char>(0xA0 + i));
   return key;
 }
 const char* kDesignKeyText = "AFAEADACABAAA9A8A7A6A5A4A3A2A1A0";  // byte 15 first
@@ -85,7 +84,7 @@ TEST_F(SvfEnableTest, KeyCheckChoice) {
     p.set("KDATA", "0123456789ABCDEF0123456789ABCDEF");
     p.encryptCore(c.encryptCore);
     p.encryptFrom(c.encryptFrom);
-    const std::string enable = Section(p.capture(dir + "/enable.svf", [&] { p.enable(c.programKeyFile); }), "enable");
+    const std::string enable = Section(p.capture([&] { p.enable(c.programKeyFile); }), "enable");
     const int index = static_cast<int>(&c - cases);
     EXPECT_EQ(CountLines(enable, "!UKEY Match"), c.ukeyMatch ? 1 : 0) << index;
     EXPECT_EQ(CountLines(enable, "!Verify DMK"), c.dmkVerify ? 1 : 0) << index;
@@ -132,8 +131,7 @@ TEST_F(SvfKeyTest, AbsentKeysWriteNothing) {
 
 TEST_F(SvfKeyTest, ShortDesignKeyReadsZeroForMissingBytes) {
   gadroBitBuffer key;
-  key.push_back(0x5A);
-  key.m_bitCount = 8;
+  key.AppendByteLsbFirst(0x5A);
   probe.addAesKey(key);
   EXPECT_EQ(CountLines(Capture([&] { probe.writeDmk(); }), "SDR 128 TDI (0000000000000000000000000000005A);"), 1);
 }

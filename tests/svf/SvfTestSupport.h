@@ -29,9 +29,7 @@ class SvfTest : public ::testing::Test {
   }
 
   // The text written by the operations.
-  std::string Capture(const std::function<void()>& operations) {
-    return probe.capture(dir + "/capture.svf", operations);
-  }
+  std::string Capture(const std::function<void()>& operations) { return probe.capture(operations); }
 
   GadroGenerator generator;
   GadroGeneratorProbe probe{generator};

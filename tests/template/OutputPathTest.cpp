@@ -75,27 +75,27 @@ class ParameterWrite : public ::testing::Test {
   GadroGenerator generator;
 };
 
-TEST_F(ParameterWrite, BitValueTurnsIntoTextOnFirstWriteAndFeedsTheCrc) {
+TEST_F(ParameterWrite, BitValueKeepsItsFirstTextBesideItsBitsAndFeedsTheCrc) {
   gadroBitBuffer buffer = Bits({0xAB, 0x0C}, 12);
   Probe::Store(generator).insert_or_assign("Pattern", rpParameter(false, &buffer));
   const std::string written = Probe::Capture(generator, dir + "/out.txt", [&] {
     Probe::WriteParameter(generator, "Pattern");
-    buffer.assign({0xFF, 0xFF});  // the second write must not read the buffer again
+    buffer.AppendBits(0xFFFF, 16);  // the second write must not read the buffer again
     Probe::WriteParameter(generator, "Pattern");
     Probe::WriteParameter(generator, "Missing");
   });
   EXPECT_EQ(written, "CABCAB?Missing?");
   EXPECT_EQ(Probe::Crc(generator).crc_value(), CrcOf("CABCAB?Missing?"));
   const rpParameter& stored = Probe::Store(generator).at("Pattern");
-  EXPECT_EQ(stored.m_isBuffer, 0);
-  EXPECT_EQ(stored.m_buffer, nullptr);
+  EXPECT_EQ(stored.m_isBuffer, 1);
+  EXPECT_EQ(stored.m_buffer, &buffer);
   EXPECT_EQ(stored.m_text, "CAB");
 }
 
 TEST_F(ParameterWrite, CompressedValueUsesTheCompressedArrayForm) {
   gadroBitBuffer buffer;
   for (int i = 0; i < 64; ++i) buffer.AppendBits(0xA5, 8);
-  const std::string expected = CompressedString(CompressedString::CapacityHint(buffer.m_bitCount)).Encode(buffer);
+  const std::string expected = CompressedString(CompressedString::CapacityHint(buffer.GetBitCount())).Encode(buffer);
   ASSERT_FALSE(expected.empty());
   Probe::Store(generator).insert_or_assign("Data", rpParameter(true, &buffer));
   const std::string written =

@@ -139,11 +139,11 @@ class PrintCapture {
   std::string m_text;
 };
 
-// Bit buffer from bytes (first byte first) and a bit count.
+// Flushed bit buffer of the first bitCount stream bits of bytes (first byte first).
 inline gadroBitBuffer Bits(const std::vector<unsigned char>& bytes, uint32_t bitCount) {
   gadroBitBuffer buffer;
-  buffer.assign(bytes.begin(), bytes.end());
-  buffer.m_bitCount = bitCount;
+  for (uint32_t bit = 0; bit < bitCount; ++bit) buffer.AppendBit((bytes.at(bit / 8) >> (bit % 8)) & 1);
+  buffer.Flush();
   return buffer;
 }
 

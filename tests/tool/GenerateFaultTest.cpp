@@ -409,7 +409,7 @@ TEST(GenerateFaults, OutputFolderAndTemplate) {
       {"output is a folder", {}, "", "-o @/out", 2, "the output @/out is a folder"},
       GenerateFault("disk full while writing an SVF file", {}, "", "", 1,
                     "cannot write SVF file @/out/design.stp_EPV.SVF")
-          .FileSizeLimit(64 << 10),
+          .FileSizeLimit(128 << 10),  // below the program file only: the files are written at once
       GenerateFault("disk full while writing the STAPL file", {}, "", "--options \"\"", 1,
                     "cannot write the STAPL file \"@/out/design.stp\"")
           .FileSizeLimit(8 << 10),

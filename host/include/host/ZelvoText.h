@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers of the host's base library.
+#include <string>
 
 // Splits text in place into at most maxCount words separated by blanks (spaces, tabs, line ends).
 // words must have room for maxCount pointers; *count receives the number of words found.
@@ -11,3 +12,7 @@ int ZelvoCmp(const char* a, const char* b);
 int ZelvoNCmp(const char* a, const char* b, int count);
 // Decimal value of the leading digits (optional sign); 0 when there are none.
 int ZelvoAToI(const char* text);
+// The C white-space characters: the blanks that ZelvoTrim removes unless told otherwise.
+constexpr const char* kZelvoWhiteSpace = " \t\n\v\f\r";
+// text without its leading and trailing characters of blanks; empty when text has no other.
+std::string ZelvoTrim(const std::string& text, const char* blanks = kZelvoWhiteSpace);

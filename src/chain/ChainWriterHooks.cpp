@@ -1,0 +1,42 @@
+// Chain mode: the node writer's hooks, served by the chain writer's branches (ChainWriter.cpp).
+#include <memory>
+
+#include "GadroGenerator.h"
+
+class cbeNodeWriterHooks final : public gadroNodeWriterHooks {
+ public:
+  explicit cbeNodeWriterHooks(GadroGenerator& generator) : m_generator(generator) {}
+
+  bool WriteSections(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) override {
+    return m_generator.gadroCbeRecWriteStaplAlgo(document, nodes, smaFlag);
+  }
+  bool WriteLoop(xercesc::DOMNode* node, gadroDOMDoc& document, const std::string& type, bool smaFlag,
+                 int deviceIndex, bool& written) override {
+    return m_generator.gadroCbeWriteLoop(node, document, type, smaFlag, deviceIndex, written);
+  }
+  bool WriteOption(xercesc::DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
+                   bool& skip) override {
+    return m_generator.gadroCbeWriteOption(node, document, iteration, deviceIndex, skip);
+  }
+  void TagSuffix(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
+                 int deviceIndex) override {
+    m_generator.gadroCbeTagString(tag, out, repeat, iteration, count, deviceIndex);
+  }
+  // The single-device module list is never filled in a chain: every chain device counts instead.
+  bool AnyNvmInForm(bool encrypted) override {
+    if (!m_generator.m_cbeNvmModules) return false;
+    for (int device = 0; device <= m_generator.m_cbeDeviceCount; ++device) {
+      const auto& modules = m_generator.m_cbeNvmModules[static_cast<std::size_t>(device)];
+      if (modules && (encrypted ? m_generator.isAnyEncNvm(modules.get()) : m_generator.isAnyPlainNvm(modules.get())))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  GadroGenerator& m_generator;
+};
+
+void GadroGenerator::SetCbeUse(bool cbeUse) {
+  m_writerHooks = cbeUse ? std::make_unique<cbeNodeWriterHooks>(*this) : nullptr;
+}

@@ -1,0 +1,50 @@
+#include "svf/SvfFiles.h"
+
+#include "template/OutputFile.h"
+
+svfFiles::svfFiles(const std::string& staplName, const std::vector<std::string>& suffixes, gadroOutputRun& run)
+    : m_run(run) {
+  for (const std::string& suffix : suffixes) m_files.push_back(File{staplName + "_" + suffix + ".SVF", suffix, {}});
+}
+
+svfFiles::~svfFiles() {
+  if (m_threads.empty()) return;
+  m_run.Stop();
+  for (std::thread& thread : m_threads) thread.join();
+}
+
+bool svfFiles::Create(bool holdsKeys) {
+  for (File& file : m_files) {
+    if (!gadroOpenOutputFile(file.stream, file.name, holdsKeys)) {
+      m_run.Fail("ERROR: cannot create SVF file " + file.name + "\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+void svfFiles::Start(const svfInputs& in) {
+  for (File& file : m_files) m_threads.emplace_back([this, &file, &in] { Write(file, in); });
+}
+
+void svfFiles::Finish() {
+  for (std::thread& thread : m_threads) thread.join();
+  m_threads.clear();
+  if (m_thrown) std::rethrow_exception(m_thrown);
+}
+
+void svfFiles::Write(File& file, const svfInputs& in) {
+  try {
+    svfTextOut out(file.stream, &m_run);
+    svfFileSections(out, in, file.suffix);
+    out.Spill();
+  } catch (const svfWriteEnded&) {
+    // Stopped by another writer, or this file's stream failed: told apart below.
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(m_thrownMutex);
+    if (!m_thrown) m_thrown = std::current_exception();
+    m_run.Fail(std::string());
+  }
+  file.stream.close();
+  if (file.stream.fail()) m_run.Fail("ERROR: cannot write SVF file " + file.name + "\n");
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The SVF files of one STAPL file, each with a stream of its own and written on a thread of its
+// own, beside the STAPL file that the calling thread writes. The files are created in the calling
+// thread, in their order, so that a file that cannot be created is reported as it always was.
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "svf/SvfInputs.h"
+#include "template/OutputRun.h"
+
+class svfFiles {
+ public:
+  // The files "<staplName>_<suffix>.SVF" of the suffixes, in their order.
+  svfFiles(const std::string& staplName, const std::vector<std::string>& suffixes, gadroOutputRun& run);
+  // Stops and waits for writers still running (when the calling thread leaves early).
+  ~svfFiles();
+  svfFiles(const svfFiles&) = delete;
+  svfFiles& operator=(const svfFiles&) = delete;
+
+  // Creates the files, readable and writable by their owner only when holdsKeys; at the first that
+  // cannot be created the run fails and the rest are not created.
+  bool Create(bool holdsKeys);
+  // One writer thread per file; in must stay unchanged until Finish.
+  void Start(const svfInputs& in);
+  // Waits for the writers; an exception that ended one (no memory) is thrown again here.
+  void Finish();
+
+ private:
+  struct File {
+    std::string name;
+    std::string suffix;
+    std::ofstream stream;
+  };
+  void Write(File& file, const svfInputs& in);
+
+  gadroOutputRun& m_run;
+  std::vector<File> m_files;
+  std::vector<std::thread> m_threads;
+  std::exception_ptr m_thrown;
+  std::mutex m_thrownMutex;
+};

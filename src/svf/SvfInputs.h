@@ -1,0 +1,68 @@
+#pragma once
+// Everything an SVF file of one STAPL file reads, taken from the store, the configuration and the
+// generator in the calling thread before the files are written. The writers run on threads of
+// their own while the STAPL writer changes the store: they read nothing else. The buffers and key
+// bytes stay the generator's and do not change while the files are written.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GadroGenerator.h"
+#include "svf/SvfText.h"
+
+struct svfInputs {
+  std::vector<std::string> header;  // the values of the header lines, in their order
+  std::string idcode;
+  std::string idmask;
+  std::string ulock;
+  std::string usercode;
+  std::string hexChecksum;
+  std::string ch7DesignName;
+  std::optional<std::string> kdata;            // "KDATA", the design key check
+  std::optional<std::string> fromAddressMask;  // "#" and one character per FROM page, page 7 first
+  std::optional<std::string> rows;             // "NumberOfMapRows" as the store holds it
+  int rowCount = 0;
+  int tileCount = 0;
+  bool dataParameter = false;  // the store holds "Data" (the array is erased)
+
+  const gadroBitBuffer* arrayData = nullptr;    // the "Data" bits
+  const gadroBitBuffer* rlockPattern = nullptr;  // the "rlockPattern" bits
+  const gadroBitBuffer* fromImage = nullptr;     // the FROM image of this STAPL file
+  const std::vector<GadroGenerator::nvmModuleData>* nvmModules = nullptr;
+  const unsigned char* passKey = nullptr;     // 16 bytes, byte 0 first; null without a pass key
+  const gadroBitBuffer* designKey = nullptr;  // null without one, or when the device derives its own
+
+  bool encryptCore = false;
+  bool encryptFrom = false;
+  bool securedDevice = false;
+  bool securitySetting = false;
+  bool skipVerify = false;        // the early-silicon flow
+  bool earlySiliconDie = false;   // longer erase wait, no pass-key match check
+  bool noEncryptedFromVerify = false;  // a die that cannot verify an encrypted FROM ("KP2T2F5")
+  bool korvas = false;            // the wider user lock
+  bool designKeyCheckOnEnable = false;  // the core instantiation flow checks the design key
+};
+
+// The sections, each on the file's text output.
+void svfHeader(svfTextOut& out, const svfInputs& in);
+void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey);
+void svfDisable(svfTextOut& out);
+void svfErase(svfTextOut& out, const svfInputs& in);
+void svfProgramSec(svfTextOut& out, const svfInputs& in);
+void svfProgramURow(svfTextOut& out, const svfInputs& in);
+void svfProgramFrom(svfTextOut& out, const svfInputs& in);
+void svfVerifyFrom(svfTextOut& out, const svfInputs& in);
+void svfProgramArray(svfTextOut& out, const svfInputs& in);
+// programFile: the verify steps of a program file, which shift another register value.
+void svfVerifyArray(svfTextOut& out, const svfInputs& in, bool programFile);
+void svfProgramRlock(svfTextOut& out, const svfInputs& in);
+void svfProgramNvm(svfTextOut& out, const svfInputs& in);
+void svfVerifyNvm(svfTextOut& out, const svfInputs& in);
+// The steps of the security section and of the enable section's key checks.
+void svfWriteUkey(svfTextOut& out, const svfInputs& in);
+void svfMatchUkey(svfTextOut& out, const svfInputs& in);
+void svfWriteDmk(svfTextOut& out, const svfInputs& in);
+void svfMatchDmk(svfTextOut& out, const svfInputs& in);
+void svfWriteUlock(svfTextOut& out, const svfInputs& in);
+// A whole file of the suffix ("EPV", "V", "E_K", "P_K"): every section in its order.
+void svfFileSections(svfTextOut& out, const svfInputs& in, const std::string& suffix);

@@ -1,0 +1,34 @@
+#pragma once
+// What a writer of several devices in one file changes in the node writer. Without hooks the node
+// writer writes one device from its prepared data; a generator with hooks hands these four
+// decisions to them, so that the node writer needs no knowledge of what the hooks serve.
+#include <string>
+#include <vector>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMNode;
+XERCES_CPP_NAMESPACE_END
+
+class gadroDOMDoc;
+
+class gadroNodeWriterHooks {
+ public:
+  virtual ~gadroNodeWriterHooks() = default;
+
+  // section: writes a list of section elements in place of the single-device loop.
+  virtual bool WriteSections(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) = 0;
+  // loop: true when the hooks wrote a loop of this type, with the write's outcome in written; false
+  // leaves the element transparent.
+  virtual bool WriteLoop(xercesc::DOMNode* node, gadroDOMDoc& document, const std::string& type, bool smaFlag,
+                         int deviceIndex, bool& written) = 0;
+  // option: false when the write fails; otherwise skip tells whether to leave the option out.
+  virtual bool WriteOption(xercesc::DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
+                           bool& skip) = 0;
+  // tag: the suffix of a parameter tag (after the "nvm_instance" test, which holds for every writer).
+  virtual void TagSuffix(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
+                         int deviceIndex) = 0;
+  // Whether some device of the file holds NVM data in that form.
+  virtual bool AnyNvmInForm(bool encrypted) = 0;
+};
