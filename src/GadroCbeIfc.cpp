@@ -96,20 +96,17 @@ bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partit
   GadroGenerator::cbeNvmModuleData record;
   record.m_instance = instance;
   record.m_numPartitions = partitions;
-  record.m_parSizeStream = parSize;
-  record.m_parSizeStreamSize = parSizeSize;
-  record.m_addrStream = addr;
-  record.m_addrStreamSize = addrSize;
-  record.m_dataStream = data;
-  record.m_dataStreamSize = dataSize;
-  record.m_protectStream = protect;
-  record.m_protectStreamSize = protectSize;
-  record.m_encDataStream = encData;
-  record.m_encDataStreamSize = encDataSize;
-  record.m_encProtectStream = encProtect;
-  record.m_encProtectStreamSize = encProtectSize;
-  record.m_encCtrlStream = encCtrl;
-  record.m_encCtrlStreamSize = encCtrlSize;
+  const auto keep = [](const char* text, int size, const char*& stream, int32_t& streamSize) {
+    stream = text;
+    streamSize = text != nullptr ? size : -1;
+  };
+  keep(parSize, parSizeSize, record.m_parSizeStream, record.m_parSizeStreamSize);
+  keep(addr, addrSize, record.m_addrStream, record.m_addrStreamSize);
+  keep(data, dataSize, record.m_dataStream, record.m_dataStreamSize);
+  keep(protect, protectSize, record.m_protectStream, record.m_protectStreamSize);
+  keep(encData, encDataSize, record.m_encDataStream, record.m_encDataStreamSize);
+  keep(encProtect, encProtectSize, record.m_encProtectStream, record.m_encProtectStreamSize);
+  keep(encCtrl, encCtrlSize, record.m_encCtrlStream, record.m_encCtrlStreamSize);
   record.m_instanceName = instanceName;
   return m_generator->AddCbeNvmModuleData(device, std::move(record));
 }

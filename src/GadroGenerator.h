@@ -173,8 +173,8 @@ class GADRO_EXPORT GadroGenerator {
   bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
   bool InitCbeNvmModuleDatas(int deviceCount);
-  // The record as the facade packs the host's arguments; a partition count below 1 and the size
-  // of a stream without text are kept as -1 (none).
+  // The record as the facade packs the host's arguments (a stream without text has size -1); a
+  // partition count below 1 is kept as -1 (none).
   bool AddCbeNvmModuleData(int device, cbeNvmModuleData record);
   bool SetCbeFromRegionInfo(const char* regionName, int device, int startPage, int startWord, int endPage,
                             int endWord);

@@ -134,6 +134,9 @@ std::vector<TableReader> TableReader::Array(const std::string& key) const {
 
 namespace {
 
+// What is stripped around a key text: line ends of either convention and plain blanks.
+constexpr const char* kKeyBlanks = " \t\r\n";
+
 fs::path Resolve(const fs::path& folder, const std::string& text) {
   fs::path path(text);
   if (path.is_relative()) path = folder / path;
@@ -179,7 +182,7 @@ std::string ReadKey(const TableReader& security, const fs::path& folder, const s
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + " is not set");
     }
-    const std::string text = ZelvoTrim(std::getenv(variable.c_str()));
+    const std::string text = ZelvoTrim(std::getenv(variable.c_str()), kKeyBlanks);
     if (!IsKeyText(text)) {
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + ": a key is 32 hexadecimal digits");
@@ -249,7 +252,7 @@ std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const 
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    const std::string text = ZelvoTrim(line);
+    const std::string text = ZelvoTrim(line, kKeyBlanks);
     if (text.empty() || text[0] == '#') continue;
     const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
     if (!key.empty()) throw JobError(where + "a key file holds one key only");

@@ -29,16 +29,6 @@ bool GadroGenerator::AddCbeNvmModuleData(int device, cbeNvmModuleData record) {
   }
 
   if (record.m_numPartitions <= 0) record.m_numPartitions = -1;
-  const auto none = [](const char* text, int32_t& size) {
-    if (text == nullptr) size = -1;
-  };
-  none(record.m_addrStream, record.m_addrStreamSize);
-  none(record.m_parSizeStream, record.m_parSizeStreamSize);
-  none(record.m_protectStream, record.m_protectStreamSize);
-  none(record.m_dataStream, record.m_dataStreamSize);
-  none(record.m_encCtrlStream, record.m_encCtrlStreamSize);
-  none(record.m_encProtectStream, record.m_encProtectStreamSize);
-  none(record.m_encDataStream, record.m_encDataStreamSize);
   slot->push_back(std::move(record));
   return true;
 }

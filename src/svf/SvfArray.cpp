@@ -29,7 +29,7 @@ void svfLoadPlainRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, 
   for (std::size_t i = 0; i < words; ++i, line += kWord.size()) {
     const unsigned lo = static_cast<unsigned>(cursor);
     std::memcpy(line, kWord.data(), kWord.size());
-    svfTextOut::HexAt(line + kDigitsAt, block->ReadBits(lo + 25, lo), 7);
+    gadroWriteHex(line + kDigitsAt, block->ReadBits(lo + 25, lo), 7);
     cursor += 26;
   }
 }
@@ -46,7 +46,7 @@ void svfLoadEncRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, in
     const unsigned lo = static_cast<unsigned>(cursor);
     std::memcpy(line, kBlock.data(), kBlock.size());
     for (unsigned word = 0; word < 4; ++word)
-      svfTextOut::HexAt(line + kDigitsAt + 8 * (3 - word), block->ReadBits(lo + 32 * word + 31, lo + 32 * word), 8);
+      gadroWriteHex(line + kDigitsAt + 8 * (3 - word), block->ReadBits(lo + 32 * word + 31, lo + 32 * word), 8);
     cursor += 128;
   }
 }

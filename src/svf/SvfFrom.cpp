@@ -1,13 +1,8 @@
 // Programming and verification of the FROM pages, plain or encrypted.
+#include "data/FromGeometry.h"
 #include "svf/SvfInputs.h"
 
 namespace {
-// Page k is selected when the mask character at position 8 - k is "1" ("#" is position 0).
-bool svfPageSelected(const std::string& mask, int page) {
-  const std::size_t position = static_cast<std::size_t>(8 - page);
-  return position < mask.size() && mask[position] == '1';
-}
-
 // A byte of the FROM data; bytes outside the entry read as 0 so that an entry shorter than the
 // mask promises never reads past its end.
 unsigned svfFromByte(const gadroBitBuffer& data, long index) {
@@ -87,8 +82,8 @@ void svfFromSection(svfTextOut& out, const svfFromForm& form, const svfInputs& i
     const gadroBitBuffer& data = *in.fromImage;
     long plainLast = static_cast<long>(data.size()) - 1;
     long encFirst = 0;
-    for (int page = 0; page < 8; ++page) {
-      if (!svfPageSelected(*in.fromAddressMask, page)) continue;
+    for (int page = 0; page < gadroFrom::kPages; ++page) {
+      if (!gadroFromPageSelected(*in.fromAddressMask, page)) continue;
       if (form.encrypted) {
         svfEncFromPage(out, data, encFirst, form.verify);
         encFirst += 32;

@@ -42,10 +42,7 @@ class svfTextOut {
     if (digits <= 0) return;
     const std::size_t start = m_text.size();
     m_text.resize(start + static_cast<std::size_t>(digits));
-    HexAt(&m_text[start], value, digits);
-  }
-  static void HexAt(char* out, uint64_t value, int digits) {
-    gadroWriteHex(out, value, digits);
+    gadroWriteHex(&m_text[start], value, digits);
   }
   // Room for n more characters, returned for the caller to fill: the data loops of a row claim
   // the whole row at once and write their lines in place.

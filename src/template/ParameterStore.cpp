@@ -50,10 +50,9 @@ std::string GadroGenerator::GetStrParameterVal(const std::string& name, const st
 }
 
 uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* store) {
-  if (store == nullptr) return 0;
-  auto found = store->find(name);
-  if (found == store->end()) return 0;
-  const std::string& text = found->second.m_text;
+  const rpParameter* found = gadroFindParameter(store, name);
+  if (found == nullptr) return 0;
+  const std::string& text = found->m_text;
   const char* digits = text.c_str();
   if (*digits == '$') ++digits;
   if (std::isxdigit(static_cast<unsigned char>(*digits)) == 0) return 0;
