@@ -9,41 +9,40 @@
 #include <vector>
 
 #include "GadroGenerator.h"
+#include "GeneratorProbe.h"
 #include "svf/SvfInputs.h"
 #include "template/OutputFile.h"
 #include "template/rpParameter.h"
 
-struct GadroGeneratorProbe {
-  explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
-
-  void SetUpLargeDie(const std::string& outputFile) {
-    g.m_outputFileName = outputFile;
-    std::mt19937 random(12345);
-    const int rows = 3000, tiles = 30;
-    for (int w = 0; w < rows * tiles * 8; ++w) g.m_arrayData.AppendBits(random() & 0x3FFFFFF, 26);
-    g.m_arrayData.Flush();
-    for (int w = 0; w < tiles * 8; ++w) g.m_rlockPattern.AppendBits(random() & 0x3FFFFFF, 26);
-    g.m_rlockPattern.Flush();
-    g.SetParameter("NumberOfMapRows", g.m_parameters, std::to_string(rows));
-    g.SetParameter("NumberOfSDTiles", g.m_parameters, std::to_string(tiles));
-    g.SetBufferParameter(true, g.m_parameters, "Data", &g.m_arrayData);
-    g.SetBufferParameter(false, g.m_parameters, "rlockPattern", &g.m_rlockPattern);
-  }
-  // One SVF file, written as a generation's writer thread writes it.
-  void WriteFile(const std::string& suffix) {
-    svfInputs in;
-    g.svfGatherInputs(in);
-    std::ofstream file;
-    gadroOpenOutputFile(file, g.m_outputFileName + "_" + suffix + ".SVF", false);
-    svfTextOut out(file);
-    svfFileSections(out, in, suffix);
-    out.Spill();
-  }
-
-  GadroGenerator& g;
-};
-
 namespace {
+
+// The large die's core data, random, in the generator's store as a generation leaves it.
+void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
+  GadroGeneratorProbe probe(generator);
+  probe.outputFileName() = outputFile;
+  std::mt19937 random(12345);
+  const int rows = 3000, tiles = 30;
+  for (int w = 0; w < rows * tiles * 8; ++w) probe.arrayData().AppendBits(random() & 0x3FFFFFF, 26);
+  probe.arrayData().Flush();
+  for (int w = 0; w < tiles * 8; ++w) probe.rlockPattern().AppendBits(random() & 0x3FFFFFF, 26);
+  probe.rlockPattern().Flush();
+  probe.setParameter("NumberOfMapRows", probe.parameters(), std::to_string(rows));
+  probe.setParameter("NumberOfSDTiles", probe.parameters(), std::to_string(tiles));
+  probe.setBufferParameter(true, probe.parameters(), "Data", &probe.arrayData());
+  probe.setBufferParameter(false, probe.parameters(), "rlockPattern", &probe.rlockPattern());
+}
+
+// One SVF file, written as a generation's writer thread writes it.
+void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
+  GadroGeneratorProbe probe(generator);
+  svfInputs in;
+  probe.svfGatherInputs(in);
+  std::ofstream file;
+  gadroOpenOutputFile(file, probe.outputFileName() + "_" + suffix + ".SVF", false);
+  svfTextOut out(file);
+  svfFileSections(out, in, suffix);
+  out.Spill();
+}
 
 const std::string kOutput = "/tmp/gadro-svf-bench.stp";
 
@@ -54,10 +53,9 @@ long FileSize(const std::string& path) {
 
 void BM_SvfLargeDie(benchmark::State& state, const char* suffix) {
   GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
-  probe.SetUpLargeDie(kOutput);
+  SetUpLargeDie(generator, kOutput);
   const std::string file = kOutput + "_" + suffix + ".SVF";
-  for (auto _ : state) probe.WriteFile(suffix);
+  for (auto _ : state) WriteSvfFile(generator, suffix);
   const long bytes = FileSize(file);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;

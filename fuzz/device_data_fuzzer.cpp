@@ -4,22 +4,26 @@
 
 #include "FuzzSupport.h"
 #include "GadroGenerator.h"
+#include "GeneratorProbe.h"
 #include "gadroddf.h"
 
-struct GadroGeneratorProbe {
-  static void Load(GadroGenerator& g) {
-    ParameterMap* store = new ParameterMap;
-    g.SetMapParameter(store);
-    gadroDdf loader;
-    if (!loader.loadDeviceData(&g, store, g.m_versionMapping)) return;
-    int startOffset = 0;
-    int endPortRemain = 0;
-    std::list<int> analogBsr;
-    loader.getAnalogOffsets(startOffset, endPortRemain);
-    loader.getAnalogBsrList(analogBsr);
-    g.GetBSR(startOffset, endPortRemain, analogBsr);
-  }
-};
+namespace {
+
+void Load(GadroGenerator& generator) {
+  GadroGeneratorProbe probe(generator);
+  ParameterMap* store = new ParameterMap;
+  generator.SetMapParameter(store);
+  gadroDdf loader;
+  if (!loader.loadDeviceData(&generator, store, probe.versionMapping())) return;
+  int startOffset = 0;
+  int endPortRemain = 0;
+  std::list<int> analogBsr;
+  loader.getAnalogOffsets(startOffset, endPortRemain);
+  loader.getAnalogBsrList(analogBsr);
+  probe.getBsr(startOffset, endPortRemain, analogBsr);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gadrofuzz::ResetHost();
@@ -29,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DefSetVariable("DIE", "KV6T4F7");
   DefSetVariable("FAM_MKT", "KORVAS");
   GadroGenerator generator;
-  GadroGeneratorProbe::Load(generator);
+  Load(generator);
   return 0;
 }

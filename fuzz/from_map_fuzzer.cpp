@@ -2,23 +2,27 @@
 // are encrypted afterwards, as for a secured device.
 #include "FuzzSupport.h"
 #include "GadroGenerator.h"
+#include "GeneratorProbe.h"
 
-struct GadroGeneratorProbe {
-  static bool Read(GadroGenerator& g, const std::string& file) {
-    g.SetMapParameter(new ParameterMap);
-    g.m_encryptFrom = true;
-    gadroBitBuffer designKey;
-    for (int k = 0; k < 16; ++k) designKey.AppendBits(static_cast<uint32_t>(0x11 * k), 8);
-    designKey.Flush();
-    g.m_aesKeys.push_back(designKey);
-    return g.readFromMap(file);
-  }
-};
+namespace {
+
+bool Read(GadroGenerator& generator, const std::string& file) {
+  GadroGeneratorProbe probe(generator);
+  generator.SetMapParameter(new ParameterMap);
+  probe.encryptFromFlag() = true;
+  gadroBitBuffer designKey;
+  for (int k = 0; k < 16; ++k) designKey.AppendBits(static_cast<uint32_t>(0x11 * k), 8);
+  designKey.Flush();
+  probe.aesKeys().push_back(designKey);
+  return probe.readFromMap(file);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gadrofuzz::ResetHost();
   const std::string path = gadrofuzz::WriteInput("from.xml", data, size);
   GadroGenerator generator;
-  GadroGeneratorProbe::Read(generator, path);
+  Read(generator, path);
   return 0;
 }

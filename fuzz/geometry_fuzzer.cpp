@@ -3,13 +3,16 @@
 
 #include "FuzzSupport.h"
 #include "GadroGenerator.h"
+#include "GeneratorProbe.h"
 
-struct GadroGeneratorProbe {
-  static bool Bsr(GadroGenerator& g) {
-    g.SetMapParameter(new ParameterMap);
-    return g.GetBSR(3, 2, std::list<int>{5, 9, 12});
-  }
-};
+namespace {
+
+bool Bsr(GadroGenerator& generator) {
+  generator.SetMapParameter(new ParameterMap);
+  return GadroGeneratorProbe(generator).getBsr(3, 2, std::list<int>{5, 9, 12});
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* family : {"ORVANE", "KORVAS"}) {
@@ -18,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DefSetVariable("GEOMETRY_FILE", path);
     DefSetVariable("FAM_MKT", family);
     GadroGenerator generator;
-    if (!GadroGeneratorProbe::Bsr(generator)) gadrofuzz::ExpectNamesFileAndLine(gadrofuzz::Messages(), path);
+    if (!Bsr(generator)) gadrofuzz::ExpectNamesFileAndLine(gadrofuzz::Messages(), path);
   }
   return 0;
 }

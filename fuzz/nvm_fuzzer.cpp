@@ -1,29 +1,33 @@
 // The NVM data file, read by the host reader and turned into the module's plain and encrypted streams.
 #include "FuzzSupport.h"
 #include "GadroGenerator.h"
+#include "GeneratorProbe.h"
 #include "host/VeskNvm.h"
 
-struct GadroGeneratorProbe {
-  static GadroErrorCode::GadroError_t Read(GadroGenerator& g, const std::string& file, bool encrypt) {
-    g.SetMapParameter(new ParameterMap);
-    g.m_programSecuredDev = encrypt;
-    gadroBitBuffer key;
-    for (int k = 0; k < 16; ++k) key.AppendBits(static_cast<uint32_t>(0x21 * k + 3), 8);
-    key.Flush();
-    g.m_aesKeys.push_back(key);
-    GadroParameterData record;
-    record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_1", 1);
-    g.m_nvmModules.emplace_back();
-    return g.gadroReadNvmData(record, 0, 1);
-  }
-};
+namespace {
+
+GadroErrorCode::GadroError_t Read(GadroGenerator& generator, const std::string& file, bool encrypt) {
+  GadroGeneratorProbe probe(generator);
+  generator.SetMapParameter(new ParameterMap);
+  probe.programSecuredDev() = encrypt;
+  gadroBitBuffer key;
+  for (int k = 0; k < 16; ++k) key.AppendBits(static_cast<uint32_t>(0x21 * k + 3), 8);
+  key.Flush();
+  probe.aesKeys().push_back(key);
+  GadroParameterData record;
+  record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_1", 1);
+  probe.nvmModules().emplace_back();
+  return probe.readNvmData(record, 0, 1);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool encrypt : {false, true}) {
     gadrofuzz::ResetHost();
     const std::string path = gadrofuzz::WriteInput("module.nvm", data, size);
     GadroGenerator generator;
-    if (GadroGeneratorProbe::Read(generator, path, encrypt) != GadroErrorCode::eSuccess) {
+    if (Read(generator, path, encrypt) != GadroErrorCode::eSuccess) {
       VeskNvmDataHandler handler;
       if (!handler.ReadNvmDataFile(path.c_str())) gadrofuzz::ExpectNamesFileAndLine(handler.GetLastError(), path);
     }

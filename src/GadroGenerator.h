@@ -34,6 +34,7 @@ XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
 class gadroOutputRun;
+class gadroBufferTexts;
 struct svfInputs;
 
 class GADRO_EXPORT GadroGenerator {
@@ -185,7 +186,7 @@ class GADRO_EXPORT GadroGenerator {
 
  private:
   friend class gadroDdf;
-  friend struct GadroGeneratorProbe;  // test access to the internals
+  friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
   friend class GadroCbeInterface;     // its reading of core data by the generation's rules (chain/)
 
@@ -334,6 +335,8 @@ class GADRO_EXPORT GadroGenerator {
   std::ofstream m_progFile;
   // The files being written at once for one STAPL file, while they are (template/OutputRun.h).
   gadroOutputRun* m_outputRun = nullptr;
+  // The buffer texts made beside a STAPL assembly, while it runs (template/BufferTexts.h).
+  gadroBufferTexts* m_bufferTexts = nullptr;
   std::vector<RegionInfo> m_fromRegions;
   ccitt_crc m_crc;
   // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and

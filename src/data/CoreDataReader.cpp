@@ -58,10 +58,18 @@ void AppendLastToFirst(gadroBitBuffer& buffer, const gadroInOrderBits& bits) {
   const unsigned pad = static_cast<unsigned>((8 - bits.count % 8) % 8);
   auto backwards = [&](size_t k) -> unsigned { return k < bytes.size() ? kBitReversals[bytes[bytes.size() - 1 - k]] : 0u; };
   buffer.ReserveMore(bytes.size());
-  for (size_t k = 0; k < bits.count / 8; ++k) {
-    const unsigned low = backwards(k) >> pad;
-    const unsigned high = pad == 0 ? 0u : backwards(k + 1) << (8 - pad);
-    buffer.AppendByteLsbFirst(static_cast<unsigned char>(low | high));
+  // Gathered in blocks and appended a block at a time, not a call per byte.
+  unsigned char block[4096];
+  const size_t whole = bits.count / 8;
+  for (size_t k = 0; k < whole;) {
+    const size_t blockEnd = std::min(whole, k + sizeof block);
+    size_t filled = 0;
+    for (; k < blockEnd; ++k) {
+      const unsigned low = backwards(k) >> pad;
+      const unsigned high = pad == 0 ? 0u : backwards(k + 1) << (8 - pad);
+      block[filled++] = static_cast<unsigned char>(low | high);
+    }
+    buffer.AppendBytesLsbFirst(block, filled);
   }
   const unsigned rest = backwards(bits.count / 8) >> pad;
   for (unsigned b = 0; b < bits.count % 8; ++b) buffer.AppendBit(static_cast<int>((rest >> b) & 1u));

@@ -61,6 +61,17 @@ void gadroBitBuffer::AppendByteLsbFirst(unsigned char value) {
   }
 }
 
+void gadroBitBuffer::AppendBytesLsbFirst(const unsigned char* bytes, std::size_t length) {
+  if (bytes == nullptr || length == 0) return;
+  if (m_bitMask != 1) {
+    for (std::size_t i = 0; i < length; ++i) AppendBits(gadroBitReverse(bytes[i]), 8);
+    return;
+  }
+  ReserveMore(length);
+  m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+  m_bitCount += 8u * static_cast<uint32_t>(length);
+}
+
 void gadroBitBuffer::Flush() {
   if (m_bitMask == 1) return;
   while (m_bitMask != 0) {

@@ -17,6 +17,8 @@ class gadroBitBuffer {
   void AppendBytes(const unsigned char* bytes, int length);
   // The eight bits of value, bit 0 first: with no bits waiting the byte is stored as it is.
   void AppendByteLsbFirst(unsigned char value);
+  // AppendByteLsbFirst for each byte in order, in one step.
+  void AppendBytesLsbFirst(const unsigned char* bytes, std::size_t length);
   // Completes a partial byte with the waiting bits at its low end; the bit count is unchanged.
   void Flush();
   // Back to the empty state; keepCapacity keeps the allocation for a buffer that is refilled often.

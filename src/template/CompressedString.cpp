@@ -13,7 +13,9 @@ const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 constexpr int kWindowSize = 8191;  // a match starts at most this many bytes back
 constexpr int kMaxMatch = 255;
 constexpr int kMinMatch = 4;
-constexpr int kHashBits = 16;
+// The chains reach back one window only, so small head tables do: they stay in the first-level
+// cache, and a position sharing a head costs one byte test.
+constexpr int kHashBits = 12;
 
 inline uint32_t Load32(const unsigned char* p) {
   uint32_t word;
@@ -38,26 +40,45 @@ inline int BitLength(int value) {
 // Only matches of kMinMatch bytes or more are ever used, so a candidate must share the first
 // four bytes with the position. Positions whose four bytes are one byte repeated lie in a run
 // of that byte; for them the match length follows from the run lengths alone, so they are
-// searched run by run. All other positions are searched through hash chains of their four bytes.
+// searched run by run. All other positions are searched through hash chains: first the chain of
+// their eight bytes, which holds every candidate of kLongPrefix bytes or more, and only when it
+// has none the chain of their four bytes, for the shorter matches. Repetitive data makes the
+// four-byte chains long, the eight-byte ones stay short.
+//
+// The chains are filled as the search moves on and hold only the last kChainSlots positions:
+// a search never follows a link out of the window, so older slots are free to be reused.
 class MatchFinder {
  public:
-  MatchFinder(const unsigned char* data, int length) : m_data(data), m_length(length) {
-    Index();
+  MatchFinder(const unsigned char* data, int length)
+      : m_data(data),
+        m_length(length),
+        m_chain4(kChainSlots, -1),
+        m_chain8(kChainSlots, -1),
+        m_heads4(size_t{1} << kHashBits, -1),
+        m_heads8(size_t{1} << kHashBits, -1),
+        m_lastRunOfPair(256 * 257, -1) {
+    std::fill(m_lastRunOfByte, m_lastRunOfByte + 256, -1);
   }
 
-  // Best match for the position: its length (0 when shorter than kMinMatch) and start.
+  // Best match for the position: its length (0 when shorter than kMinMatch) and start. Positions
+  // are asked for in increasing order.
   int Find(int position, int windowStart, int& matchStart) {
     const int limit = std::min(kMaxMatch, m_length - position);
     if (limit < kMinMatch || position - windowStart < kMinMatch) return 0;
+    IndexThrough(position);
     while (m_runCursor < m_runs.size() && m_runs[m_runCursor].end <= position) ++m_runCursor;
     const bool inLongRun = m_runCursor < m_runs.size() && m_runs[m_runCursor].start <= position;
     const int runLength = inLongRun ? m_runs[m_runCursor].end - position : 0;
     const int best = runLength >= kMinMatch ? FindInRuns(position, windowStart, limit, runLength, matchStart)
-                                            : FindInChain(position, windowStart, limit, matchStart);
+                                            : FindInChains(position, windowStart, limit, matchStart);
     return best >= kMinMatch ? best : 0;
   }
 
  private:
+  static constexpr int kLongPrefix = 8;
+  static constexpr int kChainSlots = 1 << 13;
+  static_assert(kChainSlots > kWindowSize, "a slot is reused only once its position has left the window");
+
   struct Run {
     int start;
     int end;      // one past the last byte of the run
@@ -65,30 +86,34 @@ class MatchFinder {
     int previousSameNext;  // ... of the same byte followed by the same byte (or by the end)
   };
 
-  void Index() {
-    m_chain.assign(static_cast<size_t>(std::max(m_length, 0)), -1);
-    std::vector<int> heads(size_t{1} << kHashBits, -1);
-    int lastRunOfByte[256];
-    std::fill(lastRunOfByte, lastRunOfByte + 256, -1);
-    std::vector<int> lastRunOfPair(256 * 257, -1);  // by byte and following byte, 256 for the end
-    int x = 0;
-    while (x + kMinMatch <= m_length) {
+  static int Slot(int position) { return position & (kChainSlots - 1); }
+
+  // Links every position up to and including last into its chains, or records its run.
+  void IndexThrough(int last) {
+    int x = m_indexed;
+    while (x <= last && x + kMinMatch <= m_length) {
       const uint32_t word = Load32(m_data + x);
       const unsigned char b = m_data[x];
       if (word == b * 0x01010101u) {
         int end = x + kMinMatch;
         while (end < m_length && m_data[end] == b) ++end;
-        int& lastOfPair = lastRunOfPair[b * 257 + (end < m_length ? m_data[end] : 256)];
-        m_runs.push_back({x, end, lastRunOfByte[b], lastOfPair});
-        lastRunOfByte[b] = lastOfPair = static_cast<int>(m_runs.size()) - 1;
+        int& lastOfPair = m_lastRunOfPair[b * 257 + (end < m_length ? m_data[end] : 256)];
+        m_runs.push_back({x, end, m_lastRunOfByte[b], lastOfPair});
+        m_lastRunOfByte[b] = lastOfPair = static_cast<int>(m_runs.size()) - 1;
         x = end - (kMinMatch - 1);  // the run's last three positions hold other four-byte words
         continue;
       }
-      int& head = heads[HashOf(word)];
-      m_chain[x] = head;
-      head = x;
+      int& head4 = m_heads4[HashOf(word)];
+      m_chain4[Slot(x)] = head4;
+      head4 = x;
+      if (x + kLongPrefix <= m_length) {
+        int& head8 = m_heads8[HashOf(word ^ (Load32(m_data + x + 4) * 0x9E3779B1u))];
+        m_chain8[Slot(x)] = head8;
+        head8 = x;
+      }
       ++x;
     }
+    m_indexed = x;
   }
 
   // Match length of the candidate, counted from skip bytes already known to be equal.
@@ -107,12 +132,15 @@ class MatchFinder {
     return length;
   }
 
-  int FindInChain(int position, int windowStart, int limit, int& matchStart) const {
-    const uint32_t word = Load32(m_data + position);
-    int best = 0;
-    for (int c = m_chain[position]; c >= windowStart; c = m_chain[c]) {
-      if (Load32(m_data + c) != word) continue;
-      const int length = Extend(c, position, kMinMatch, limit);
+  // The nearest of the longest candidates of the chain from position, each at least skip + 1
+  // bytes long; best is the length to beat (skip at first).
+  int WalkChain(const std::vector<int>& chain, int position, int windowStart, int limit, int skip, int best,
+                int& matchStart) const {
+    for (int c = chain[Slot(position)]; c >= windowStart; c = chain[Slot(c)]) {
+      // A candidate can replace the best only by matching one byte further: test that byte first.
+      if (m_data[c + best] != m_data[position + best] || std::memcmp(m_data + c, m_data + position, skip) != 0)
+        continue;
+      const int length = Extend(c, position, skip, limit);
       if (length > best) {  // the chain runs from near to far: only a longer match replaces
         best = length;
         matchStart = c;
@@ -120,6 +148,16 @@ class MatchFinder {
       }
     }
     return best;
+  }
+
+  int FindInChains(int position, int windowStart, int limit, int& matchStart) const {
+    if (limit >= kLongPrefix) {
+      const int best = WalkChain(m_chain8, position, windowStart, limit, kLongPrefix, kLongPrefix - 1, matchStart);
+      if (best >= kLongPrefix) return best;
+    }
+    // No candidate reaches kLongPrefix bytes, so a match of kLongPrefix - 1 is the longest there is.
+    return WalkChain(m_chain4, position, windowStart, std::min(limit, kLongPrefix - 1), kMinMatch, kMinMatch - 1,
+                     matchStart);
   }
 
   // The position starts runLength (>= 4) repeats of its byte. A candidate inside a run of that
@@ -170,8 +208,14 @@ class MatchFinder {
 
   const unsigned char* m_data;
   int m_length;
-  std::vector<int> m_chain;  // previous position with the same four-byte hash, -1 when none
-  std::vector<Run> m_runs;   // runs of four or more equal bytes, in input order
+  std::vector<int> m_chain4;  // by slot: previous position with the same four-byte hash, -1 when none
+  std::vector<int> m_chain8;  // ... with the same eight-byte hash
+  std::vector<int> m_heads4;  // by hash: the last position linked
+  std::vector<int> m_heads8;
+  std::vector<Run> m_runs;    // runs of four or more equal bytes, in input order
+  int m_lastRunOfByte[256];
+  std::vector<int> m_lastRunOfPair;  // by byte and following byte, 256 for the end
+  int m_indexed = 0;                 // the first position not yet linked or in a run
   size_t m_runCursor = 0;
 };
 

@@ -8,7 +8,7 @@
 
 #include "GadroGenerator.h"
 #include "frame/gadroHexDigit.h"
-#include "template/CompressedString.h"
+#include "template/BufferTexts.h"
 #include "template/OutputFile.h"
 #include "template/OutputRun.h"
 
@@ -117,24 +117,10 @@ void GadroGenerator::gadroWriteFileWithCRC(rpParameter& parameter) {
     m_progFile.setstate(std::ios::failbit);
     return;
   }
-  if (parameter.m_isBuffer != 0 && !parameter.m_hasText) {
-    if (parameter.m_buffer != nullptr) {
-      const gadroBitBuffer* source = parameter.m_buffer;
-      gadroBitBuffer completed;
-      // Bits still waiting for a full byte belong to the value too.
-      if (source->size() * 8 < source->GetBitCount()) {
-        completed = *source;
-        completed.Flush();
-        source = &completed;
-      }
-      if (parameter.m_compressed) {
-        parameter.m_text = CompressedString(CompressedString::CapacityHint(source->GetBitCount())).Encode(*source);
-      } else {
-        parameter.m_text = HexString(source->GetBytes(), static_cast<int>(source->GetBitCount()), std::string()).GetStr();
-      }
-    } else {
-      parameter.m_text.clear();
-    }
+  if (parameter.m_isBuffer != 0 && !parameter.m_hasText &&
+      (m_bufferTexts == nullptr || !m_bufferTexts->Take(parameter))) {
+    parameter.m_text = parameter.m_buffer != nullptr ? gadroMakeBufferText(*parameter.m_buffer, parameter.m_compressed)
+                                                     : std::string();
     parameter.m_hasText = true;
   }
   gadroWriteFileWithCRC(parameter.m_text);

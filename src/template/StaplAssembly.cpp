@@ -11,6 +11,7 @@
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "svf/SvfFiles.h"
+#include "template/BufferTexts.h"
 #include "template/OutputFile.h"
 #include "template/OutputRun.h"
 #include "template/gadroDOMDoc.h"
@@ -41,6 +42,11 @@ std::string WithoutExtension(const std::string& fileName) {
 }  // namespace
 
 GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
+  gadroBufferTexts bufferTexts;
+  if (m_parameters != nullptr) bufferTexts.Start(*m_parameters);
+  m_bufferTexts = &bufferTexts;
+  gadroScopeExit leaveTexts([this] { m_bufferTexts = nullptr; });
+
   // The parse message has been printed when the template is refused.
   std::unique_ptr<gadroDOMDoc> document;
   try {

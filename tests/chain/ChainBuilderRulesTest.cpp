@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Probe.h"
+#include "GadroGenerator.h"
 #include "gadro/GadroCbeInterface.h"
 
 namespace {

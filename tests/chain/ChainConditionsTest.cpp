@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "Probe.h"
+#include "ChainTestSupport.h"
 #include "host/DefConfig.h"
 #include "template/gadroDOMDoc.h"
 
 namespace {
 using P = GadroGeneratorProbe;
 enum Flag { kSecHeader, kCore, kFrom, kEncCore, kEncFrom, kDmk, kPassCode };
+
+// The chain condition test of a node, with the flags in the order of the enum above.
+bool Skip(GadroGenerator& g, xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store,
+          const bool (&flags)[7]) {
+  return P(g).cbeSkip(node, document, store, flags[kSecHeader], flags[kCore], flags[kFrom], flags[kEncCore],
+                      flags[kEncFrom], flags[kDmk], flags[kPassCode]);
+}
 
 struct Case {
   const char* attributes;
@@ -88,7 +95,7 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
   g.SetCbeUse(true);
   g.SetFirstTargetDevID(4);
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(2, P::PlainModule(0, 1, "00", 8, "n")));
+  ASSERT_TRUE(g.AddCbeNvmModuleData(2, PlainModule(0, 1, "00", 8, "n")));
 
   gadroDOMDoc document(path, true, kGadroValAuto, "", nullptr);
   std::vector<xercesc::DOMNode*> nodes = document.GetNodeList("e");
@@ -99,8 +106,8 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
     for (const auto& value : c.store) g.InsertParameter(&store, value.first, value.second);
     bool flags[7] = {};
     for (Flag f : c.flags) flags[f] = true;
-    P::SetDeviceIndex(g, c.deviceIndex);
-    EXPECT_EQ(P::Skip(g, nodes[i], document, &store, flags), c.skip) << "<e " << c.attributes << "/>";
+    P(g).cbeDeviceIndex() = c.deviceIndex;
+    EXPECT_EQ(Skip(g, nodes[i], document, &store, flags), c.skip) << "<e " << c.attributes << "/>";
   }
 }
 
@@ -118,11 +125,11 @@ TEST(ChainConditions, PackageChecksFollowTheConfiguration) {
   ParameterMap store;
   const bool flags[7] = {};
   DefResetAll();
-  EXPECT_FALSE(P::Skip(g, nodes[0], document, &store, flags));
-  EXPECT_FALSE(P::Skip(g, nodes[1], document, &store, flags));
+  EXPECT_FALSE(Skip(g, nodes[0], document, &store, flags));
+  EXPECT_FALSE(Skip(g, nodes[1], document, &store, flags));
   DefSetVariable("CHECKING_PACKAGE_TYPE", "0");
   DefSetVariable("PRG_VERIFY_PACKAGE", "0");
-  EXPECT_TRUE(P::Skip(g, nodes[0], document, &store, flags));
-  EXPECT_TRUE(P::Skip(g, nodes[1], document, &store, flags));
+  EXPECT_TRUE(Skip(g, nodes[0], document, &store, flags));
+  EXPECT_TRUE(Skip(g, nodes[1], document, &store, flags));
   DefResetAll();
 }

@@ -3,19 +3,25 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "Probe.h"
+#include "ChainTestSupport.h"
 
 namespace {
 using P = GadroGeneratorProbe;
 
 bool AddModule(GadroGenerator& g, int device, int partitions, const char* data, const char* encData) {
-  P::NvmModule module = P::PlainModule(1, partitions, data, data ? 1024 : 0, "nvm_a");
+  P::cbeNvmModuleData module = PlainModule(1, partitions, data, data ? 1024 : 0, "nvm_a");
   module.m_parSizeStream = "00000020";
   module.m_parSizeStreamSize = 32;
   module.m_encDataStream = encData;
   module.m_encDataStreamSize = encData ? 4096 : 0;
   return g.AddCbeNvmModuleData(device, module);
+}
+
+// The modules handed in for a device; null before any.
+std::vector<P::cbeNvmModuleData>* Modules(GadroGenerator& g, int device) {
+  return P(g).cbeNvmModules() ? P(g).cbeNvmModules()[device].get() : nullptr;
 }
 
 std::string Text(ParameterMap* store, const std::string& name) {
@@ -28,15 +34,15 @@ TEST(ChainNvm, StoresOnlyTheStreamsGivenWithTheirSizes) {
   GadroGenerator g;
   g.SetCbeUse(true);
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(2, P::PlainModule(5, 4, "ABCD", 1024, "ram_7")));
-  P::NvmModules* modules = P::Modules(g, 2);
+  ASSERT_TRUE(g.AddCbeNvmModuleData(2, PlainModule(5, 4, "ABCD", 1024, "ram_7")));
+  std::vector<P::cbeNvmModuleData>* modules = Modules(g, 2);
   ASSERT_NE(modules, nullptr);
-  EXPECT_EQ(P::Modules(g, 1), nullptr);
-  EXPECT_TRUE(P::AnyPlain(g, modules));
-  EXPECT_FALSE(P::AnyEnc(g, modules));
+  EXPECT_EQ(Modules(g, 1), nullptr);
+  EXPECT_TRUE(P(g).isAnyPlainNvm(modules));
+  EXPECT_FALSE(P(g).isAnyEncNvm(modules));
 
-  ASSERT_TRUE(P::InsertNvm(g, 0, modules));
-  ParameterMap* store = P::Current(g);
+  ASSERT_TRUE(P(g).insertCbeNvmParameters(0, modules));
+  ParameterMap* store = P(g).parameters();
   EXPECT_EQ(Text(store, "NvmData"), "ABCD");
   EXPECT_EQ(Text(store, "NvmDataStreamSize"), "1024");
   EXPECT_EQ(Text(store, "NumOfNvmPartition"), "4");
@@ -51,14 +57,14 @@ TEST(ChainNvm, ModuleWithoutPartitionsCannotBeWritten) {
   GadroGenerator g;
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(1));
   ASSERT_TRUE(AddModule(g, 1, 0, nullptr, "EE"));
-  P::NvmModules* modules = P::Modules(g, 1);
+  std::vector<P::cbeNvmModuleData>* modules = Modules(g, 1);
   ASSERT_NE(modules, nullptr);
   EXPECT_EQ((*modules)[0].m_numPartitions, -1);
-  EXPECT_FALSE(P::InsertNvm(g, 0, modules));
-  EXPECT_TRUE(P::AnyEnc(g, modules));
-  EXPECT_FALSE(P::AnyPlain(g, modules));
-  EXPECT_FALSE(P::InsertNvm(g, -1, modules));
-  EXPECT_THROW(P::InsertNvm(g, 1, modules), std::out_of_range);
+  EXPECT_FALSE(P(g).insertCbeNvmParameters(0, modules));
+  EXPECT_TRUE(P(g).isAnyEncNvm(modules));
+  EXPECT_FALSE(P(g).isAnyPlainNvm(modules));
+  EXPECT_FALSE(P(g).insertCbeNvmParameters(-1, modules));
+  EXPECT_THROW(P(g).insertCbeNvmParameters(1, modules), std::out_of_range);
 }
 
 TEST(ChainNvm, DeviceNumbersOutsideTheChainAreRefused) {
@@ -76,13 +82,13 @@ TEST(ChainFrom, RegionNameIsTrimmedAndSuffixedWithTheDevice) {
   GadroGenerator g;
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(2));
   ASSERT_TRUE(g.SetCbeFromRegionInfo("  Key  ", 2, 0, 3, 0, 3));
-  std::vector<P::RegionInfo>* regions = P::Regions(g, 2);
+  std::vector<P::RegionInfo>* regions = P(g).getCbeVecRegionInfo(2, false);
   ASSERT_NE(regions, nullptr);
   ASSERT_EQ(regions->size(), 1u);
   EXPECT_EQ((*regions)[0].GetName(), "Key_DEV2");
   EXPECT_EQ((*regions)[0].m_mapName, "Buff128_DEV2");
   EXPECT_EQ((*regions)[0].GetFromPageTranslation(0), "Key_DEV2[7..0] = Buff128_DEV2[31..24]; \n");
-  EXPECT_EQ(P::Regions(g, 1), nullptr);
+  EXPECT_EQ(P(g).getCbeVecRegionInfo(1, false), nullptr);
 }
 
 TEST(ChainFrom, RefusesNamesDevicesAndPositionsItCannotHold) {
@@ -99,8 +105,8 @@ TEST(ChainFrom, RefusesNamesDevicesAndPositionsItCannotHold) {
   // A region runs downwards from its start: an end above the start has no length.
   EXPECT_FALSE(g.SetCbeFromRegionInfo("R", 1, 0, 0, 1, 0));
   EXPECT_FALSE(g.SetCbeFromRegionInfo("R", 1, 0, 3, 0, 5));
-  ASSERT_NE(P::Regions(g, 1), nullptr);
-  EXPECT_EQ(P::Regions(g, 1)->size(), 1u);
+  ASSERT_NE(P(g).getCbeVecRegionInfo(1, false), nullptr);
+  EXPECT_EQ(P(g).getCbeVecRegionInfo(1, false)->size(), 1u);
 }
 
 TEST(ChainFrom, TranslationNeedsTheDeviceStoreAndItsRegions) {
@@ -139,7 +145,7 @@ TEST(ChainFrom, RegionTagsGiveNameAndLengthOnly) {
   };
   for (const auto& c : cases) {
     std::string out = "before";
-    EXPECT_EQ(P::RegionTag(g, region, c.tag, out), c.known) << c.tag;
+    EXPECT_EQ(P(g).cbeInsertFromRegionInfo(region, c.tag, out), c.known) << c.tag;
     EXPECT_EQ(out, c.out) << c.tag;
   }
 }

@@ -7,7 +7,7 @@
 
 #include "ReadWholeFile.h"
 #include "X25Crc.h"
-#include "Probe.h"
+#include "ChainTestSupport.h"
 #include "template/gadroDOMDoc.h"
 
 namespace {
@@ -32,7 +32,7 @@ void FillChain(GadroGenerator& g, const char* deviceCount) {
   AddDevice(g, 7, {{"bCbeWriteCore", "1"}, {"bCbeWriteFrom", "1"}, {"Value", "v7"}});
   AddDevice(g, 9, {{"Value", "v9"}});
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(9));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(7, P::PlainModule(2, 1, "CAFE", 16, "nvm0")));
+  ASSERT_TRUE(g.AddCbeNvmModuleData(7, PlainModule(2, 1, "CAFE", 16, "nvm0")));
   ASSERT_TRUE(g.SetCbeFromRegionInfo("Key", 7, 0, 3, 0, 3));
   ASSERT_TRUE(g.SetCbeFromRegionInfo("Serial", 7, 1, 15, 0, 0));
   g.SetFirstTargetDevID(3);

@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers of the data tests: an AES oracle, block and bit views of buffers, files and messages.
+// Shared helpers of the data tests: an AES oracle, block and bit views of buffers, the generator's
+// store, files and messages.
 #include <openssl/evp.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GeneratorProbe.h"
+#include "KeyBlockBytes.h"
 #include "data/gadroBitBuffer.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
@@ -74,6 +77,25 @@ inline std::string WriteTempFile(const std::string& name, const std::string& con
   std::ofstream(path) << content;
   return path;
 }
+
+// A generator's internals through the probe, with views of its current store.
+class DataProbe : public GadroGeneratorProbe {
+ public:
+  using GadroGeneratorProbe::GadroGeneratorProbe;
+
+  // The text of a stored parameter; "<absent>" when the name is not stored, "<bits>" for a bit value.
+  std::string param(const std::string& name) {
+    auto it = parameters()->find(name);
+    if (it == parameters()->end()) return "<absent>";
+    if (it->second.m_isBuffer) return "<bits>";
+    return it->second.m_text;
+  }
+  const gadroBitBuffer* bitParam(const std::string& name) {
+    auto it = parameters()->find(name);
+    return it == parameters()->end() ? nullptr : it->second.m_buffer;
+  }
+  bool compressedParam(const std::string& name) { return parameters()->at(name).m_compressed; }
+};
 
 // Collects the messages sent to the print service while it lives; resets the configuration.
 class HostScope {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "Probe.h"
 
 using namespace datatest;
 
@@ -14,7 +13,7 @@ class FromMapTest : public ::testing::Test {
  protected:
   HostScope host;
   GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
+  DataProbe probe{generator};
 
   std::vector<gadroBitBuffer> Images() { return {probe.fromPages().begin(), probe.fromPages().end()}; }
 };
@@ -28,7 +27,7 @@ std::vector<unsigned char> PageBytes(int k) {
 
 TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
   ASSERT_TRUE(probe.readFromMap(Fixture("from_images.xml")));
-  EXPECT_EQ(probe.fromMask(), "#00000001");  // the second section's pattern does not count
+  EXPECT_EQ(probe.fromAddressMask(), "#00000001");  // the second section's pattern does not count
   const std::vector<gadroBitBuffer> images = Images();
   ASSERT_EQ(images.size(), 3u);  // the lower-case "from" map adds nothing
 
@@ -49,10 +48,10 @@ TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
 TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
   probe.aesKeys().push_back(KeyBuffer(Block{}));  // a design key stays first
   ASSERT_TRUE(probe.readFromMap(Fixture("from_regions_aes.xml")));
-  EXPECT_EQ(probe.fromMask(), "#00000011");
+  EXPECT_EQ(probe.fromAddressMask(), "#00000011");
 
-  ASSERT_EQ(probe.regions().size(), 3u);
-  const auto& regions = probe.regions();
+  ASSERT_EQ(probe.fromRegions().size(), 3u);
+  const auto& regions = probe.fromRegions();
   EXPECT_EQ(probe.param("FromPage0Translation"), regions[0].GetFromPageTranslation(0) + "\n" +
                                                      regions[1].GetFromPageTranslation(0) + "\n" +
                                                      regions[2].GetFromPageTranslation(0) + "\n");
@@ -75,7 +74,7 @@ TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
   };
   for (const TagCase& c : tags) {
     std::string out = ">";
-    probe.insertRegionInfo(c.region, c.tag, out);
+    probe.insertFromRegionInfo(c.region, c.tag, out);
     EXPECT_EQ(out, std::string(">") + c.expected) << c.region << " " << c.tag;
   }
 
@@ -161,7 +160,7 @@ TEST(FromMapRules, MapsThatWouldBreakTheProgramAreRefused) {
     SCOPED_TRACE(c.name);
     HostScope host;
     GadroGenerator generator;
-    GadroGeneratorProbe probe(generator);
+    DataProbe probe(generator);
     const std::string file = WriteTempFile("rules.xml", "<fromMap><map name=\"FROM\">" + c.map + "</map></fromMap>");
     EXPECT_FALSE(probe.readFromMap(file));
     EXPECT_NE(host.messages().find(c.message), std::string::npos) << host.messages();
@@ -171,13 +170,13 @@ TEST(FromMapRules, MapsThatWouldBreakTheProgramAreRefused) {
   // Positions read as decimal numbers around blanks; an absent one reads as 0.
   HostScope host;
   GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
+  DataProbe probe(generator);
   const std::string file = WriteTempFile(
       "rules.xml", "<fromMap><map name=\"FROM\">" + region("Low", "page=\" 1 \" word=\"+2\"", "word=\"0\"") +
                        region("High", "page=\"7\" word=\"15\"", "page=\"7\" word=\"15\"") + image + "</map></fromMap>");
   ASSERT_TRUE(probe.readFromMap(file)) << host.messages();
-  ASSERT_EQ(probe.regions().size(), 2u);
-  EXPECT_EQ(probe.regions()[0].GetBitLength(), 24 + 128);
+  ASSERT_EQ(probe.fromRegions().size(), 2u);
+  EXPECT_EQ(probe.fromRegions()[0].GetBitLength(), 24 + 128);
 }
 
 // The encrypted form of one image under a key, computed with the oracle: per present page,
@@ -211,7 +210,7 @@ TEST_F(FromMapTest, EncryptedImagesKeepTheirOrderAndUseOneKeyEach) {
   ASSERT_EQ(plain[0].size(), 32u);
 
   GadroGenerator encrypting;
-  GadroGeneratorProbe second(encrypting);
+  DataProbe second(encrypting);
   Block otherKey = SampleKey();
   otherKey[0] ^= 0xFF;
   second.aesKeys().push_back(KeyBuffer(SampleKey()));
@@ -223,7 +222,7 @@ TEST_F(FromMapTest, EncryptedImagesKeepTheirOrderAndUseOneKeyEach) {
   EXPECT_EQ(images[0].GetBitCount(), 512u);
   EXPECT_EQ(AllBlocks(images[0]), ExpectedEncryption(plain[0], "#00001001", SampleKey()));
   EXPECT_EQ(AllBlocks(images[1]), ExpectedEncryption(plain[1], "#00001001", otherKey));
-  EXPECT_EQ(second.workingKey(), nullptr);
+  EXPECT_EQ(second.aesKey().get(), nullptr);
 }
 
 TEST_F(FromMapTest, EncryptionWithoutEnoughKeysIsRefused) {
@@ -234,7 +233,7 @@ TEST_F(FromMapTest, EncryptionWithoutEnoughKeysIsRefused) {
 
   // Two keys known, three images: image 2 would have no key.
   GadroGenerator other;
-  GadroGeneratorProbe second(other);
+  DataProbe second(other);
   second.encryptFromFlag() = true;
   second.aesKeys().push_back(KeyBuffer(SampleKey()));
   second.aesKeys().push_back(KeyBuffer(SampleKey()));
@@ -246,12 +245,12 @@ TEST_F(FromMapTest, EncryptFromFollowsTheMaskAndPadsShortKeys) {
   gadroBitBuffer image;
   for (int i = 0; i < 32; ++i) image.AppendBits(static_cast<uint32_t>(i * 7 + 1), 8);
 
-  probe.fromMask() = "#00000000";
+  probe.fromAddressMask() = "#00000000";
   gadroBitBuffer none;
   ASSERT_TRUE(probe.encryptFrom(none, image, KeyBuffer(SampleKey())));
   EXPECT_TRUE(none.empty());
 
-  probe.fromMask() = "#00000001";
+  probe.fromAddressMask() = "#00000001";
   gadroBitBuffer onePage;
   ASSERT_TRUE(probe.encryptFrom(onePage, image, KeyBuffer(SampleKey())));
   EXPECT_EQ(onePage.size(), 32u);
@@ -265,7 +264,7 @@ TEST_F(FromMapTest, EncryptFromFollowsTheMaskAndPadsShortKeys) {
   gadroBitBuffer withShortKey;
   ASSERT_TRUE(probe.encryptFrom(withShortKey, image, shortKey));
   EXPECT_EQ(AllBlocks(withShortKey), ExpectedEncryption(image, "#00000001", padded));
-  EXPECT_EQ(probe.workingKey(), nullptr);
+  EXPECT_EQ(probe.aesKey().get(), nullptr);
 }
 
 class PrepareFromTest : public FromMapTest {
@@ -338,7 +337,7 @@ TEST(FromRegionBounds, PositionsOutsideTheFromOrBackwardsAreRefused) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);
     HostScope host;
     GadroGenerator generator;
-    GadroGeneratorProbe probe(generator);
+    DataProbe probe(generator);
     const std::string xml = std::string("<fromMap><map name=\"FROM\">") +
                             "<region name=\"OK\"><rStart page=\"7\" word=\"15\"/>" +
                             "<rEnd page=\"0\" word=\"0\"/></region>" + "<region name=\"BAD\"><rStart " + c.start +
@@ -346,8 +345,8 @@ TEST(FromRegionBounds, PositionsOutsideTheFromOrBackwardsAreRefused) {
     const std::string file = WriteTempFile("region_bounds.xml", xml);
     EXPECT_FALSE(probe.readFromMap(file));
     EXPECT_NE(host.messages().find("region \"BAD\""), std::string::npos) << host.messages();
-    ASSERT_EQ(probe.regions().size(), 1u);  // the region read before stays
-    EXPECT_EQ(probe.regions()[0].GetBitLength(), 1024);
+    ASSERT_EQ(probe.fromRegions().size(), 1u);  // the region read before stays
+    EXPECT_EQ(probe.fromRegions()[0].GetBitLength(), 1024);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "Probe.h"
 #include "gadro/GadroCbeInterface.h"
 
 using namespace datatest;
@@ -48,7 +47,7 @@ class NvmTest : public ::testing::Test {
  protected:
   HostScope host;
   GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
+  DataProbe probe{generator};
   GadroParameterData record;
 
   GadroErrorCode::GadroError_t Read(const std::string& file, bool encrypt, int module) {
@@ -56,7 +55,7 @@ class NvmTest : public ::testing::Test {
     probe.parameterData() = record;
     probe.nvmModules().emplace_back();
     const int index = static_cast<int>(probe.nvmModules().size()) - 1;
-    return probe.readNvm(record, index, module);
+    return probe.readNvmData(record, index, module);
   }
 };
 
@@ -88,8 +87,8 @@ TEST_F(NvmTest, PlainStreamsOfTwoPartitions) {
   EXPECT_EQ(m.m_dataStream.GetBytes(), expected);
 
   EXPECT_EQ(m.m_encDataStream.GetBitCount() + m.m_encProtectStream.GetBitCount() + m.m_encCtrlStream.GetBitCount(), 0u);
-  EXPECT_TRUE(probe.anyPlainNvm());
-  EXPECT_FALSE(probe.anyEncNvm());
+  EXPECT_TRUE(probe.isAnyPlainNvm());
+  EXPECT_FALSE(probe.isAnyEncNvm());
 }
 
 // The stream's bits as one hexadecimal number, most significant digit first.
@@ -150,7 +149,7 @@ TEST_F(NvmTest, ModuleNumberMinusOneGivesTheTopModuleBits) {
 TEST_F(NvmTest, InsertParametersStoresTheModulesNonEmptyStreams) {
   const std::string file = NvmFile("insert.nvm", {{0x100, Pattern(3, 1), {0, 0, 1}}});
   ASSERT_EQ(Read(file, false, 2), GadroErrorCode::eSuccess);
-  ASSERT_TRUE(probe.insertNvm(0));
+  ASSERT_TRUE(probe.insertNvmParameters(0));
   GadroGenerator::nvmModuleData& m = probe.nvmModules()[0];
   EXPECT_EQ(probe.param("NumOfNvmPartition"), "1");
   EXPECT_EQ(probe.param("nvm_instance"), "2");
@@ -179,12 +178,12 @@ TEST_F(NvmTest, ReadErrorsAndModulesWithoutPartitions) {
   const std::string empty = WriteTempFile("empty.nvm", "# no partitions\n");
   EXPECT_EQ(Read(empty, false, 0), GadroErrorCode::eNvmDataError);
   EXPECT_NE(host.messages().find("no partition in the file"), std::string::npos) << host.messages();
-  EXPECT_FALSE(probe.insertNvm(2));
-  EXPECT_FALSE(probe.insertNvm(-1));
-  EXPECT_THROW(probe.insertNvm(3), std::out_of_range);
+  EXPECT_FALSE(probe.insertNvmParameters(2));
+  EXPECT_FALSE(probe.insertNvmParameters(-1));
+  EXPECT_THROW(probe.insertNvmParameters(3), std::out_of_range);
 
   // Encryption required without a key: the partition count is already known.
-  probe.securedDevice() = true;
+  probe.programSecuredDev() = true;
   const std::string file = NvmFile("nokey.nvm", {{0, Pattern(4, 0), {0, 0, 0}}});
   EXPECT_EQ(Read(file, true, 0), GadroErrorCode::eNvmNoAesKey);
   EXPECT_EQ(probe.nvmModules()[3].m_numPartitions, 1);
@@ -254,7 +253,7 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
   const Case cases[] = {{100, 0x100, 1}, {300, 0x1200, 3}};
   const int flags[3] = {1, 0, 1};
   probe.aesKeys().push_back(KeyBuffer(SampleKey()));
-  probe.securedDevice() = true;
+  probe.programSecuredDev() = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     const std::vector<unsigned char> data = Pattern(c.size, static_cast<unsigned>(c.size));
@@ -269,10 +268,10 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
     EXPECT_EQ(AllBlocks(m.m_encProtectStream), expected.protect);
     EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 32 * c.pages);
     EXPECT_EQ(m.m_addrStream.GetBitCount() + m.m_dataStream.GetBitCount() + m.m_protectStream.GetBitCount(), 0u);
-    EXPECT_EQ(probe.workingKey(), nullptr);
+    EXPECT_EQ(probe.aesKey().get(), nullptr);
   }
-  EXPECT_TRUE(probe.anyEncNvm());
-  EXPECT_FALSE(probe.anyPlainNvm());
+  EXPECT_TRUE(probe.isAnyEncNvm());
+  EXPECT_FALSE(probe.isAnyPlainNvm());
 
   // A partition of 0 bytes has a size word 0 and no blocks; the next one starts a fresh chain.
   const std::vector<unsigned char> data = Pattern(8, 3);
@@ -297,8 +296,8 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
   for (const Case& c : cases) {
     DefSetOption("CORE_INSTANTIATION", c.singleKeyOptions);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKeyOptions);
-    probe.securedDevice() = c.securedDevice;
-    probe.securitySetting() = c.securitySetting;
+    probe.programSecuredDev() = c.securedDevice;
+    probe.programSecuritySetting() = c.securitySetting;
     ASSERT_EQ(Read(file, c.encryptInstance, 0), GadroErrorCode::eSuccess);
     const GadroGenerator::nvmModuleData& m = probe.nvmModules().back();
     EXPECT_EQ(m.m_encDataStream.GetBitCount() != 0, c.encrypted) << &c - cases;
@@ -315,11 +314,11 @@ namespace {
 
 TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
+  DataProbe probe(generator);
   generator.SetCbeUse(true);
-  EXPECT_FALSE(probe.anyEncNvm());  // no chain data handed in yet
+  EXPECT_FALSE(probe.isAnyEncNvm());  // no chain data handed in yet
   ASSERT_TRUE(generator.InitCbeNvmModuleDatas(2));
-  EXPECT_FALSE(probe.anyPlainNvm());
+  EXPECT_FALSE(probe.isAnyPlainNvm());
   // Only the last device (index = device count) has data, and only encrypted data.
   GadroGenerator::cbeNvmModuleData encryptedOnly;
   encryptedOnly.m_numPartitions = 1;
@@ -327,12 +326,12 @@ TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   encryptedOnly.m_encDataStreamSize = 2048;
   encryptedOnly.m_instanceName = "inst";
   ASSERT_TRUE(generator.AddCbeNvmModuleData(2, encryptedOnly));
-  EXPECT_TRUE(probe.anyEncNvm());
-  EXPECT_FALSE(probe.anyPlainNvm());
+  EXPECT_TRUE(probe.isAnyEncNvm());
+  EXPECT_FALSE(probe.isAnyPlainNvm());
   // The single-device lists do not count in chain mode.
   probe.nvmModules().emplace_back();
   probe.nvmModules().back().m_dataStream.AppendBits(1, 8);
-  EXPECT_FALSE(probe.anyPlainNvm());
+  EXPECT_FALSE(probe.isAnyPlainNvm());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Probe.h"
+#include "GadroGenerator.h"
 
 using RegionInfo = GadroGenerator::RegionInfo;
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "Probe.h"
 #include "data/SingleKey.h"
 
 using namespace datatest;
@@ -84,8 +83,8 @@ TEST(SecurityParameters, TableOfCases) {
     DefSetOption("CORE_INSTANTIATION", c.singleKey);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKey);
     GadroGenerator generator;
-    GadroGeneratorProbe probe(generator);
-    probe.securitySetting() = c.setting;
+    DataProbe probe(generator);
+    probe.programSecuritySetting() = c.setting;
     probe.lockId() = c.lockId;
     const unsigned char patterns[4][16] = {
         {},
@@ -93,7 +92,7 @@ TEST(SecurityParameters, TableOfCases) {
         {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00},
         {0x00, 0xFF, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x6A, 0x7B, 0x8C, 0x9D, 0xAE, 0xBF, 0xC0, 0xD1},
     };
-    if (c.pass != Pass::None) probe.setPassKey(patterns[static_cast<int>(c.pass)]);
+    if (c.pass != Pass::None) probe.passKey() = KeyBlockBytes(patterns[static_cast<int>(c.pass)]);
     if (c.keys >= 1) probe.aesKeys().push_back(KeyBuffer(SampleKey()));
     if (c.keys >= 2) probe.aesKeys().push_back(KeyBuffer(OtherKey()));
     probe.encryptFromFlag() = probe.encryptCoreFlag() = c.keys > 0;
@@ -102,20 +101,20 @@ TEST(SecurityParameters, TableOfCases) {
     GadroParameterData record;
     record.m_nvmFeatures.emplace_back(true, "a.nvm", "a", 3);
     record.m_nvmFeatures.emplace_back(false, "b.nvm", "b", 5);
-    probe.securedDevice() = !c.setting;
+    probe.programSecuredDev() = !c.setting;
 
-    ASSERT_TRUE(probe.setSecurity(record));
+    ASSERT_TRUE(probe.setSecurityParameter(record));
     for (const auto& [name, value] : c.expected) EXPECT_EQ(probe.param(name), value) << name;
-    EXPECT_EQ(probe.workingKey(), nullptr);
+    EXPECT_EQ(probe.aesKey().get(), nullptr);
   }
 }
 
 TEST(SecurityParameters, SettingWithoutPassKeyIsRefused) {
   HostScope host;
   GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
-  probe.securitySetting() = true;
-  EXPECT_FALSE(probe.setSecurity(GadroParameterData()));
+  DataProbe probe(generator);
+  probe.programSecuritySetting() = true;
+  EXPECT_FALSE(probe.setSecurityParameter(GadroParameterData()));
   EXPECT_NE(host.messages().find("requires a pass key"), std::string::npos) << host.messages();
   EXPECT_EQ(probe.param("InitProgSecurity"), kAbsent);
 }

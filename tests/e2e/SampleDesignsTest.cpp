@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,9 +28,21 @@ const fs::path kExpected = kSource / "tests" / "e2e" / "expected";
 const fs::path kOut = fs::path(GADRO_BINARY_DIR) / "tests" / "e2e" / "out";
 const char kEpoch[] = "SOURCE_DATE_EPOCH=1700000000";
 
-const char* const kDesigns[] = {"small",          "from",   "from_encrypted", "nvm",     "secured",
-                                "security_setting", "single_key_arm", "arm_m7", "korvas", "kq3t3f8",
-                                "verify_only",    "nosvf"};
+// The designs compared, one name a line, from the list the regeneration script reads too. The
+// list is read while the tests are registered: without it there is nothing to run, so stop.
+std::vector<std::string> SampleDesigns() {
+  const fs::path list = kSource / "tests" / "e2e" / "sample-designs.txt";
+  std::ifstream in(list);
+  std::vector<std::string> designs;
+  for (std::string name; std::getline(in, name);) {
+    if (!name.empty()) designs.push_back(name);
+  }
+  if (designs.empty()) {
+    std::fprintf(stderr, "%s: no sample design listed\n", list.string().c_str());
+    std::abort();
+  }
+  return designs;
+}
 
 // The exit codes the design's algorithm template declares (the early-silicon die has its own).
 std::set<int> ExitCodesOf(const std::string& design) {
@@ -52,7 +66,7 @@ std::set<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-class SampleDesign : public ::testing::TestWithParam<const char*> {
+class SampleDesign : public ::testing::TestWithParam<std::string> {
  protected:
   // Generates the design into a fresh folder of this test's own (tests run in parallel), as the
   // regeneration script does.
@@ -122,8 +136,8 @@ TEST_P(SampleDesign, SvfFilesFollowGadrosSvfRules) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, SampleDesign, ::testing::ValuesIn(kDesigns),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Designs, SampleDesign, ::testing::ValuesIn(SampleDesigns()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(SampleDesignFiles, SplitAndSvfFilesAreWhereTheDesignsNeedThem) {
   // Three FROM images at two per file: two programs; the die without SVF support: none.

@@ -7,8 +7,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$root/build"}
 cmake --build "$build" --target gadro_cli >/dev/null
 export SOURCE_DATE_EPOCH=1700000000  # the programs' DATE note
-designs=(small from from_encrypted nvm secured security_setting single_key_arm arm_m7 korvas kq3t3f8
-         verify_only nosvf)
+# The designs the end-to-end test compares, one name a line (the test reads the same list).
+mapfile -t designs <"$root/tests/e2e/sample-designs.txt"
 for design in "${designs[@]}"; do
   out="$root/tests/e2e/expected/$design"
   rm -rf "$out"

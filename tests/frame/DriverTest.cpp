@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Probe.h"
+#include "GeneratorProbe.h"
 #include "ReadWholeFile.h"
 #include "data/SingleKey.h"
 #include "gadro/GadroGeneratorInterface.h"
@@ -69,15 +69,15 @@ TEST(KeyText, ConvertsPairsOfHexDigitsAndCountsAnythingElseAsZero) {
   for (const Case& c : cases) {
     unsigned char out[16];
     for (unsigned char& b : out) b = 0x5A;
-    GadroGeneratorProbe::KeyTextToBytes(c.text, out);
+    GadroGeneratorProbe::keyTextToBytes(c.text, out);
     EXPECT_EQ(bytes16(out), c.expected) << "'" << c.text << "'";
   }
 }
 
 TEST_F(Driver, EmptyKeyTextsLeaveNoKeys) {
   EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
-  EXPECT_EQ(probe.passKey(), nullptr);
-  EXPECT_EQ(probe.aesKey(), nullptr);
+  EXPECT_EQ(probe.passKey().get(), nullptr);
+  EXPECT_EQ(probe.aesKey().get(), nullptr);
   EXPECT_TRUE(probe.aesKeys().empty());
 }
 
@@ -85,21 +85,21 @@ TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
   record.m_passCode = "00112233445566778899aabbccddeeff";
   record.m_aesCode = "01000000000000000000000000000080";
   generator(record);
-  ASSERT_NE(probe.passKey(), nullptr);
-  EXPECT_EQ(bytes16(probe.passKey()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+  ASSERT_NE(probe.passKey().get(), nullptr);
+  EXPECT_EQ(bytes16(probe.passKey().get()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                                                    0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
-  ASSERT_NE(probe.aesKey(), nullptr);
+  ASSERT_NE(probe.aesKey().get(), nullptr);
   std::vector<unsigned char> expectedKey(16, 0);
   expectedKey[15] = 0x80;  // lowest bit of the first byte
   expectedKey[0] = 0x01;   // highest bit of the last byte
-  EXPECT_EQ(bytes16(probe.aesKey()), expectedKey);
+  EXPECT_EQ(bytes16(probe.aesKey().get()), expectedKey);
 
   // The key buffer holds the text's number by the block rule: its bytes last to first.
   ASSERT_EQ(probe.aesKeys().size(), 1u);
   const gadroBitBuffer& key = probe.aesKeys().front();
   EXPECT_EQ(key.GetBitCount(), 128u);
   unsigned char textBytes[16];
-  GadroGeneratorProbe::KeyTextToBytes(record.m_aesCode, textBytes);
+  GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, textBytes);
   gadroBitBuffer expected;
   gadroAppendBlock(expected, textBytes);
   EXPECT_EQ(bytesOf(key), bytesOf(expected));
@@ -126,8 +126,8 @@ TEST_F(Driver, EncryptionFlagsNeedASecuredDeviceOutsideTheSecuritySettingFlow) {
     record.m_coreFeature.m_encrypt = c.core;
     record.m_fromFeature.m_encrypt = c.from;
     run(record);
-    EXPECT_EQ(runProbe.encryptCore(), c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
-    EXPECT_EQ(runProbe.encryptFrom(), c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(runProbe.encryptCoreFlag(), c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(runProbe.encryptFromFlag(), c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
     EXPECT_EQ(run.GetDeviceInfo(), &record.GetDeviceInfo());
   }
 }
@@ -161,8 +161,8 @@ TEST_F(Driver, CoreVariantFollowsTheOptionsAndTheInternalDie) {
                               (c.dieInt ? c.dieInt : "(none)");
     EXPECT_EQ(run.GetStrParameterVal("NotM7", "<absent>"), c.notM7) << label;
     EXPECT_EQ(run.GetStrParameterVal("NotM1", "<absent>"), c.notM1) << label;
-    EXPECT_EQ(runProbe.encryptCore(), c.forcedCore) << label;
-    EXPECT_FALSE(runProbe.encryptFrom()) << label;
+    EXPECT_EQ(runProbe.encryptCoreFlag(), c.forcedCore) << label;
+    EXPECT_FALSE(runProbe.encryptFromFlag()) << label;
   }
 }
 
@@ -177,8 +177,8 @@ TEST_F(Driver, SingleKeyDeviceWithoutSeedsPrintsAndThrowsFalse) {
     EXPECT_FALSE(value);
   }
   EXPECT_EQ(printed, "ERROR: PRG_INT_VALUE def variable is not set.\n");
-  EXPECT_TRUE(probe.encryptFrom());
-  EXPECT_TRUE(probe.encryptCore());
+  EXPECT_TRUE(probe.encryptFromFlag());
+  EXPECT_TRUE(probe.encryptCoreFlag());
   EXPECT_EQ(param("DevName"), "<absent>") << "the run stopped before the device data";
 }
 
@@ -194,15 +194,15 @@ TEST_F(Driver, SingleKeyDeviceAddsTheBuiltKeyAfterTheDesignKey) {
   BuildSingleKey(11, -22, 333, 4444, built);
   ASSERT_EQ(probe.aesKeys().size(), 2u);
   unsigned char first[16];
-  GadroGeneratorProbe::KeyTextToBytes(record.m_aesCode, first);
+  GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, first);
   unsigned char block[16];
   gadroBufferToBlock(probe.aesKeys().front(), block);
   EXPECT_EQ(bytes16(block), bytes16(first));
   gadroBufferToBlock(probe.aesKeys().back(), block);
   EXPECT_EQ(bytes16(block), bytes16(built));
-  ASSERT_NE(probe.aesKey(), nullptr);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(probe.aesKey()[15 - i], gadroBitReverse(built[i])) << i;
-  EXPECT_EQ(probe.nvmModuleCount(), 0u);
+  ASSERT_NE(probe.aesKey().get(), nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(probe.aesKey().get()[15 - i], gadroBitReverse(built[i])) << i;
+  EXPECT_EQ(probe.nvmModules().size(), 0u);
   EXPECT_EQ(printed, "");
 }
 
@@ -255,7 +255,8 @@ TEST_F(Driver, DevNameIsTheExternalDieOrEmpty) {
   EXPECT_EQ(second.GetStrParameterVal("DevName", "<absent>"), "");
 }
 
-// Results come from the first failing step, in the order 9, 1, 10, 2, 7, 13.
+// Results come from the first failing step, in the driver's order: device data, FROM map, the pass
+// key a design key needs, core array data, NVM data, boundary-scan pattern.
 TEST_F(Driver, StepsFailInOrder) {
   struct Case {
     const char* name;
@@ -293,8 +294,8 @@ TEST_F(Driver, StepsFailInOrder) {
     GadroGenerator run;
     GadroGeneratorProbe runProbe(run);
     EXPECT_EQ(run(r), c.expected) << c.name;
-    EXPECT_EQ(runProbe.nvmModuleCount(), c.nvmModules) << c.name;
-    EXPECT_EQ(runProbe.arrayBits(), 0u) << c.name;
+    EXPECT_EQ(runProbe.nvmModules().size(), c.nvmModules) << c.name;
+    EXPECT_EQ(runProbe.arrayData().GetBitCount(), 0u) << c.name;
   }
 }
 

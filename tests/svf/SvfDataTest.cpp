@@ -83,7 +83,7 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
                              0xA5A5A5A5, 0x5A5A5A5A, 0x01234567, 0x89ABCDEF};
   for (uint32_t w : words) AppendLsbFirst(probe.arrayData(), w, 32);
   probe.setBits("Data", &probe.arrayData(), true);
-  probe.encryptCore(true);
+  probe.encryptCoreFlag() = true;
   const std::string text = Capture([&] { probe.programArray(); });
   EXPECT_EQ(text.substr(0, text.find(kReset)),
             std::string("! ZLV_TE_TAG enc_program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kInitAes);
@@ -119,7 +119,7 @@ TEST_F(SvfArrayTest, MissingCountsOrDataLeaveTheFixedLines) {
                         "!Programming FPGA Array\n! ZLV_TE_TAG halt\n\n");
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
-  probe.encryptCore(true);
+  probe.encryptCoreFlag() = true;
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
@@ -132,7 +132,7 @@ TEST_F(SvfArrayTest, LockProgrammingPlainAndEncrypted) {
             std::string("! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Load RLock data.\n") +
                 PlainRowData(1, 0x20) + "!PROGRAM\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3") +
                 "! ZLV_TE_TAG halt\n\n");
-  probe.encryptCore(true);
+  probe.encryptCoreFlag() = true;
   const std::string enc = Capture([&] { probe.programRlock(); });
   EXPECT_NE(enc.find("RUNTEST IDLE 1E-4 SEC;\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n!PROGRAM\n" + Wait("4E-3") +
                      "! ZLV_TE_TAG halt\n\n"),
@@ -160,7 +160,7 @@ class SvfFromTest : public SvfTest {};
 
 TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
   probe.set("FromAddressMask", "#10000001");
-  probe.addFromImage(Bytes(32, 0));
+  probe.fromPages().push_back(Bytes(32, 0));
   std::string program = "! ZLV_TE_TAG program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int page : {0, 7}) {
@@ -178,8 +178,8 @@ TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
 
 TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
   probe.set("FromAddressMask", "#00000110");  // pages 1 and 2
-  probe.addFromImage(Bytes(64, 0));
-  probe.encryptFrom(true);
+  probe.fromPages().push_back(Bytes(64, 0));
+  probe.encryptFromFlag() = true;
   std::string program = "! ZLV_TE_TAG enc_program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG enc_verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int b : {0, 32}) {
@@ -200,8 +200,8 @@ TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
 
 TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
   probe.set("FromAddressMask", "#00000001");
-  probe.addFromImage(Bytes(16, 0));
-  probe.addFromImage(Bytes(16, 0x40));
+  probe.fromPages().push_back(Bytes(16, 0));
+  probe.fromPages().push_back(Bytes(16, 0x40));
   probe.fileImagesFrom(1);  // the second STAPL file of the run
   const std::string text = Capture([&] { probe.programFrom(); });
   EXPECT_NE(text.find("SDR 128 TDI (" + Block(0x40) + ");"), std::string::npos) << text;
@@ -210,11 +210,11 @@ TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
 
 TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
   probe.set("FromAddressMask", "#00000000");
-  probe.addFromImage(Bytes(16, 0));
+  probe.fromPages().push_back(Bytes(16, 0));
   EXPECT_EQ(Capture([&] { probe.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n! ZLV_TE_TAG halt\n\n");
   GadroGenerator g;
-  GadroGeneratorProbe noData(g);
+  SvfProbe noData(g);
   noData.set("FromAddressMask", "#11111111");
   EXPECT_EQ(noData.capture([&] { noData.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
@@ -222,7 +222,7 @@ TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
 
 TEST_F(SvfFromTest, EntryShorterThanTheMaskReadsZeros) {
   probe.set("FromAddressMask", "#00000011");
-  probe.addFromImage(Bytes(16, 0x10));
+  probe.fromPages().push_back(Bytes(16, 0x10));
   const std::string text = Capture([&] { probe.programFrom(); });
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (1F1E1D1C1B1A19181716151413121110);"), 1);
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000000000000000000000000000000);"), 1);
@@ -255,7 +255,7 @@ GadroGenerator::nvmModuleData PlainModule(const std::vector<Partition>& partitio
 class SvfNvmTest : public SvfTest {};
 
 TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
-  probe.addNvmModule(PlainModule({{0x100, 64, 5}}, 0x1000));
+  probe.nvmModules().push_back(PlainModule({{0x100, 64, 5}}, 0x1000));
   const std::string text = Capture([&] { probe.programNvm(); });
   const std::string address = "SDR 35 TDI (000201000)";
   EXPECT_EQ(text.substr(0, text.find("SDR 32 TDI (")),
@@ -273,7 +273,7 @@ TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
 }
 
 TEST_F(SvfNvmTest, WordsAfterTheLastFullPageAreShiftedWithoutProgramStep) {
-  probe.addNvmModule(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
+  probe.nvmModules().push_back(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
   const std::string text = Capture([&] { probe.programNvm(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (B9);"), 72);
   EXPECT_EQ(CountLines(text, "SDR 5 TDI (00);"), 1);  // partition 0, after word 32
@@ -287,9 +287,9 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(module.m_encDataStream, i, 32);
   for (uint32_t w : {0xD0u, 0xD1u, 0xD2u, 0xD3u}) AppendLsbFirst(module.m_encProtectStream, w, 32);
   module.m_numPartitions = 1;
-  probe.addNvmModule(GadroGenerator::nvmModuleData());  // no partitions: no section
-  probe.addNvmModule(module);
-  probe.securedDevice(true);
+  probe.nvmModules().push_back(GadroGenerator::nvmModuleData());  // no partitions: no section
+  probe.nvmModules().push_back(module);
+  probe.programSecuredDev() = true;
   const std::string text = Capture([&] { probe.programNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"program_nvm_enc_1"});
   EXPECT_EQ(text.substr(0, text.find("! ZLV_TE_TAG shift encrypted data")),
@@ -306,8 +306,8 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
 }
 
 TEST_F(SvfNvmTest, VerifyReadsEveryModuleFromItsFirstWord) {
-  probe.addNvmModule(PlainModule({{0x10, 33, 0}}, 0x12345678));
-  probe.addNvmModule(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
+  probe.nvmModules().push_back(PlainModule({{0x10, 33, 0}}, 0x12345678));
+  probe.nvmModules().push_back(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
   const std::string text = Capture([&] { probe.verifyNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"verify_nvm"});
   EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (012345678) MASK (7FFFFFFFF);"), 1);
@@ -328,10 +328,10 @@ TEST_F(SvfNvmTest, ModulesWithDataInOneFormAreProgrammedInThatForm) {
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(encrypted.m_encDataStream, i + 1, 32);
   for (uint32_t i = 0; i < 4; ++i) AppendLsbFirst(encrypted.m_encProtectStream, 0xE0 + i, 32);
   encrypted.m_numPartitions = 1;
-  probe.addNvmModule(PlainModule({{0x100, 32, 1}}, 0x1000));
-  probe.addNvmModule(encrypted);
+  probe.nvmModules().push_back(PlainModule({{0x100, 32, 1}}, 0x1000));
+  probe.nvmModules().push_back(encrypted);
   for (bool secured : {true, false}) {
-    probe.securedDevice(secured);
+    probe.programSecuredDev() = secured;
     const std::string text = Capture([&] { probe.programNvm(); });
     EXPECT_EQ(SectionNames(text), (std::vector<std::string>{"program_nvm_0", "program_nvm_enc_1"})) << secured;
     EXPECT_EQ(CountLines(text, "SDR 32 TDI (00001000);"), 1) << secured;

@@ -15,7 +15,7 @@ class SvfDriverTest : public SvfTest {
  protected:
   // A design with every kind of data: array, lock, one FROM page, one NVM module.
   void SetUpDesign() {
-    probe.outputFile(dir + "/design.stp");
+    probe.outputFileName() = dir + "/design.stp";
     probe.set("IDCODE", "0F8071CF");
     probe.set("IDMASK", "0FFFFFFF");
     probe.set("NumberOfMapRows", "2");
@@ -32,7 +32,7 @@ class SvfDriverTest : public SvfTest {
     probe.setBits("rlockPattern", &probe.rlockPattern());
     gadroBitBuffer from;
     for (int i = 0; i < 32; ++i) from.AppendByteLsbFirst(static_cast<unsigned char>(i * 7));
-    probe.addFromImage(from);
+    probe.fromPages().push_back(from);
 
     GadroGenerator::nvmModuleData module;
     AppendLsbFirst(module.m_addrStream, 0x100, 22);
@@ -44,13 +44,13 @@ class SvfDriverTest : public SvfTest {
     module.m_addrStream.Flush();
     module.m_protectStream.Flush();
     module.m_numPartitions = 1;
-    probe.addNvmModule(module);
+    probe.nvmModules().push_back(module);
   }
   void SetUpKeys() {
-    probe.setPassKey(kPassKey);
+    probe.passKey() = KeyBlockBytes(kPassKey);
     gadroBitBuffer key;
     for (int i = 0; i < 16; ++i) key.AppendByteLsbFirst(static_cast<unsigned char>(0x30 + i));
-    probe.addAesKey(key);
+    probe.aesKeys().push_back(key);
     probe.set("KDATA", "00112233445566778899AABBCCDDEEFF");
   }
   std::string File(const std::string& suffix) const { return dir + "/design.stp_" + suffix + ".SVF"; }
@@ -82,8 +82,8 @@ TEST_F(SvfDriverTest, ProgramAndVerifyFilesInSectionOrder) {
 TEST_F(SvfDriverTest, SecuritySettingWritesEkThenPk) {
   SetUpDesign();
   SetUpKeys();
-  probe.securitySetting(true);
-  probe.encryptCore(true);
+  probe.programSecuritySetting() = true;
+  probe.encryptCoreFlag() = true;
   ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written(), (Names{"design.stp_E_K.SVF", "design.stp_P_K.SVF"}));
   const Names program{"idcode",        "enable",         "erase",         "program_urow",
@@ -126,7 +126,7 @@ TEST_F(SvfDriverTest, SkipVerifyAndSecuredDeviceDropVerifySections) {
     DefResetAll();
     DefSetOption("VERIFICATION", c.verification);
     DefSetVariable("DIE", c.die);
-    probe.securedDevice(c.securedDevice);
+    probe.programSecuredDev() = c.securedDevice;
     ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
     EXPECT_EQ(SectionNames(ReadWholeFile(File("EPV"))), c.epv) << c.verification;
     EXPECT_EQ(SectionNames(ReadWholeFile(File("V"))), c.v) << c.verification;
@@ -136,18 +136,18 @@ TEST_F(SvfDriverTest, SkipVerifyAndSecuredDeviceDropVerifySections) {
 TEST_F(SvfDriverTest, ExcludedDevicesWriteNoFile) {
   SetUpDesign();
   for (const char* device : {"KQ11T11F9", "M1KQ11T11F9", "M7KQ11T11F9"}) {
-    probe.deviceName(device);
+    probe.parameterData().m_deviceInfo.m_inDeviceName = device;
     EXPECT_EQ(probe.generate(), GadroErrorCode::eSuccess);
     EXPECT_TRUE(Written().empty()) << device;
   }
-  probe.deviceName("XM7KQ11T11F9");  // containing a name does not count
+  probe.parameterData().m_deviceInfo.m_inDeviceName = "XM7KQ11T11F9";  // containing a name does not count
   EXPECT_EQ(probe.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written().size(), 2u);
 }
 
 TEST_F(SvfDriverTest, FileThatCannotBeCreatedIsAnError) {
   SetUpDesign();
-  probe.outputFile(dir + "/missing/design.stp");
+  probe.outputFileName() = dir + "/missing/design.stp";
   std::string messages;
   SysPrintSink previous = SysSetPrintSink([&](const std::string& m) { messages += m; });
   EXPECT_EQ(probe.generate(), GadroErrorCode::eWriteAlgoFileError);
@@ -183,10 +183,10 @@ TEST_P(SvfPlayTest, OpenOcdParsesEveryStatement) {
   const PlayScenario& s = GetParam();
   SetUpDesign();
   if (s.keys) SetUpKeys();
-  probe.encryptCore(s.encryptCore);
-  probe.encryptFrom(s.encryptFrom);
-  probe.securedDevice(s.securedDevice);
-  probe.securitySetting(s.securitySetting);
+  probe.encryptCoreFlag() = s.encryptCore;
+  probe.encryptFromFlag() = s.encryptFrom;
+  probe.programSecuredDev() = s.securedDevice;
+  probe.programSecuritySetting() = s.securitySetting;
   if (s.die != nullptr) DefSetVariable("DIE", s.die);
   ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
   const Names files = Written();

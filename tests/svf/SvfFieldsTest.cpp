@@ -41,8 +41,8 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
   const unsigned char key[16] = {1};
   for (const Case& c : cases) {
     GadroGenerator g;
-    GadroGeneratorProbe p(g);
-    if (c.passKey) p.setPassKey(key);
+    SvfProbe p(g);
+    if (c.passKey) p.passKey() = KeyBlockBytes(key);
     if (c.data) p.setBits("Data", &p.arrayData(), true);
     if (c.mask != nullptr) p.set("FromAddressMask", c.mask);
     const std::string text = p.capture([&] { p.erase(); });
@@ -85,7 +85,7 @@ TEST_F(SvfUlockTest, RegisterIsUserCodeFollowedByLockBitsIn64Bits) {
     DefResetAll();
     if (c.korvas) DefSetVariable("FAM_MKT", "KORVAS");
     GadroGenerator g;
-    GadroGeneratorProbe p(g);
+    SvfProbe p(g);
     if (c.usercode != nullptr) p.set("usercode", c.usercode);
     if (c.ulock != nullptr) p.set("ULOCK", c.ulock);
     const std::string text = p.capture([&] { p.writeUlock(); });

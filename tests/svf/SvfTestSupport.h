@@ -11,9 +11,90 @@
 #include <string>
 #include <vector>
 
-#include "Probe.h"
+#include "GadroGenerator.h"
+#include "GeneratorProbe.h"
+#include "KeyBlockBytes.h"
 #include "ReadWholeFile.h"
 #include "host/DefConfig.h"
+#include "svf/SvfFiles.h"
+#include "svf/SvfInputs.h"
+#include "template/OutputRun.h"
+
+// A generator's internals through the probe, with the SVF operations run on what it holds.
+class SvfProbe : public GadroGeneratorProbe {
+ public:
+  using GadroGeneratorProbe::GadroGeneratorProbe;
+
+  void set(const std::string& name, const std::string& text) { setParameter(name, parameters(), text); }
+  void setBits(const std::string& name, gadroBitBuffer* buffer, bool compressed = false) {
+    setBufferParameter(compressed, parameters(), name, buffer);
+  }
+  // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
+  std::string writeToStapl(const std::string& name) {
+    progFile().open("/dev/null", std::ios::out);
+    writeParameterToFile(name);
+    progFile().close();
+    return parameters()->at(name).m_text;
+  }
+
+  // The STAPL file being written holds the run's images from index first on.
+  void fileImagesFrom(std::size_t first) {
+    fromFilePages().clear();
+    std::size_t index = 0;
+    for (gadroBitBuffer& image : fromPages())
+      if (index++ >= first) fromFilePages().push_back(&image);
+  }
+
+  // The SVF files of the STAPL file being written, as a generation writes them (each on its own
+  // thread), without the STAPL file.
+  GadroErrorCode::GadroError_t generate() {
+    gadroOutputRun run;
+    svfInputs inputs;
+    svfGatherInputs(inputs);
+    svfFiles files(outputFileName(), svfFileSuffixes(), run);
+    if (files.Create(outputHoldsKeys(true))) {
+      files.Start(inputs);
+      files.Finish();
+    }
+    run.Report();
+    return run.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
+  }
+
+  // The text that one or more operations write, from what the generator holds when it starts.
+  std::string capture(const std::function<void()>& operations) {
+    svfGatherInputs(in);
+    std::ostringstream text;
+    svfTextOut writer(text);
+    out = &writer;
+    operations();
+    writer.Spill();
+    out = nullptr;
+    return text.str();
+  }
+
+  // The operations, one by one, inside capture.
+  void header() { svfHeader(*out, in); }
+  void enable(bool programKey) { svfEnable(*out, in, programKey); }
+  void erase() { svfErase(*out, in); }
+  void programSec() { svfProgramSec(*out, in); }
+  void programURow() { svfProgramURow(*out, in); }
+  void writeUlock() { svfWriteUlock(*out, in); }
+  void writeUkey() { svfWriteUkey(*out, in); }
+  void matchUkey() { svfMatchUkey(*out, in); }
+  void writeDmk() { svfWriteDmk(*out, in); }
+  void matchDmk() { svfMatchDmk(*out, in); }
+  void programArray() { svfProgramArray(*out, in); }
+  void verifyArray(bool programFile) { svfVerifyArray(*out, in, programFile); }
+  void programRlock() { svfProgramRlock(*out, in); }
+  void programFrom() { svfProgramFrom(*out, in); }
+  void verifyFrom() { svfVerifyFrom(*out, in); }
+  void programNvm() { svfProgramNvm(*out, in); }
+  void verifyNvm() { svfVerifyNvm(*out, in); }
+
+ private:
+  svfInputs in;
+  svfTextOut* out = nullptr;
+};
 
 class SvfTest : public ::testing::Test {
  protected:
@@ -32,7 +113,7 @@ class SvfTest : public ::testing::Test {
   std::string Capture(const std::function<void()>& operations) { return probe.capture(operations); }
 
   GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
+  SvfProbe probe{generator};
   std::string dir;
 };
 

@@ -1,4 +1,4 @@
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -129,20 +129,20 @@ TEST_P(Conditions, SkipOrWrite) {
   GadroDeviceInfo info;
   info.m_usercode = c.state.usercode;
   generator.SetDeviceInfo(&info);
-  Probe::Record(generator).m_coreFeature = GadroFeatureFpga(c.state.recordCoreEncrypted, "core.dat");
-  if (c.state.arrayData) Probe::ArrayData(generator) = Bits({0x01}, 8);
+  Probe(generator).parameterData().m_coreFeature = GadroFeatureFpga(c.state.recordCoreEncrypted, "core.dat");
+  if (c.state.arrayData) Probe(generator).arrayData() = Bits({0x01}, 8);
   std::list<gadroBitBuffer> pages(static_cast<std::size_t>(c.state.filePages), Bits({0x00}, 8));
-  for (auto& page : pages) Probe::FileFromPages(generator).push_back(&page);
-  for (int i = 0; i < c.state.aesKeys; ++i) Probe::AesKeys(generator).push_back(Bits({0x00}, 8));
-  if (c.state.passKey) Probe::PassKey(generator) = gadroNewKeyBlock();
-  Probe::ProgramSecuritySetting(generator) = c.state.security;
-  Probe::SmaSupport(generator) = c.state.sma;
-  Probe::EncryptCore(generator) = c.state.encryptCore;
-  Probe::EncryptFrom(generator) = c.state.encryptFrom;
+  for (auto& page : pages) Probe(generator).fromFilePages().push_back(&page);
+  for (int i = 0; i < c.state.aesKeys; ++i) Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
+  if (c.state.passKey) Probe(generator).passKey() = gadroNewKeyBlock();
+  Probe(generator).programSecuritySetting() = c.state.security;
+  Probe(generator).smaSupport() = c.state.sma;
+  Probe(generator).encryptCoreFlag() = c.state.encryptCore;
+  Probe(generator).encryptFromFlag() = c.state.encryptFrom;
 
   auto document = ParseText(dir, std::string("<t><action ") + c.attributes + "/></t>");
   Nodes actions(*document, "action");
-  EXPECT_EQ(Probe::Skip(generator, actions[0], *document), c.skip);
+  EXPECT_EQ(Probe(generator).skip(actions[0], *document), c.skip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Conditions, ::testing::ValuesIn(kCases));
@@ -151,16 +151,16 @@ TEST(ConditionsNvm, ModuleStreamsDecideForTheModuleBeingWritten) {
   const std::string dir = ScratchDir();
   const std::string nvmFile = WriteFile(dir + "/nvm.dat", "PARTITION 0 2 0 0 0\n01 02\nEND\n");
   GadroGenerator generator;
-  Probe::NvmHandler(generator).reset(new VeskNvmDataHandler);
-  ASSERT_TRUE(Probe::NvmHandler(generator)->ReadNvmDataFile(nvmFile.c_str()));
-  Probe::NvmModules(generator).resize(1);
-  Probe::NvmModules(generator)[0].m_dataStream = Bits({0x01}, 8);
-  Probe::CurrentNvmModule(generator) = &Probe::NvmModules(generator)[0];
+  Probe(generator).nvmDataHandler().reset(new VeskNvmDataHandler);
+  ASSERT_TRUE(Probe(generator).nvmDataHandler()->ReadNvmDataFile(nvmFile.c_str()));
+  Probe(generator).nvmModules().resize(1);
+  Probe(generator).nvmModules()[0].m_dataStream = Bits({0x01}, 8);
+  Probe(generator).curNvmModule() = &Probe(generator).nvmModules()[0];
 
   auto document = ParseText(dir, R"(<t><action WRITE="NVM"/><action WRITE="NVM" ENCRYPT="OFF"/>
                                       <action WRITE="NVM" ENCRYPT="ON"/></t>)");
   Nodes actions(*document, "action");
-  EXPECT_FALSE(Probe::Skip(generator, actions[0], *document));
-  EXPECT_FALSE(Probe::Skip(generator, actions[1], *document));
-  EXPECT_TRUE(Probe::Skip(generator, actions[2], *document));
+  EXPECT_FALSE(Probe(generator).skip(actions[0], *document));
+  EXPECT_FALSE(Probe(generator).skip(actions[1], *document));
+  EXPECT_TRUE(Probe(generator).skip(actions[2], *document));
 }

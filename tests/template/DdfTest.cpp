@@ -1,4 +1,4 @@
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 #include "gadroddf.h"
 #include "host/YxelSection.h"
 
@@ -20,7 +20,7 @@ class Ddf : public ::testing::Test {
   }
   bool Load(const std::string& fixture, GadroGenerator& generator) {
     DefSetVariable("DEVICE_DATA_FILE", FixturePath(fixture));
-    return loader.loadDeviceData(&generator, &Probe::Store(generator), gadroVersionLists(16));
+    return loader.loadDeviceData(&generator, &Store(generator), gadroVersionLists(16));
   }
 
   gadroDdf loader;
@@ -33,11 +33,11 @@ TEST_F(Ddf, SectionsFillStoreTemplatesAndVersionLists) {
   PrintCapture printed;
   ASSERT_TRUE(Load("device.ddf", generator));
   EXPECT_EQ(printed.Text(), "");
-  EXPECT_EQ(Probe::Text(generator, "IDCODE"), "1A2B3C4D");  // a later record overwrites
-  EXPECT_EQ(Probe::Text(generator, "DeviceNote"), "a field with blanks");
+  EXPECT_EQ(Text(generator, "IDCODE"), "1A2B3C4D");  // a later record overwrites
+  EXPECT_EQ(Text(generator, "DeviceNote"), "a field with blanks");
   const std::map<std::string, std::string> templates = {{"JESD71", "/opt/zelvo/templates/orvane.xml"},
                                                         {"JESD71_ES", "/opt/zelvo/templates/es.xml"}};
-  EXPECT_EQ(Probe::Templates(generator), templates);
+  EXPECT_EQ(Probe(generator).algoTemplates(), templates);
   const gadroVersionLists& lists = loader.getVersionLists();
   ASSERT_EQ(lists.size(), 16u);
   EXPECT_EQ(lists[0], (std::list<std::pair<int, std::string>>{{3, "first"}}));
@@ -103,6 +103,6 @@ TEST_F(Ddf, SectionsReadBeforeAFailureStay) {
   GadroGenerator generator;
   PrintCapture printed;
   EXPECT_FALSE(Load("bad_version.ddf", generator));
-  EXPECT_EQ(Probe::Text(generator, "IDCODE"), "0F8071CF");
-  EXPECT_EQ(Probe::Templates(generator).at("JESD71"), "/opt/zelvo/a.xml");
+  EXPECT_EQ(Text(generator, "IDCODE"), "0F8071CF");
+  EXPECT_EQ(Probe(generator).algoTemplates().at("JESD71"), "/opt/zelvo/a.xml");
 }

@@ -7,7 +7,7 @@
 
 #include <xercesc/sax/SAXParseException.hpp>
 
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -77,13 +77,13 @@ TEST_F(Depth, ATooDeepTemplateEndsTheGenerationWithAParseErrorAndNoFile) {
   GadroParameterData record;
   GadroGenerator generator;
   generator.SetDeviceInfo(&info);
-  Probe::Store(generator);
-  Probe::StaplStandard(generator) = "JESD71";
+  Store(generator);
+  Probe(generator).staplStandard() = "JESD71";
   const std::string templateFile = WriteFile(dir + "/deep.xml", Nested(100000));
-  Probe::TemplateFile(generator) = templateFile;
-  Probe::OutputFileName(generator) = dir + "/deep.stp";
+  Probe(generator).algoTemplateFile() = templateFile;
+  Probe(generator).outputFileName() = dir + "/deep.stp";
   PrintCapture printed;
-  EXPECT_EQ(Probe::Generate(generator, record), GadroErrorCode::eTemplateParseError);
+  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eTemplateParseError);
   EXPECT_FALSE(std::filesystem::exists(dir + "/deep.stp"));
   EXPECT_NE(printed.Text().find("cannot parse the algorithm template \"" + templateFile + "\" at line " +
                                 std::to_string(kLimit + 1)),

@@ -1,6 +1,6 @@
 #include <xercesc/sax/SAXParseException.hpp>
 
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -18,7 +18,7 @@ class Header : public ::testing::Test {
     info.m_inPackageName = "fg256";
     info.m_designName = "abc";
     generator.SetDeviceInfo(&info);
-    Probe::StaplStandard(generator) = "JESD71";
+    Probe(generator).staplStandard() = "JESD71";
   }
   void TearDown() override {
     DefResetAll();
@@ -38,8 +38,8 @@ TEST_F(Header, DesignChecksumIsThePlainRemainderOfTheArrayData) {
     uint16_t checksum;
   } cases[] = {{{}, 0x0000}, {{0x01, 0x02, 0x03}, 0x3262}, {{0x01}, 0x0001}, {{0x00, 0x00, 0x01}, 0x1021}};
   for (const auto& c : cases) {
-    Probe::ArrayData(generator) = Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8));
-    EXPECT_EQ(Probe::DesignChecksum(generator), c.checksum) << c.bytes.size();
+    Probe(generator).arrayData() = Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8));
+    EXPECT_EQ(Probe(generator).computeDesignChecksum(), c.checksum) << c.bytes.size();
   }
 }
 
@@ -69,9 +69,9 @@ TEST_F(Header, Ch7DesignName) {
 
 TEST_F(Header, ParametersWithoutConfiguration) {
   info.m_usercode = "";
-  Probe::ArrayData(generator) = Bits({0x01, 0x02, 0x03}, 24);
+  Probe(generator).arrayData() = Bits({0x01, 0x02, 0x03}, 24);
   setenv("SOURCE_DATE_EPOCH", "86400", 1);  // 1970-01-02 UTC
-  ASSERT_TRUE(Probe::SetupHeader(generator));
+  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
   const std::pair<const char*, const char*> expected[] = {
       {"ProgramName", "Gadro 8.4"},
       {"DeviceName", "ORV250"},
@@ -90,7 +90,7 @@ TEST_F(Header, ParametersWithoutConfiguration) {
       {"TemperatureGrade", "COM"},
       {"DefVarPrgBsrSetIo", "Z"},
   };
-  for (const auto& [name, text] : expected) EXPECT_EQ(Probe::Text(generator, name), text) << name;
+  for (const auto& [name, text] : expected) EXPECT_EQ(Text(generator, name), text) << name;
   EXPECT_STREQ(generator.GetDesignChecksum(), "3262");
 }
 
@@ -101,30 +101,30 @@ TEST_F(Header, ParametersFromConfiguration) {
   DefSetVariable("SPEED", "-1");
   DefSetVariable("TEMPR", "IND");
   DefSetVariable("PRG_BSR_SET_IO", "SAMPLE");
-  ASSERT_TRUE(Probe::SetupHeader(generator));
-  EXPECT_EQ(Probe::Text(generator, "DeviceName"), "orv250t");
-  EXPECT_EQ(Probe::Text(generator, "DevicePackage"), "ORV250T-FG484");
-  EXPECT_EQ(Probe::Text(generator, "DesignPackageType"),
+  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  EXPECT_EQ(Text(generator, "DeviceName"), "orv250t");
+  EXPECT_EQ(Text(generator, "DevicePackage"), "ORV250T-FG484");
+  EXPECT_EQ(Text(generator, "DesignPackageType"),
             std::to_string(GadroDeviceInfo::GetK5ExtPackageEnum("fg484")));
-  EXPECT_EQ(Probe::Text(generator, "usercode"), "CAFE0001");
-  EXPECT_EQ(Probe::Text(generator, "SpeedGrade"), "-1");
-  EXPECT_EQ(Probe::Text(generator, "TemperatureGrade"), "IND");
-  EXPECT_EQ(Probe::Text(generator, "DefVarPrgBsrSetIo"), "SAMPLE");
-  EXPECT_EQ(Probe::Text(generator, "hexChecksum"), "0000");
+  EXPECT_EQ(Text(generator, "usercode"), "CAFE0001");
+  EXPECT_EQ(Text(generator, "SpeedGrade"), "-1");
+  EXPECT_EQ(Text(generator, "TemperatureGrade"), "IND");
+  EXPECT_EQ(Text(generator, "DefVarPrgBsrSetIo"), "SAMPLE");
+  EXPECT_EQ(Text(generator, "hexChecksum"), "0000");
 }
 
 // A template declares the user code as a 32-bit array initialised from this text: a short code
 // must keep its full length.
 TEST_F(Header, ShortUsercodeGetsItsLeadingZeros) {
   info.m_usercode = "C0DE";
-  ASSERT_TRUE(Probe::SetupHeader(generator));
-  EXPECT_EQ(Probe::Text(generator, "usercode"), "0000C0DE");
+  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  EXPECT_EQ(Text(generator, "usercode"), "0000C0DE");
 }
 
 TEST_F(Header, PackageWithoutDieExtUsesTheDeviceName) {
   DefSetVariable("PACKAGE", "fg484");
-  ASSERT_TRUE(Probe::SetupHeader(generator));
-  EXPECT_EQ(Probe::Text(generator, "DevicePackage"), "ORV250-FG484");
+  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  EXPECT_EQ(Text(generator, "DevicePackage"), "ORV250-FG484");
 }
 
 TEST_F(Header, NoChecksumBeforeAnyGeneration) { EXPECT_EQ(generator.GetDesignChecksum(), nullptr); }
@@ -148,7 +148,7 @@ TEST_F(Header, ExitCodes) {
   for (const auto& c : cases) {
     GadroGenerator fresh;
     auto document = ParseText(dir, std::string("<t>") + c.body + "</t>");
-    EXPECT_EQ(Probe::ExitCodes(fresh, *document), c.ok) << c.body;
-    for (const auto& [name, value] : c.stored) EXPECT_EQ(Probe::Text(fresh, name), value) << c.body;
+    EXPECT_EQ(Probe(fresh).getExitCodeFromTemplate(*document), c.ok) << c.body;
+    for (const auto& [name, value] : c.stored) EXPECT_EQ(Text(fresh, name), value) << c.body;
   }
 }

@@ -1,4 +1,4 @@
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -15,16 +15,16 @@ class NodeWriter : public ::testing::Test {
     auto document = ParseText(dir, "<t>" + body + "</t>");
     Nodes nodes(*document, tag);
     bool ok = false;
-    std::string text =
-        Probe::Capture(generator, dir + "/out.txt", [&] { ok = Probe::WriteSections(generator, *document, nodes.get(), sma); });
+    std::string text = Capture(generator, dir + "/out.txt",
+                               [&] { ok = Probe(generator).recWriteStaplAlgo(*document, nodes.get(), sma); });
     EXPECT_TRUE(ok) << body;
     return text;
   }
 
   void UsePages(int count) {
     pages.assign(static_cast<std::size_t>(count), Bits({0x00}, 8));
-    Probe::FileFromPages(generator).clear();
-    for (auto& page : pages) Probe::FileFromPages(generator).push_back(&page);
+    Probe(generator).fromFilePages().clear();
+    for (auto& page : pages) Probe(generator).fromFilePages().push_back(&page);
   }
 
   std::string dir = ScratchDir();
@@ -35,7 +35,7 @@ class NodeWriter : public ::testing::Test {
 }  // namespace
 
 TEST_F(NodeWriter, ContentElements) {
-  Probe::SetText(generator, "Size", "128");
+  SetText(generator, "Size", "128");
   const struct {
     const char* body;
     std::string text;
@@ -68,14 +68,14 @@ TEST_F(NodeWriter, SectionConditionsApplyToActionsDataAndProceduresOnly) {
 }
 
 TEST_F(NodeWriter, PostfixRepeatsTheSectionOncePerFromPage) {
-  for (int i = 1; i <= 3; ++i) Probe::SetText(generator, "From_" + std::to_string(i), "P" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) SetText(generator, "From_" + std::to_string(i), "P" + std::to_string(i));
   UsePages(3);
   const std::string body = "<data>D<param tag=\"postfix\"/>=<param name=\"From\" tag=\"postfix\"/>;</data>";
   EXPECT_EQ(Write(body), "D_1=P1;D_2=P2;D_3=P3;");
   // With the SMA flag, or a single page, there is no suffix and one copy.
   EXPECT_EQ(Write("<action>D<param tag=\"postfix\"/>;</action>", "action", true), "D;");
   UsePages(1);
-  Probe::SetText(generator, "From", "ONE");
+  SetText(generator, "From", "ONE");
   EXPECT_EQ(Write(body), "D=ONE;");
 }
 
@@ -86,9 +86,9 @@ TEST_F(NodeWriter, RepeatAroundAPostfixRepeatsOncePerPage) {
 
 TEST_F(NodeWriter, AesTagCountsFromPagesWhenSeveralKeysAreKnown) {
   UsePages(2);
-  Probe::AesKeys(generator).push_back(Bits({0x00}, 8));
+  Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K;");
-  Probe::AesKeys(generator).push_back(Bits({0x00}, 8));
+  Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K_1;K_2;");
 }
 
@@ -98,29 +98,29 @@ TEST_F(NodeWriter, RegionTagsRepeatOncePerRegion) {
     GadroGenerator::RegionInfo region;
     region.SetName(name);
     region.AddRegionSpec(1, 2, 3, 4);
-    Probe::Regions(generator).push_back(region);
+    Probe(generator).fromRegions().push_back(region);
   }
   EXPECT_EQ(Write("<data>R<param tag=\"region_name\"/>;</data>"), "Ralpha;Rbeta;");
 }
 
 TEST_F(NodeWriter, NvmInstanceTagPrecedesTheNamedValue) {
-  Probe::SetText(generator, "nvm_instance", "2");
-  Probe::SetText(generator, "NvmData", "DD");
+  SetText(generator, "nvm_instance", "2");
+  SetText(generator, "NvmData", "DD");
   EXPECT_EQ(Write("<data><param name=\"NvmData\" tag=\"nvm_instance\"/></data>"), "_2DD");
   EXPECT_EQ(Write("<data><param tag=\"nvm_instance\"/></data>"), "_2");
 }
 
 TEST_F(NodeWriter, NvmModuleLoopWritesOncePerModule) {
-  GadroParameterData& record = Probe::Record(generator);
+  GadroParameterData& record = Probe(generator).parameterData();
   record.m_nvmFeatures.emplace_back(false, "a.nvm", "first", 0);
   record.m_nvmFeatures.emplace_back(false, "b.nvm", "second", 1);
   for (int module = 0; module < 2; ++module) {
     GadroGenerator::nvmModuleData data;
     data.m_numPartitions = 1;
     data.m_dataStream = Bits({static_cast<unsigned char>(0xA0 + module)}, 8);
-    Probe::NvmModules(generator).push_back(data);
+    Probe(generator).nvmModules().push_back(data);
   }
   EXPECT_EQ(Write("<data><loop TYPE=\"NVM_MODULE\">lost<w>[<param name=\"nvm_instance_name\"/>]</w></loop></data>"),
             "[first][second]");
-  EXPECT_EQ(Probe::CurrentNvmModule(generator), nullptr);
+  EXPECT_EQ(Probe(generator).curNvmModule(), nullptr);
 }

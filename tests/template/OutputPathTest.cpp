@@ -1,4 +1,4 @@
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 #include "X25Crc.h"
 #include "template/CompressedString.h"
 
@@ -8,7 +8,7 @@ using Probe = GadroGeneratorProbe;
 namespace {
 
 uint16_t CrcOf(const std::string& text) {
-  Probe::ccitt_crc crc;
+  GadroGenerator::ccitt_crc crc;
   crc.compute_crc(text.data(), text.size());
   return crc.crc_value();
 }
@@ -28,7 +28,7 @@ TEST(Crc, TableMatchesBitwiseDefinitionForEveryByteAndBytewiseFeed) {
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   all += all;
   EXPECT_EQ(CrcOf(all), X25Crc(all));
-  Probe::ccitt_crc crc;
+  GadroGenerator::ccitt_crc crc;
   for (char c : all) crc.compute_crc(static_cast<unsigned char>(c));
   EXPECT_EQ(crc.crc_value(), X25Crc(all));
   crc.init_crc();
@@ -51,16 +51,16 @@ TEST(HexStringTest, BitValues) {
       {{}, 0, "#", "#"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Probe::HexString(c.bytes, c.bits, c.prefix).GetStr(), c.text) << c.bits;
+    EXPECT_EQ(GadroGenerator::HexString(c.bytes, c.bits, c.prefix).GetStr(), c.text) << c.bits;
   }
-  EXPECT_EQ(Probe::HexString(0x1F, "$").GetStr(), "$001F");
-  EXPECT_EQ(Probe::HexString(0xBEEF, "").GetStr(), "BEEF");
+  EXPECT_EQ(GadroGenerator::HexString(0x1F, "$").GetStr(), "$001F");
+  EXPECT_EQ(GadroGenerator::HexString(0xBEEF, "").GetStr(), "BEEF");
 }
 
 TEST(HexStringTest, LineFeedAfterEvery38BytesFollowingTheFirst) {
   std::vector<unsigned char> bytes(1 + 38 + 38 + 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
-  const std::string text = Probe::HexString(bytes, static_cast<int>(bytes.size() * 8), "").GetStr();
+  const std::string text = GadroGenerator::HexString(bytes, static_cast<int>(bytes.size() * 8), "").GetStr();
   // Most significant byte first (index 78 = 0x4E), then 38 bytes per line.
   ASSERT_EQ(text.size(), 2u + 76 + 1 + 76 + 1 + 4);
   EXPECT_EQ(text.substr(0, 4), "4E4D");
@@ -77,16 +77,16 @@ class ParameterWrite : public ::testing::Test {
 
 TEST_F(ParameterWrite, BitValueKeepsItsFirstTextBesideItsBitsAndFeedsTheCrc) {
   gadroBitBuffer buffer = Bits({0xAB, 0x0C}, 12);
-  Probe::Store(generator).insert_or_assign("Pattern", rpParameter(false, &buffer));
-  const std::string written = Probe::Capture(generator, dir + "/out.txt", [&] {
-    Probe::WriteParameter(generator, "Pattern");
+  Store(generator).insert_or_assign("Pattern", rpParameter(false, &buffer));
+  const std::string written = Capture(generator, dir + "/out.txt", [&] {
+    Probe(generator).writeParameterToFile("Pattern");
     buffer.AppendBits(0xFFFF, 16);  // the second write must not read the buffer again
-    Probe::WriteParameter(generator, "Pattern");
-    Probe::WriteParameter(generator, "Missing");
+    Probe(generator).writeParameterToFile("Pattern");
+    Probe(generator).writeParameterToFile("Missing");
   });
   EXPECT_EQ(written, "CABCAB?Missing?");
-  EXPECT_EQ(Probe::Crc(generator).crc_value(), CrcOf("CABCAB?Missing?"));
-  const rpParameter& stored = Probe::Store(generator).at("Pattern");
+  EXPECT_EQ(Probe(generator).crc().crc_value(), CrcOf("CABCAB?Missing?"));
+  const rpParameter& stored = Store(generator).at("Pattern");
   EXPECT_EQ(stored.m_isBuffer, 1);
   EXPECT_EQ(stored.m_buffer, &buffer);
   EXPECT_EQ(stored.m_text, "CAB");
@@ -97,9 +97,9 @@ TEST_F(ParameterWrite, CompressedValueUsesTheCompressedArrayForm) {
   for (int i = 0; i < 64; ++i) buffer.AppendBits(0xA5, 8);
   const std::string expected = CompressedString(CompressedString::CapacityHint(buffer.GetBitCount())).Encode(buffer);
   ASSERT_FALSE(expected.empty());
-  Probe::Store(generator).insert_or_assign("Data", rpParameter(true, &buffer));
+  Store(generator).insert_or_assign("Data", rpParameter(true, &buffer));
   const std::string written =
-      Probe::Capture(generator, dir + "/out.txt", [&] { Probe::WriteParameter(generator, "Data"); });
+      Capture(generator, dir + "/out.txt", [&] { Probe(generator).writeParameterToFile("Data"); });
   EXPECT_EQ(written, expected);
   EXPECT_EQ(written[0], '@');
 }
@@ -107,8 +107,8 @@ TEST_F(ParameterWrite, CompressedValueUsesTheCompressedArrayForm) {
 TEST_F(ParameterWrite, BitsWaitingForAFullByteAreWritten) {
   gadroBitBuffer buffer;
   buffer.AppendBits(0x5, 3);  // 101, never flushed
-  Probe::Store(generator).insert_or_assign("Odd", rpParameter(false, &buffer));
+  Store(generator).insert_or_assign("Odd", rpParameter(false, &buffer));
   const std::string written =
-      Probe::Capture(generator, dir + "/out.txt", [&] { Probe::WriteParameter(generator, "Odd"); });
+      Capture(generator, dir + "/out.txt", [&] { Probe(generator).writeParameterToFile("Odd"); });
   EXPECT_EQ(written, "5");
 }

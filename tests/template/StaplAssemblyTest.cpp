@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Probe.h"
+#include "TemplateTestSupport.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -10,7 +10,7 @@ using GadroErrorCode::GadroError_t;
 namespace {
 
 uint16_t CrcOf(const std::string& text) {
-  Probe::ccitt_crc crc;
+  GadroGenerator::ccitt_crc crc;
   crc.compute_crc(text.data(), text.size());
   return crc.crc_value();
 }
@@ -31,8 +31,8 @@ class Assembly : public ::testing::Test {
     info.m_inDeviceName = "ORV250";
     info.m_designName = "blinky";
     generator.SetDeviceInfo(&info);
-    Probe::Store(generator);
-    Probe::StaplStandard(generator) = "JESD71";
+    Store(generator);
+    Probe(generator).staplStandard() = "JESD71";
     Use("small.xml", dir + "/design.stp");
   }
   void TearDown() override {
@@ -41,15 +41,15 @@ class Assembly : public ::testing::Test {
   }
 
   void Use(const std::string& fixture, const std::string& output) {
-    Probe::TemplateFile(generator) = FixturePath(fixture);
-    Probe::OutputFileName(generator) = output;
+    Probe(generator).algoTemplateFile() = FixturePath(fixture);
+    Probe(generator).outputFileName() = output;
   }
   void AddFromPages(int count, unsigned perFile) {
     record.m_fromFeature.m_fromPerFile = perFile;
     for (int i = 0; i < count; ++i) {
       gadroBitBuffer page;
       for (int b = 0; b < 16; ++b) page.AppendBits(static_cast<uint32_t>(0x10 * (i + 1) + b), 8);
-      Probe::FromPages(generator).push_back(page);
+      Probe(generator).fromPages().push_back(page);
     }
   }
 
@@ -63,9 +63,9 @@ class Assembly : public ::testing::Test {
 }  // namespace
 
 TEST_F(Assembly, WholeFileMatchesTheReviewedOutput) {
-  Probe::Store(generator).insert_or_assign("rlockPattern", rpParameter(false, &rlock));
-  Probe::ArrayData(generator) = Bits({0x01, 0x02, 0x03}, 24);
-  ASSERT_EQ(Probe::Generate(generator, record), GadroErrorCode::eSuccess);
+  Store(generator).insert_or_assign("rlockPattern", rpParameter(false, &rlock));
+  Probe(generator).arrayData() = Bits({0x01, 0x02, 0x03}, 24);
+  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
 
   const std::string written = ReadWholeFile(dir + "/design.stp");
   EXPECT_EQ(written, ReadWholeFile(FixturePath("small.expected.stp")));
@@ -75,7 +75,7 @@ TEST_F(Assembly, WholeFileMatchesTheReviewedOutput) {
   char expected[8];
   std::snprintf(expected, sizeof expected, "%.4X", CrcOf(written.substr(0, crcAt)));
   EXPECT_EQ(written.substr(crcAt), std::string("CRC ") + expected + ";\n");
-  EXPECT_EQ(Probe::Text(generator, "FileCRC"), expected);
+  EXPECT_EQ(Text(generator, "FileCRC"), expected);
   EXPECT_STREQ(generator.GetDesignChecksum(), "3262");
 }
 
@@ -94,17 +94,18 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
   for (const auto& c : cases) {
     GadroGenerator fresh;
     fresh.SetDeviceInfo(&info);
-    Probe::Store(fresh);
-    Probe::StaplStandard(fresh) = "JESD71";
-    Probe::TemplateFile(fresh) = FixturePath("split.xml");
+    Store(fresh);
+    Probe(fresh).staplStandard() = "JESD71";
+    Probe(fresh).algoTemplateFile() = FixturePath("split.xml");
     const std::string caseDir = dir + "/" + std::to_string(c.pages) + "_" + std::to_string(c.perFile) +
                                 (std::string(c.output).find('.') == std::string::npos ? "_bare" : "");
     std::filesystem::create_directories(caseDir + "/out.d");
-    Probe::OutputFileName(fresh) = caseDir + "/" + c.output;
+    Probe(fresh).outputFileName() = caseDir + "/" + c.output;
     record.m_fromFeature.m_fromPerFile = c.perFile;
-    for (int i = 0; i < c.pages; ++i) Probe::FromPages(fresh).push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
+    for (int i = 0; i < c.pages; ++i)
+      Probe(fresh).fromPages().push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
 
-    ASSERT_EQ(Probe::Generate(fresh, record), GadroErrorCode::eSuccess) << c.output;
+    ASSERT_EQ(Probe(fresh).writeAlgoFile(record), GadroErrorCode::eSuccess) << c.output;
     std::size_t found = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(caseDir)) found += entry.is_regular_file();
     EXPECT_EQ(found, c.files.size()) << c.output;
@@ -118,8 +119,8 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
       std::snprintf(crc, sizeof crc, "%.4X", CrcOf(text.substr(0, crcAt)));
       EXPECT_EQ(text.substr(crcAt + 4, 4), crc) << name;
     }
-    EXPECT_EQ(Probe::OutputFileName(fresh), caseDir + "/" + c.files.back().first);
-    EXPECT_TRUE(Probe::FileFromPages(fresh).empty());
+    EXPECT_EQ(Probe(fresh).outputFileName(), caseDir + "/" + c.files.back().first);
+    EXPECT_TRUE(Probe(fresh).fromFilePages().empty());
   }
 }
 
@@ -138,12 +139,12 @@ TEST_F(Assembly, FailuresGiveTheirCodes) {
   for (const auto& c : cases) {
     GadroGenerator fresh;
     fresh.SetDeviceInfo(&info);
-    Probe::Store(fresh);
-    Probe::StaplStandard(fresh) = "JESD71";
-    Probe::TemplateFile(fresh) = WriteFile(dir + "/bad.xml", c.xml);
-    Probe::OutputFileName(fresh) = dir + "/bad.stp";
+    Store(fresh);
+    Probe(fresh).staplStandard() = "JESD71";
+    Probe(fresh).algoTemplateFile() = WriteFile(dir + "/bad.xml", c.xml);
+    Probe(fresh).outputFileName() = dir + "/bad.stp";
     PrintCapture printed;
-    EXPECT_EQ(Probe::Generate(fresh, record), c.code) << c.xml;
+    EXPECT_EQ(Probe(fresh).writeAlgoFile(record), c.code) << c.xml;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.stp")) << c.xml;
     EXPECT_NE(printed.Text().find("\"" + dir + "/bad.xml\""), std::string::npos) << printed.Text();
     EXPECT_NE(printed.Text().find(c.cause), std::string::npos) << printed.Text();
@@ -152,7 +153,7 @@ TEST_F(Assembly, FailuresGiveTheirCodes) {
 
 TEST_F(Assembly, TemplateReachingForAnExternalFileFailsWithoutReadingIt) {
   Use("external_entity.xml", dir + "/leak.stp");
-  EXPECT_EQ(Probe::Generate(generator, record), GadroErrorCode::eTemplateParseError);
+  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eTemplateParseError);
   EXPECT_EQ(ReadWholeFile(dir + "/leak.stp").find("MARKER-7f3a"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir + "/leak.stp"));
 }
@@ -161,31 +162,31 @@ TEST_F(Assembly, UnwritableOutputIsAnErrorNamingTheFile) {
   const std::string output = dir + "/no-such-folder/design.stp";
   Use("small.xml", output);
   PrintCapture printed;
-  EXPECT_EQ(Probe::Generate(generator, record), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
   EXPECT_NE(printed.Text().find(output), std::string::npos) << printed.Text();
 }
 
 TEST_F(Assembly, FromPagesWithZeroPagesPerFileAreRejectedBeforeWriting) {
   AddFromPages(3, 0);
   PrintCapture printed;
-  EXPECT_EQ(Probe::Generate(generator, record), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
   EXPECT_NE(printed.Text().find("0 FROM pages per file"), std::string::npos) << printed.Text();
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(Assembly, OtherStandardsGiveAnEmptyFile) {
-  Probe::StaplStandard(generator) = "JESD32";
-  ASSERT_EQ(Probe::Generate(generator, record), GadroErrorCode::eSuccess);
+  Probe(generator).staplStandard() = "JESD32";
+  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
   ASSERT_TRUE(std::filesystem::exists(dir + "/design.stp"));
   EXPECT_EQ(ReadWholeFile(dir + "/design.stp"), "");
 }
 
 TEST_F(Assembly, FileCrcIsStoredWithoutACrcSection) {
   Use("split.xml", dir + "/nocrc.stp");
-  Probe::TemplateFile(generator) = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
-  ASSERT_EQ(Probe::Generate(generator, record), GadroErrorCode::eSuccess);
+  Probe(generator).algoTemplateFile() = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
+  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
   char crc[8];
   std::snprintf(crc, sizeof crc, "%.4X", CrcOf("NOTE;\n"));
   EXPECT_EQ(ReadWholeFile(dir + "/nocrc.stp"), "NOTE;\n");
-  EXPECT_EQ(Probe::Text(generator, "FileCRC"), crc);
+  EXPECT_EQ(Text(generator, "FileCRC"), crc);
 }

@@ -1,4 +1,4 @@
-// The device state as the JSON document the device tests read.
+// The device state as the JSON document the simulated-device tests (tests/simdevice) read.
 #pragma once
 
 #include "FlashDevice.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Probe.h"
+#include "GeneratorProbe.h"
 #include "host/DefConfig.h"
 
 namespace {
@@ -55,16 +55,16 @@ TEST(Classification, SkipDeviceUnlessTheDieIsAWordOfTheList) {
   };
   GadroGenerator generator;
   GadroGeneratorProbe probe(generator);
-  for (const Case& c : cases) EXPECT_EQ(probe.SkipDevice(c.die, c.list), c.skip) << c.die << " in '" << c.list << "'";
+  for (const Case& c : cases) EXPECT_EQ(probe.skipDevice(c.die, c.list), c.skip) << c.die << " in '" << c.list << "'";
 
   // A list far beyond 128 words and 2047 characters is read completely and never cut mid-word.
   std::string longList;
   for (int i = 0; i < 400; ++i) longList += "DIE" + std::to_string(i) + " ";
-  EXPECT_FALSE(probe.SkipDevice("DIE399", longList));
-  EXPECT_TRUE(probe.SkipDevice("DIE3999", longList));
+  EXPECT_FALSE(probe.skipDevice("DIE399", longList));
+  EXPECT_TRUE(probe.skipDevice("DIE3999", longList));
   std::string cut(2040, 'x');
   cut += " ABCDEFGH";
-  EXPECT_TRUE(probe.SkipDevice("ABCDEF", cut));
+  EXPECT_TRUE(probe.skipDevice("ABCDEF", cut));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Probe.h"
+#include "GeneratorProbe.h"
 #include "template/rpParameter.h"
 
 namespace {
@@ -18,11 +18,11 @@ TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   gadroBitBuffer bits;
   bits.AppendBits(0xA5, 8);
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(probe.SetParameter("Size", store, "12"));
-  EXPECT_TRUE(probe.SetParameter("Size", store, "13"));
+  EXPECT_TRUE(probe.setParameter("Size", store, "12"));
+  EXPECT_TRUE(probe.setParameter("Size", store, "13"));
   EXPECT_EQ(generator.GetStrParameterVal("Size", "dflt"), "13");
 
-  EXPECT_TRUE(probe.SetBufferParameter(true, store, "Data", &bits));
+  EXPECT_TRUE(probe.setBufferParameter(true, store, "Data", &bits));
   const rpParameter& data = store->at("Data");
   EXPECT_EQ(data.m_buffer, &bits);
   EXPECT_EQ(data.m_isBuffer, 1);
@@ -40,7 +40,7 @@ TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   EXPECT_EQ(bits[0], 0xA5);
 
   // A bit value over a text clears the old text.
-  EXPECT_TRUE(probe.SetBufferParameter(false, store, "Size", &bits));
+  EXPECT_TRUE(probe.setBufferParameter(false, store, "Size", &bits));
   EXPECT_EQ(store->at("Size").m_text, "");
   EXPECT_FALSE(store->at("Size").m_compressed);
   EXPECT_EQ(store->size(), 2u);
@@ -50,7 +50,7 @@ TEST_F(ParameterStore, LookupsGiveDefaultsForAbsentNames) {
   EXPECT_EQ(generator.GetStrParameterVal("missing", "dflt"), "dflt");
   EXPECT_FALSE(generator.FindParameterIsOne(store, "missing"));
   EXPECT_EQ(generator.GetHexValue("missing", store), 0u);
-  probe.SetParameter("name", store, "v");
+  probe.setParameter("name", store, "v");
   EXPECT_EQ(generator.GetStrParameterVal("Name", "case"), "case") << "names are case-sensitive";
 }
 
@@ -58,7 +58,7 @@ TEST_F(ParameterStore, FindParameterIsOneWantsExactlyOne) {
   const std::pair<const char*, bool> cases[] = {{"1", true}, {"01", false}, {" 1", false}, {"1 ", false},
                                                 {"true", false}, {"", false}, {"0", false}};
   for (const auto& c : cases) {
-    probe.SetParameter("flag", store, c.first);
+    probe.setParameter("flag", store, c.first);
     EXPECT_EQ(generator.FindParameterIsOne(store, "flag"), c.second) << "'" << c.first << "'";
   }
 }
@@ -70,13 +70,13 @@ TEST_F(ParameterStore, GetHexValueReadsHexWithAnOptionalDollar) {
       {" 1F", 0},      {"-1", 0},
   };
   for (const auto& c : cases) {
-    probe.SetParameter("hex", store, c.first);
+    probe.setParameter("hex", store, c.first);
     EXPECT_EQ(generator.GetHexValue("hex", store), c.second) << "'" << c.first << "'";
   }
 }
 
 TEST_F(ParameterStore, StoresAreListedOnceAndFoundByTargetId) {
-  EXPECT_EQ(probe.storeCount(), 1u);
+  EXPECT_EQ(probe.cbeParameterMaps().size(), 1u);
   EXPECT_FALSE(generator.SetMapParameter(nullptr));
   EXPECT_EQ(generator.GetMapParameter(), store);
 
@@ -87,7 +87,7 @@ TEST_F(ParameterStore, StoresAreListedOnceAndFoundByTargetId) {
   EXPECT_EQ(generator.GetMapParameter(), second);
   EXPECT_TRUE(generator.SetMapParameter(first));
   EXPECT_EQ(generator.GetMapParameter(), first);
-  EXPECT_EQ(probe.storeCount(), 3u) << "a listed store is not listed twice";
+  EXPECT_EQ(probe.cbeParameterMaps().size(), 3u) << "a listed store is not listed twice";
 
   generator.InsertParameter(first, "DeviceTargetID", "3x");
   generator.InsertParameter(second, "DeviceTargetID", "03");

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Probe.h"
+#include "GeneratorProbe.h"
 #include "data/KeyBlock.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
@@ -39,7 +39,7 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
     GadroGenerator generator;
     generator(record);
     GadroGeneratorProbe probe(generator);
-    EXPECT_NE(probe.aesKey(), nullptr);
+    EXPECT_NE(probe.aesKey().get(), nullptr);
     EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 2) << "pass key and AES key";
   }
   SysSetPrintSink(previous);

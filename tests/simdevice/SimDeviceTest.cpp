@@ -719,7 +719,7 @@ TEST(BitbangServer, ServesOneConnectionOverLoopbackAndTimesOutWithoutOne)
 TEST(SimDeviceFiles, KeyFilesAndDeviceData)
 {
     // Inside the build tree, so that two builds testing at once never share the folder.
-    const std::filesystem::path folder = std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "device" / "unit_files";
+    const std::filesystem::path folder = std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "simdevice" / "unit_files";
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(folder / name) << text;

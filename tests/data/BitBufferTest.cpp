@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Probe.h"
+#include "GeneratorProbe.h"
 #include "data/gadroBitBuffer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Scratch files and captured print output for the tests of this program.
+// Scratch files and captured print output for the array data, core file and boundary-scan tests.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,7 +12,7 @@
 #include "template/rpParameter.h"
 
 inline std::string WriteScratchFile(const std::string& name, const std::string& content) {
-  const std::string path = std::string(GADRO_BINARY_DIR) + "/compress_" + std::to_string(getpid()) + "_" + name;
+  const std::string path = std::string(GADRO_BINARY_DIR) + "/scratch_" + std::to_string(getpid()) + "_" + name;
   std::ofstream out(path, std::ios::binary);
   out << content;
   return path;

@@ -1,7 +1,7 @@
 #pragma once
-// What the device tests share: a scratch folder per test, the sample designs' jobs and generated
-// files, the SVF files played by OpenOCD into gadro_simdevice, and the difference between a device
-// state and the state derived from the design's inputs.
+// What the simulated-device tests share: a scratch folder per test, the sample designs' jobs and
+// generated files, the SVF files played by OpenOCD into gadro_simdevice, and the difference
+// between a device state and the state derived from the design's inputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path kSource = GADRO_SOURCE_DIR;
 inline const fs::path kBundle = kSource / "examples" / "devicedata";
-inline const fs::path kOut = fs::path(GADRO_BINARY_DIR) / "tests" / "device" / "out";
+inline const fs::path kOut = fs::path(GADRO_BINARY_DIR) / "tests" / "simdevice" / "out";
 
 // One STAPL output file of a design with its two SVF files (where the die has SVF support), and the
 // FROM image those files carry.

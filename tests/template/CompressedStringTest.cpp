@@ -55,6 +55,22 @@ Bytes Runs(size_t n, uint32_t seed, int maxRun, int alphabet) {
   return out;
 }
 
+// Tiles of tileBytes picked from a pool of poolSize random tiles, each with up to three bits
+// changed, as array rows repeat configurations.
+Bytes Tiles(size_t n, size_t tileBytes, size_t poolSize, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<Bytes> pool;
+  for (size_t k = 0; k < poolSize; ++k) pool.push_back(BitstreamLike(tileBytes, seed + 1 + static_cast<uint32_t>(k), 3));
+  Bytes out;
+  while (out.size() < n) {
+    Bytes tile = pool[random() % poolSize];
+    for (unsigned flips = random() % 4; flips > 0; --flips) tile[random() % tileBytes] ^= 1u << (random() % 8);
+    out.insert(out.end(), tile.begin(), tile.end());
+  }
+  out.resize(n);
+  return out;
+}
+
 Bytes Concat(std::vector<Bytes> parts) {
   Bytes out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -121,6 +137,9 @@ std::vector<Case> OracleCases() {
     cases.push_back({"runs " + std::to_string(seed),
                      Runs(20000 + seed, seed, seed % 2 ? 12 : 300, seed <= 3 ? 2 : 3)});
   cases.push_back({"small alphabet", RandomBytes(30000, 5, 2)});
+  // Array rows made of a few tile patterns with bits changed: many candidates share four to
+  // seven bytes, few share eight, and the input is several times the match index's reach.
+  cases.push_back({"tiles", Tiles(70000, 26, 16, 8)});
   // Zero runs longer than the window, so that runs are cut by the window start.
   cases.push_back({"window-long runs",
                    Concat({Zeros(9000), Periodic(50, 7, 3), Zeros(12000), Periodic(50, 7, 3), Zeros(300),

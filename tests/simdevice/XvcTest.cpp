@@ -173,7 +173,7 @@ private:
 
 TEST(XvcSession, TheDeviceProgramServesXvcAndWritesItsStateWhenTheClientLeaves)
 {
-    const ScratchFolder folder(std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "device" / "xvc_session");
+    const ScratchFolder folder(std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "simdevice" / "xvc_session");
     SimDeviceOptions options;
     options.deviceData = std::filesystem::path(GADRO_SOURCE_DIR) / "examples" / "devicedata" / "ddf" / "KQ4T2F6.ddf";
     options.protocol = "xvc";

@@ -1,0 +1,20 @@
+#pragma once
+// What the chain tests share: the generator's chain internals through the probe, and NVM modules
+// as the facade hands them over.
+#include <string>
+#include <vector>
+
+#include "GadroGenerator.h"
+#include "GeneratorProbe.h"
+
+// A module carrying the plain data stream only, as the facade packs it for the generator.
+inline GadroGenerator::cbeNvmModuleData PlainModule(int instance, int partitions, const char* data, int dataBits,
+                                                    const char* name) {
+  GadroGenerator::cbeNvmModuleData module;
+  module.m_instance = instance;
+  module.m_numPartitions = partitions;
+  module.m_dataStream = data;
+  module.m_dataStreamSize = dataBits;
+  module.m_instanceName = name;
+  return module;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The tests', fuzz harnesses' and benchmarks' one way into GadroGenerator's private members (the
+// class names this struct its friend). Each accessor reaches one member and does nothing else; what
+// a test builds from them lives with that test. An accessor is named after its member: the field
+// without "m_", the function without a "gadro" prefix, in lower camel case; the flags m_encryptFrom
+// and m_encryptCore end in "Flag", as encryptFrom is also a function.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GadroGenerator.h"
+
+struct GadroGeneratorProbe {
+  using RegionInfo = GadroGenerator::RegionInfo;
+  using nvmModuleData = GadroGenerator::nvmModuleData;
+  using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
+
+  explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
+
+  // ---- fields ----------------------------------------------------------------------------------
+  std::map<std::string, std::string>& algoTemplates() { return g.m_algoTemplates; }
+  ParameterMap*& parameters() { return g.m_parameters; }
+  std::unique_ptr<VeskNvmDataHandler>& nvmDataHandler() { return g.m_nvmDataHandler; }
+  gadroBitBuffer& arrayData() { return g.m_arrayData; }
+  gadroBitBuffer& rlockPattern() { return g.m_rlockPattern; }
+  gadroBitBuffer& bsrPattern() { return g.m_bsrPattern; }
+  gadroBitBuffer& bsrPatternO1() { return g.m_bsrPatternO1; }
+  gadroBitBuffer& bsrPatternO0() { return g.m_bsrPatternO0; }
+  gadroBitBuffer& bsrPatternOt() { return g.m_bsrPatternOt; }
+  std::vector<nvmModuleData>& nvmModules() { return g.m_nvmModules; }
+  nvmModuleData*& curNvmModule() { return g.m_curNvmModule; }
+  GadroParameterData& parameterData() { return g.m_parameterData; }
+  std::list<gadroBitBuffer>& fromPages() { return g.m_fromPages; }
+  std::vector<gadroBitBuffer*>& fromFilePages() { return g.m_fromFilePages; }
+  std::list<gadroBitBuffer>& aesKeys() { return g.m_aesKeys; }
+  std::string& fromAddressMask() { return g.m_fromAddressMask; }
+  std::string& staplStandard() { return g.m_staplStandard; }
+  std::string& algoTemplateFile() { return g.m_algoTemplateFile; }
+  std::vector<std::list<std::pair<int, std::string>>>& versionMapping() { return g.m_versionMapping; }
+  uint32_t& lockId() { return g.m_lockId; }
+  gadroKeyBlock& aesKey() { return g.m_aesKey; }
+  gadroKeyBlock& passKey() { return g.m_passKey; }
+  bool& encryptFromFlag() { return g.m_encryptFrom; }
+  bool& encryptCoreFlag() { return g.m_encryptCore; }
+  bool& programSecuritySetting() { return g.m_programSecuritySetting; }
+  bool& programSecuredDev() { return g.m_programSecuredDev; }
+  bool& smaSupport() { return g.m_smaSupport; }
+  std::string& outputFileName() { return g.m_outputFileName; }
+  std::ofstream& progFile() { return g.m_progFile; }
+  std::vector<RegionInfo>& fromRegions() { return g.m_fromRegions; }
+  GadroGenerator::ccitt_crc& crc() { return g.m_crc; }
+  int32_t& cbeDeviceIndex() { return g.m_cbeDeviceIndex; }
+  std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }
+  std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
+
+  // ---- driver, classification and boundary scan ----------------------------------------------------
+  static void keyTextToBytes(const std::string& text, unsigned char out[16]) {
+    GadroGenerator::KeyTextToBytes(text, out);
+  }
+  bool skipDevice(const std::string& dieName, const std::string& deviceList) const {
+    return g.gadroSkipDevice(dieName, deviceList);
+  }
+  bool getBsr(int analogStartOffset, int analogEndPortRemain, const std::list<int>& analogBsrList) {
+    return g.GetBSR(analogStartOffset, analogEndPortRemain, analogBsrList);
+  }
+
+  // ---- parameter store, node writer, header, STAPL assembly ------------------------------------------
+  bool setParameter(const std::string& name, ParameterMap* store, const std::string& text) {
+    return g.SetParameter(name, store, text);
+  }
+  bool setBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer) {
+    return g.SetBufferParameter(compressed, store, name, buffer);
+  }
+  bool skip(xercesc::DOMNode* node, gadroDOMDoc& document) { return g.gadroSkip(node, document); }
+  bool recWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
+    return g.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
+  }
+  void writeParameterToFile(const std::string& name) { g.WriteParameterToFile(name); }
+  bool setupHeaderParameters() { return g.gadroSetupHeaderParameters(); }
+  bool getExitCodeFromTemplate(gadroDOMDoc& document) { return g.gadroGetExitCodeFromTemplate(document); }
+  uint16_t computeDesignChecksum() const { return g.ComputeDesignChecksum(); }
+  GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
+    return g.gadroWriteAlgoFile(parameterData);
+  }
+  bool writeAlgoFile(gadroDOMDoc& document) { return g.gadroWriteAlgoFile(document); }
+
+  // ---- data preparation ----------------------------------------------------------------------------
+  void str2Buff(gadroBitBuffer& buffer, const std::string& text) { g.str2Buff(buffer, text); }
+  GadroErrorCode::GadroError_t encodeArrayData(const std::string& coreFileName) {
+    return g.gadroEncodeArrayData(coreFileName);
+  }
+  bool readFromMap(const std::string& fileName) { return g.readFromMap(fileName); }
+  GadroErrorCode::GadroError_t prepareFrom() { return g.GadroPrepareFrom(); }
+  void insertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out) {
+    g.gadroInsertFromRegionInfo(regionNumber, tag, out);
+  }
+  GadroErrorCode::GadroError_t readNvmData(const GadroParameterData& parameterData, int index, int module) {
+    return g.gadroReadNvmData(parameterData, index, module);
+  }
+  bool insertNvmParameters(int moduleIndex) { return g.insertNvmParameters(moduleIndex); }
+  bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
+  bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
+  bool setSecurityParameter(const GadroParameterData& parameterData) {
+    return g.gadroSetSecurityParameter(parameterData);
+  }
+  bool outputHoldsKeys(bool svfFile) { return g.gadroOutputHoldsKeys(svfFile); }
+  bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key) {
+    return g.encryptFrom(out, image, key);
+  }
+
+  // ---- SVF -------------------------------------------------------------------------------------------
+  std::vector<std::string> svfFileSuffixes() const { return g.svfFileSuffixes(); }
+  void svfGatherInputs(svfInputs& inputs) { g.svfGatherInputs(inputs); }
+
+  // ---- chain -----------------------------------------------------------------------------------------
+  bool cbeSkip(xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store, bool writeSecHeader,
+               bool writeCore, bool writeFrom, bool encryptCore, bool encryptFrom, bool writeDmk,
+               bool writePassCode) {
+    return g.gadroCbeSkip(node, document, store, writeSecHeader, writeCore, writeFrom, encryptCore, encryptFrom,
+                          writeDmk, writePassCode);
+  }
+  bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules) {
+    return g.insertCbeNvmParameters(moduleIndex, modules);
+  }
+  bool isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) const { return g.isAnyEncNvm(modules); }
+  bool isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules) const { return g.isAnyPlainNvm(modules); }
+  std::vector<RegionInfo>* getCbeVecRegionInfo(int device, bool create) {
+    return g.getCbeVecRegionInfo(device, create);
+  }
+  bool cbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out) {
+    return g.gadroCbeInsertFromRegionInfo(region, tag, out);
+  }
+
+  GadroGenerator& g;
+};
