@@ -1,7 +1,10 @@
 #include "template/CompressedString.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "data/gadroBitBuffer.h"
@@ -49,14 +52,17 @@ inline int BitLength(int value) {
 // a search never follows a link out of the window, so older slots are free to be reused.
 class MatchFinder {
  public:
-  MatchFinder(const unsigned char* data, int length)
+  // Positions before indexFrom are never offered as candidates: a finder asked only for positions
+  // a whole window or more past indexFrom answers exactly as one that indexed from the start.
+  MatchFinder(const unsigned char* data, int length, int indexFrom)
       : m_data(data),
         m_length(length),
         m_chain4(kChainSlots, -1),
         m_chain8(kChainSlots, -1),
         m_heads4(size_t{1} << kHashBits, -1),
         m_heads8(size_t{1} << kHashBits, -1),
-        m_lastRunOfPair(256 * 257, -1) {
+        m_lastRunOfPair(256 * 257, -1),
+        m_indexed(indexFrom) {
     std::fill(m_lastRunOfByte, m_lastRunOfByte + 256, -1);
   }
 
@@ -215,9 +221,93 @@ class MatchFinder {
   std::vector<Run> m_runs;    // runs of four or more equal bytes, in input order
   int m_lastRunOfByte[256];
   std::vector<int> m_lastRunOfPair;  // by byte and following byte, 256 for the end
-  int m_indexed = 0;                 // the first position not yet linked or in a run
+  int m_indexed;                     // the first position not yet linked or in a run
   size_t m_runCursor = 0;
 };
+
+// One token of the parse: a match of length bytes offset bytes back, or (length 0) three literals.
+struct Token {
+  int position;
+  uint16_t offset;
+  uint8_t length;
+};
+
+// The parse is greedy and each token depends only on its position: a literal at position 0, else
+// the longest nearest match there, else three literals. So a parse started anywhere agrees with
+// the whole parse from the first position both reach, and the input can be parsed in parts at once.
+class Parser {
+ public:
+  Parser(const unsigned char* data, int length, int from)
+      : m_length(length), m_finder(data, length, std::max(0, from - 2 * kWindowSize)) {}
+
+  // Appends the tokens from position on, up to the first that starts at or past stop; returns that
+  // position (or the length).
+  int Run(int position, int stop, std::vector<Token>& out) {
+    while (position < m_length && position < stop) position = Step(position, out);
+    return position;
+  }
+
+  int Step(int position, std::vector<Token>& out) {
+    int matchStart = 0;
+    const int length = position == 0 ? 0 : m_finder.Find(position, std::max(0, position - kWindowSize), matchStart);
+    out.push_back({position, static_cast<uint16_t>(length >= kMinMatch ? position - matchStart : 0),
+                   static_cast<uint8_t>(length >= kMinMatch ? length : 0)});
+    return position + (length >= kMinMatch ? length : 3);
+  }
+
+ private:
+  int m_length;
+  MatchFinder m_finder;
+};
+
+int TokenEnd(const Token& token) { return token.position + (token.length >= kMinMatch ? token.length : 3); }
+
+// The whole parse: each part from its own start on a thread of its own, then joined in order.
+// Where the parse coming from the part before does not land on one of a part's token positions,
+// it is continued token by token until it does (or the part is passed).
+std::vector<Token> ParseInParts(const unsigned char* data, int length, int partBytes) {
+  int parts = 1;
+  if (partBytes > 0 && length > partBytes) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    parts = static_cast<int>(std::min<long>(std::min<unsigned>(hardware, 8u), (length + partBytes - 1L) / partBytes));
+    parts = std::max(parts, 1);
+  }
+  std::vector<int> starts(static_cast<size_t>(parts) + 1);
+  for (int k = 0; k <= parts; ++k) starts[k] = static_cast<int>(static_cast<long long>(length) * k / parts);
+
+  std::vector<std::vector<Token>> partTokens(static_cast<size_t>(parts));
+  auto parsePart = [&](int k) { Parser(data, length, starts[k]).Run(starts[k], starts[k + 1], partTokens[k]); };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back(parsePart, k);
+    } catch (const std::system_error&) {
+      parsePart(k);  // no thread to be had: the part is parsed here
+    }
+  }
+  parsePart(0);
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<Token> tokens = std::move(partTokens[0]);
+  int position = tokens.empty() ? length : TokenEnd(tokens.back());
+  for (int k = 1; k < parts && position < length; ++k) {
+    const std::vector<Token>& part = partTokens[k];
+    std::unique_ptr<Parser> bridge;
+    auto landing = part.end();
+    while (position < length && position < starts[k + 1]) {
+      landing = std::lower_bound(part.begin(), part.end(), position,
+                                 [](const Token& token, int p) { return token.position < p; });
+      if (landing != part.end() && landing->position == position) break;
+      if (!bridge) bridge.reset(new Parser(data, length, position));
+      position = bridge->Step(position, tokens);
+      landing = part.end();
+    }
+    if (landing == part.end() || landing->position != position) continue;
+    tokens.insert(tokens.end(), landing, part.end());
+    position = TokenEnd(tokens.back());
+  }
+  return tokens;
+}
 
 }  // namespace
 
@@ -258,6 +348,10 @@ const std::string& CompressedString::Encode(const gadroBitBuffer& buffer) {
 }
 
 const std::string& CompressedString::Encode(const unsigned char* bytes, int length) {
+  return Encode(bytes, length, kDefaultPartBytes);
+}
+
+const std::string& CompressedString::Encode(const unsigned char* bytes, int length, int partBytes) {
   m_text.clear();
   m_bits = 0;
   m_bitCount = 0;
@@ -276,26 +370,15 @@ const std::string& CompressedString::Encode(const unsigned char* bytes, int leng
   PutBits(static_cast<uint32_t>(length) & 0xFFFF, 16);
   PutBits((static_cast<uint32_t>(length) >> 16) & 0xFFFF, 16);
 
-  MatchFinder finder(m_work, length);
-  int position = 0;
-  int matchLength = 0;
-  int matchStart = 0;
-  while (position < length) {
-    int step;
-    if (matchLength >= kMinMatch) {
+  for (const Token& token : ParseInParts(m_work, length, partBytes)) {
+    if (token.length >= kMinMatch) {
       PutBits(1, 1);
-      PutBits(static_cast<uint32_t>(position - matchStart), std::min(13, BitLength(position)));
-      PutBits(static_cast<uint32_t>(matchLength), 8);
-      step = matchLength;
+      PutBits(token.offset, std::min(13, BitLength(token.position)));
+      PutBits(token.length, 8);
     } else {
       PutBits(0, 1);
-      for (int i = 0; i < 3; ++i) PutBits(position + i < length ? m_work[position + i] : 0, 8);
-      step = 3;
+      for (int i = 0; i < 3; ++i) PutBits(token.position + i < length ? m_work[token.position + i] : 0, 8);
     }
-    position += step;
-    if (position >= length) break;
-    const int windowStart = std::max(0, position - kWindowSize);
-    matchLength = finder.Find(position, windowStart, matchStart);
   }
   FlushBits();
   return m_text;

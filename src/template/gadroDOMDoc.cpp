@@ -208,8 +208,11 @@ std::vector<DOMNode*> gadroDOMDoc::GetNodeList(const std::string& tagName) const
   if (m_document == nullptr) return nodes;
   TranscodedText<XMLCh> tag(XMLString::transcode(tagName.c_str()));
   const DOMNodeList* list = m_document->getElementsByTagName(tag.m_text);
-  nodes.reserve(list->getLength());
-  for (XMLSize_t i = 0; i < list->getLength(); ++i) nodes.push_back(list->item(i));
+  // The length walks the whole document and leaves the list's cursor at its end: asked once,
+  // the items then follow each other from the start in one more walk.
+  const XMLSize_t count = list->getLength();
+  nodes.reserve(count);
+  for (XMLSize_t i = 0; i < count; ++i) nodes.push_back(list->item(i));
   return nodes;
 }
 
@@ -218,8 +221,9 @@ std::vector<std::string> gadroDOMDoc::GetTextList(const std::string& tagName) co
   if (m_document == nullptr) return texts;
   TranscodedText<XMLCh> tag(XMLString::transcode(tagName.c_str()));
   const DOMNodeList* list = m_document->getElementsByTagName(tag.m_text);
-  texts.reserve(list->getLength());
-  for (XMLSize_t i = 0; i < list->getLength(); ++i) texts.push_back(TrimmedText(list->item(i)->getTextContent()));
+  const XMLSize_t count = list->getLength();  // once, as in GetNodeList
+  texts.reserve(count);
+  for (XMLSize_t i = 0; i < count; ++i) texts.push_back(TrimmedText(list->item(i)->getTextContent()));
   return texts;
 }
 

@@ -161,6 +161,25 @@ TEST(CompressedString, MatchesThePlainScanAndDecodes) {
   }
 }
 
+// Parts as small as a fraction of the window, so that matches, runs and window starts cross every
+// kind of part boundary; the text must be the one of the whole input parsed in one part.
+TEST(CompressedString, ParsingInPartsGivesTheSameText) {
+  std::vector<Case> cases = OracleCases();
+  cases.push_back({"tiles 600000", Tiles(600000, 26, 16, 21)});
+  cases.push_back({"window-long runs between tiles",
+                   Concat({Tiles(40000, 26, 8, 5), Zeros(30000), Tiles(40000, 26, 8, 6), Zeros(8191),
+                           Periodic(9000, 255, 4), Zeros(8193), Tiles(20000, 26, 8, 7)})});
+  for (const Case& c : cases) {
+    const int length = static_cast<int>(c.input.size());
+    const std::string whole = CompressedString(0).Encode(c.input.data(), length, 0);
+    for (int partBytes : {1000, 4097, 8191, 20000, 100000}) {
+      if (partBytes >= length) continue;
+      SCOPED_TRACE(c.name + " in parts of " + std::to_string(partBytes));
+      ASSERT_EQ(CompressedString(0).Encode(c.input.data(), length, partBytes), whole);
+    }
+  }
+}
+
 TEST(CompressedString, MatchesThePlainScanOnManySmallInputs) {
   std::mt19937 random(2024);
   for (int trial = 0; trial < 600; ++trial) {
