@@ -1,6 +1,11 @@
 // Programming and verification of the FPGA array row by row, and the lock pattern.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <string>
+#include <system_error>
 
 #include "svf/SvfInputs.h"
 
@@ -57,6 +62,7 @@ struct svfArrayForm {
   const char* verifyTag;
   bool initAes;
   void (*loadRow)(svfTextOut&, const gadroBitBuffer*, int&, int);
+  int bitsPerTile;  // what loadRow takes of the block for each tile of a row
   std::array<const char*, 3> rlockProgram;  // the lock's program step, in its order
 };
 
@@ -64,11 +70,13 @@ constexpr svfArrayForm kPlainArray{"! ZLV_TE_TAG program_array",
                                    "! ZLV_TE_TAG verify_array",
                                    false,
                                    svfLoadPlainRow,
+                                   8 * 26,
                                    {"!PROGRAM", "SIR 8 TDI (8C);", "RUNTEST IDLE 3 TCK;"}};
 constexpr svfArrayForm kEncArray{"! ZLV_TE_TAG enc_program_array",
                                  "! ZLV_TE_TAG enc_verify_array",
                                  true,
                                  svfLoadEncRow,
+                                 2 * 128,
                                  {"SIR 8 TDI (8C);", "RUNTEST IDLE 3 TCK;", "!PROGRAM"}};
 
 void svfProgramRowSteps(svfTextOut& out) {
@@ -100,8 +108,62 @@ void svfVerifyRowSteps(svfTextOut& out, bool programFile) {
   svfAddressIncrement(out);
 }
 
-// A program or verify section: the rows of the block in their order, labelled counting down,
-// each followed by the steps of its section.
+// Rows from first on (counting in the order they are written), count of them, labelled counting
+// down, each followed by the steps of its section.
+void svfArrayRows(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile, const svfInputs& in,
+                  int first, int count) {
+  int cursor = first * in.tileCount * form.bitsPerTile;
+  for (int row = in.rowCount - first; count-- > 0;) {
+    out.Put("!Load FPGA Array data : Row ");
+    out.Dec(--row);
+    out.End();
+    form.loadRow(out, in.arrayData, cursor, in.tileCount);
+    if (verify) {
+      svfVerifyRowSteps(out, programFile);
+    } else {
+      svfProgramRowSteps(out);
+    }
+  }
+}
+
+// The rows of a large die are formatted in batches on threads of their own, a few ahead of the
+// file, which takes the batches in their order; memory holds only the batches in flight.
+constexpr int kRowsPerBatch = 64;
+constexpr std::size_t kBatchesAhead = 4;
+
+void svfArrayRowsInBatches(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile,
+                           const svfInputs& in) {
+  if (in.rowCount <= kRowsPerBatch || in.tileCount <= 0) {
+    svfArrayRows(out, form, verify, programFile, in, 0, in.rowCount);
+    return;
+  }
+  std::deque<std::future<std::string>> batches;
+  int next = 0;
+  auto startBatch = [&] {
+    const int first = next;
+    const int count = std::min(kRowsPerBatch, in.rowCount - first);
+    next += count;
+    auto format = [&form, verify, programFile, &in, first, count] {
+      svfTextOut piece;
+      svfArrayRows(piece, form, verify, programFile, in, first, count);
+      return piece.TakeText();
+    };
+    try {
+      batches.push_back(std::async(std::launch::async, format));
+    } catch (const std::system_error&) {
+      batches.push_back(std::async(std::launch::deferred, format));  // no thread to be had: formatted here
+    }
+  };
+  while (next < in.rowCount && batches.size() < kBatchesAhead) startBatch();
+  while (!batches.empty()) {
+    const std::string text = batches.front().get();
+    batches.pop_front();
+    if (next < in.rowCount) startBatch();
+    out.Pass(text);
+  }
+}
+
+// A program or verify section: the rows of the block in their order.
 void svfArraySection(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile,
                      const svfInputs& in) {
   out.OpenSection(verify ? form.verifyTag : form.programTag);
@@ -109,20 +171,7 @@ void svfArraySection(svfTextOut& out, const svfArrayForm& form, bool verify, boo
   svfResetAddress(out);
   out.Line(verify ? "!Verify FPGA Array" : "!Programming FPGA Array");
   svfRowCountLine(out, in);
-  if (const gadroBitBuffer* block = in.arrayData) {
-    int cursor = 0;
-    for (int row = in.rowCount; row-- > 0;) {
-      out.Put("!Load FPGA Array data : Row ");
-      out.Dec(row);
-      out.End();
-      form.loadRow(out, block, cursor, in.tileCount);
-      if (verify) {
-        svfVerifyRowSteps(out, programFile);
-      } else {
-        svfProgramRowSteps(out);
-      }
-    }
-  }
+  if (in.arrayData != nullptr) svfArrayRowsInBatches(out, form, verify, programFile, in);
   out.CloseSection();
 }
 

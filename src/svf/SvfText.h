@@ -17,8 +17,18 @@ class svfTextOut {
   static constexpr std::size_t kSpillSize = 1 << 16;
 
   // run, when given, is checked at each spill so that a failure elsewhere ends this file too.
-  explicit svfTextOut(std::ostream& file, const gadroOutputRun* run = nullptr) : m_file(file), m_run(run) {
+  explicit svfTextOut(std::ostream& file, const gadroOutputRun* run = nullptr) : m_file(&file), m_run(run) {
     m_text.reserve(2 * kSpillSize);
+  }
+  // A piece of a file formatted apart (on another thread): it keeps all its text for TakeText.
+  svfTextOut() : m_file(nullptr), m_run(nullptr) {}
+
+  std::string TakeText() { return std::move(m_text); }
+  // A piece formatted apart goes to the file after what is buffered.
+  void Pass(std::string_view piece) {
+    Spill();
+    m_file->write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (m_file->fail()) throw svfWriteEnded();
   }
 
   // One statement or comment line.
@@ -72,15 +82,16 @@ class svfTextOut {
   }
   // Throws svfWriteEnded when the run is stopped or the stream has failed.
   void Spill() {
+    if (m_file == nullptr) return;  // a piece keeps its text
     if (m_run != nullptr && m_run->Stopped()) throw svfWriteEnded();
-    if (!m_text.empty()) m_file.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+    if (!m_text.empty()) m_file->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
     m_text.clear();
-    if (m_file.fail()) throw svfWriteEnded();
+    if (m_file->fail()) throw svfWriteEnded();
   }
 
  private:
   std::string m_text;
-  std::ostream& m_file;
+  std::ostream* m_file;
   const gadroOutputRun* m_run;
 };
 

@@ -34,17 +34,53 @@ class SvfArrayTest : public SvfTest {
   }
 };
 
+// Row counts on both sides of the batches a large die's rows are formatted in, and across several.
 TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
-  SetUpArray(2, 1);
-  std::string expected = std::string("! ZLV_TE_TAG program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
-                         "!Programming FPGA Array\n!Number of Rows 2\n";
-  for (int row = 1; row >= 0; --row) {
-    expected += "!Load FPGA Array data : Row " + std::to_string(row) + "\n" +
-                PlainRowData(1, 0x100 + 8 * static_cast<uint32_t>(1 - row)) + "!PROGRAM\nSIR 8 TDI (83);\n" +
-                "RUNTEST IDLE 3 TCK;\n" + Wait("4E-3") + kIncrement;
+  for (int rows : {2, 64, 65, 200}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    SetUpArray(rows, 1);
+    std::string expected = std::string("! ZLV_TE_TAG program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
+                           "!Programming FPGA Array\n!Number of Rows " + std::to_string(rows) + "\n";
+    for (int row = rows - 1; row >= 0; --row) {
+      expected += "!Load FPGA Array data : Row " + std::to_string(row) + "\n" +
+                  PlainRowData(1, 0x100 + 8 * static_cast<uint32_t>(rows - 1 - row)) + "!PROGRAM\nSIR 8 TDI (83);\n" +
+                  "RUNTEST IDLE 3 TCK;\n" + Wait("4E-3") + kIncrement;
+    }
+    expected += "! ZLV_TE_TAG halt\n\n";
+    EXPECT_EQ(Capture([&] { probe.programArray(); }), expected);
   }
-  expected += "! ZLV_TE_TAG halt\n\n";
-  EXPECT_EQ(Capture([&] { probe.programArray(); }), expected);
+}
+
+// Each row of an encrypted block holds two 128-bit blocks per tile; row k (from the first written)
+// starts at block 2 * tiles * k, whichever batch it falls in.
+TEST_F(SvfArrayTest, EncryptedRowsOfManyBatchesTakeTheirOwnBlocks) {
+  const int rows = 150;
+  const int tiles = 2;
+  probe.set("NumberOfMapRows", std::to_string(rows));
+  probe.set("NumberOfSDTiles", std::to_string(tiles));
+  for (uint32_t word = 0; word < static_cast<uint32_t>(rows * tiles * 8); ++word)
+    AppendLsbFirst(probe.arrayData(), 0xC0000000u | word, 32);
+  probe.arrayData().Flush();
+  probe.setBits("Data", &probe.arrayData(), true);
+  probe.encryptCoreFlag() = true;
+  for (bool verify : {false, true}) {
+    const std::string text = Capture([&] { verify ? probe.verifyArray(true) : probe.programArray(); });
+    std::size_t at = 0;
+    for (int k = 0; k < rows; ++k) {
+      const std::string label = "!Load FPGA Array data : Row " + std::to_string(rows - 1 - k) + "\n";
+      at = text.find(label, at);
+      ASSERT_NE(at, std::string::npos) << label;
+      std::string row = "SIR 8 TDI (DF);\n";
+      for (int block = 0; block < 2 * tiles; ++block) {
+        const uint32_t first = static_cast<uint32_t>((2 * tiles * k + block) * 4);
+        row += "SDR 128 TDI (" + svfHex(0xC0000000u | (first + 3), 8) + svfHex(0xC0000000u | (first + 2), 8) +
+               svfHex(0xC0000000u | (first + 1), 8) + svfHex(0xC0000000u | first, 8) +
+               ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\n";
+      }
+      ASSERT_EQ(text.compare(at + label.size(), row.size(), row), 0) << label;
+    }
+    EXPECT_EQ(CountLines(text, "SIR 8 TDI (DF);"), rows);
+  }
 }
 
 TEST_F(SvfArrayTest, ThreeRowsOfTwoTilesAndTheSecondRowStartsAtBit416) {
