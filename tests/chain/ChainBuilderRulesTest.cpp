@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,7 +32,9 @@ TEST(ChainBuilderRules, FromFillCopiesEachRegionWordIntoItsPageBufferHighBitsFir
   // Words 5 and 4 of page 0, and a region across the page boundary: word 0 of page 1 down to word 15 of page 0.
   ASSERT_TRUE(facade.SetFromRegionInfo(" R ", 3, 0, 5, 0, 4));
   ASSERT_TRUE(facade.SetFromRegionInfo("K", 3, 1, 0, 0, 15));
-  ParameterMap* store = facade.NewMapParameter();
+  // Stores not handed to ReadXMLfile stay the caller's.
+  const std::unique_ptr<ParameterMap> ownStore(facade.NewMapParameter());
+  ParameterMap* store = ownStore.get();
   ASSERT_TRUE(facade.InsertParameter(store, "DeviceTargetID", "3"));
   ASSERT_TRUE(facade.InsertFromRegionFill(store, 3));
   EXPECT_EQ(Text(store, "ChainFromMask"), "03");
@@ -44,11 +47,11 @@ TEST(ChainBuilderRules, FromFillCopiesEachRegionWordIntoItsPageBufferHighBitsFir
     EXPECT_EQ(Text(store, "ChainFromPage" + std::to_string(page) + "Fill"), "") << page;
 
   // A device without regions occupies no page.
-  ParameterMap* other = facade.NewMapParameter();
+  const std::unique_ptr<ParameterMap> ownOther(facade.NewMapParameter());
+  ParameterMap* other = ownOther.get();
   ASSERT_TRUE(facade.InsertFromRegionFill(other, 2));
   EXPECT_EQ(Text(other, "ChainFromMask"), "00");
   EXPECT_EQ(Text(other, "ChainFromPage0Fill"), "");
-  delete other;  // never registered with the facade
 }
 
 TEST(ChainBuilderRules, PaddingCountsTheDevicesOnEitherSide) {
