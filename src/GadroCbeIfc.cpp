@@ -5,7 +5,7 @@
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "gadro/GadroCbeInterface.h"
-#include "template/HeaderDate.h"
+#include "template/HeaderValues.h"
 #include "template/rpParameter.h"
 
 GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator) { m_generator->SetCbeUse(true); }

@@ -188,7 +188,6 @@ class GADRO_EXPORT GadroGenerator {
   friend class gadroDdf;
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
-  friend class GadroCbeInterface;     // its reading of core data by the generation's rules (chain/)
 
   // ---- driver helpers (GadroGenerator.cpp) --------------------------------------------------
   // 16 bytes from the first 32 characters; missing or non-hexadecimal characters count 0.

@@ -3,7 +3,9 @@
 #include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
 #include "data/CoreDataReader.h"
+#include "data/gadroBitBuffer.h"
 #include "gadro/GadroCbeInterface.h"
+#include "template/HeaderValues.h"
 
 std::size_t GadroCbeInterface::CoreDataMaxBytes(std::size_t mapRows, std::size_t plainRowBits,
                                                 std::size_t encRowBits) {
@@ -17,13 +19,14 @@ bool GadroCbeInterface::ReadPlainCoreData(const std::string& text, std::size_t m
     fault = reader.Fault();
     return false;
   }
-  // The rows go where a generation keeps them, for the checksum it states in the user row.
-  GadroGenerator generator;
-  reader.TakeRows(generator.m_rlockPattern, generator.m_arrayData);
-  data.lockPattern = cbeHexLine(generator.m_rlockPattern);
-  data.lockBits = static_cast<int>(generator.m_rlockPattern.GetBitCount());
-  data.data = cbeHexLine(generator.m_arrayData);
-  data.dataBits = static_cast<int>(generator.m_arrayData.GetBitCount());
-  data.checksum = GadroGenerator::HexString(generator.ComputeDesignChecksum(), std::string()).GetStr();
+  gadroBitBuffer lockPattern;
+  gadroBitBuffer arrayData;
+  reader.TakeRows(lockPattern, arrayData);
+  data.lockPattern = cbeHexLine(lockPattern);
+  data.lockBits = static_cast<int>(lockPattern.GetBitCount());
+  data.data = cbeHexLine(arrayData);
+  data.dataBits = static_cast<int>(arrayData.GetBitCount());
+  // The checksum a generation states in the user row.
+  data.checksum = GadroGenerator::HexString(gadroDesignChecksum(arrayData), std::string()).GetStr();
   return true;
 }

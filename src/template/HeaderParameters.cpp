@@ -9,7 +9,7 @@
 
 #include "GadroGenerator.h"
 #include "device/gadroConfig.h"
-#include "template/HeaderDate.h"
+#include "template/HeaderValues.h"
 #include "template/StoreLookup.h"
 #include "template/gadroDOMDoc.h"
 
@@ -30,8 +30,9 @@ constexpr std::array<uint16_t, 256> MakeRemainderTable() {
 }
 constexpr std::array<uint16_t, 256> kRemainderTable = MakeRemainderTable();
 
-// "%4d/%02d/%02d" of today; SOURCE_DATE_EPOCH (seconds, UTC) makes the date reproducible.
-std::string TodayText() {
+}  // namespace
+
+std::string gadroTodayText() {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
   bool fixed = false;
@@ -50,19 +51,15 @@ std::string TodayText() {
   return text;
 }
 
-}  // namespace
-
-std::string gadroTodayText() { return TodayText(); }
-
-uint16_t GadroGenerator::ComputeDesignChecksum() const {
-  // Remainder of the array data, last byte first and most significant bit first, divided by the
-  // polynomial; no initial value, no appended zero bits.
+uint16_t gadroDesignChecksum(const gadroBitBuffer& arrayData) {
   uint16_t reg = 0;
-  for (auto byte = m_arrayData.GetBytes().rbegin(); byte != m_arrayData.GetBytes().rend(); ++byte) {
+  for (auto byte = arrayData.GetBytes().rbegin(); byte != arrayData.GetBytes().rend(); ++byte) {
     reg = static_cast<uint16_t>(kRemainderTable[reg >> 8] ^ ((reg & 0xFF) << 8) ^ *byte);
   }
   return reg;
 }
+
+uint16_t GadroGenerator::ComputeDesignChecksum() const { return gadroDesignChecksum(m_arrayData); }
 
 const char* GadroGenerator::GetDesignChecksum() {
   const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");
@@ -103,7 +100,7 @@ bool GadroGenerator::gadroSetupHeaderParameters() {
   }
 
   SetParameter("StaplVersion", store, m_staplStandard);
-  SetParameter("Date", store, TodayText());
+  SetParameter("Date", store, gadroTodayText());
   SetParameter("DesignName", store, info.GetDesignName());
   std::string ch7Name;
   GetCh7DesignName(ch7Name, info.GetDesignName());
