@@ -17,7 +17,7 @@ bool gadroAppendPlainNvmStreams(VeskNvmDataHandler& reader, int module, GadroGen
     record.m_protectStream.AppendBit(info->m_protect1);
     record.m_protectStream.AppendBit(info->m_protect2);
     record.m_protectStream.AppendBit(info->m_protect3);
-    for (int32_t b = 0; b < info->m_size; ++b) record.m_dataStream.AppendByteLsbFirst(info->m_data[b]);
+    if (info->m_size > 0) record.m_dataStream.AppendBytesLsbFirst(info->m_data, static_cast<std::size_t>(info->m_size));
     for (int32_t b = info->m_size; b % kGadroNvmPageBytes != 0; ++b) record.m_dataStream.AppendBits(0, 8);
   }
   // Complete now: the SVF writers read the bits, where bits still waiting would read as 0.
