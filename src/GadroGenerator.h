@@ -269,7 +269,6 @@ class GADRO_EXPORT GadroGenerator {
   bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key);
 
   // ---- SVF (svf/) -----------------------------------------------------------------------------
-  bool SkipVerify();
   // The suffixes of the SVF files of the STAPL file being written; none for a device without SVF.
   std::vector<std::string> svfFileSuffixes() const;
   // What those files read (svf/SvfInputs.h), taken in the calling thread before they are written.

@@ -38,8 +38,6 @@ int svfDecimal(const std::string& text) {
 
 }  // namespace
 
-bool GadroGenerator::SkipVerify() { return gadroIsEarlySiliconFlow(); }
-
 std::vector<std::string> GadroGenerator::svfFileSuffixes() const {
   const std::string& device = m_parameterData.GetDeviceInfo().GetInDeviceName();
   if (device == "KQ11T11F9" || device == "M1KQ11T11F9" || device == "M7KQ11T11F9") return {};
@@ -90,7 +88,7 @@ void GadroGenerator::svfGatherInputs(svfInputs& in) {
   in.encryptFrom = m_encryptFrom;
   in.securedDevice = m_programSecuredDev;
   in.securitySetting = m_programSecuritySetting;
-  in.skipVerify = SkipVerify();
+  in.skipVerify = gadroIsEarlySiliconFlow();
   in.earlySiliconDie = gadroIsEarlySiliconDie();
   in.noEncryptedFromVerify = gadroDefEquals("DIE", "KP2T2F5");
   in.korvas = gadroDefEquals("FAM_MKT", "KORVAS");
