@@ -233,6 +233,10 @@ private:
                           "PROCEDURE " + proc.spelling + " USES " + used.spelling + ", which is no procedure or data block");
                     continue;
                 }
+                if (symbol->line > proc.line)
+                    Error(used.line, rule::kUsesOrder,
+                          "PROCEDURE " + proc.spelling + " USES " + used.spelling + ", which is defined after it, at line " +
+                              std::to_string(symbol->line));
                 if (symbol->kind == Symbol::Kind::DataBlock)
                     proc.dataBlocks.push_back(symbol->index);
             }

@@ -6,6 +6,7 @@ namespace stapl::rule {
 
 // From players in the field.
 inline constexpr const char* kUsesList = "uses-list";
+inline constexpr const char* kUsesOrder = "uses-order";
 inline constexpr const char* kConstantArray = "constant-array";
 inline constexpr const char* kGotoOutOfFor = "goto-out-of-for";
 inline constexpr const char* kOneSymbolTable = "one-symbol-table";
