@@ -71,7 +71,7 @@ TEST(Scan, StopStatesAndTheMovesFromThem)
     Played p;
     PlayBody(p, "DRSTOP DRPAUSE;\nIRSTOP IRPAUSE;\nDRSCAN 1, #1;\nDRSCAN 1, #0;\nIRSCAN 1, #1;\nDRSCAN 1, #1;\n");
     const std::string first = "0100" "1" "0";      // to DRSHIFT, one bit, DREXIT1 to DRPAUSE
-    const std::string second = "10" "1" "0";       // DRPAUSE, DREXIT2, DRSHIFT
+    const std::string second = "11100" "1" "0";    // DRPAUSE, DREXIT2, DRUPDATE, DRSELECT, DRCAPTURE, DRSHIFT
     const std::string ir = "11" "1100" "1" "0";    // DRPAUSE to IRSHIFT, one bit, IREXIT1 to IRPAUSE
     const std::string third = "11100" "1" "0";     // IRPAUSE to DRSHIFT
     EXPECT_EQ(p.port.Tms(), kReset + first + second + ir + third);

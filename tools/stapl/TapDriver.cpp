@@ -30,6 +30,9 @@ void TapDriver::Hold(std::uint64_t cycles)
 
 void TapDriver::Shift(bool instruction, const std::uint64_t* tdi, std::uint32_t count, std::uint64_t* tdo, TapState end)
 {
+    // Through Capture on every scan: from a pause state the shortest path to the shift state would
+    // resume the previous scan without its Update and this one's Capture.
+    MoveTo(instruction ? TapState::IrCapture : TapState::DrCapture);
     MoveTo(instruction ? TapState::IrShift : TapState::DrShift);
     const std::uint32_t words = (count + 63) / 64;
     for (std::uint32_t w = 0; w < words; ++w) {

@@ -19,7 +19,8 @@ public:
     // cycles clocks in the current (stable) state, TMS held at the level that keeps it there.
     void Hold(std::uint64_t cycles);
     // Shifts count bits (bit 0 first) through the instruction or data register from the current
-    // state, then moves to the end state. TDO lands in tdo when it is not null.
+    // state by way of its Capture state (and so through the Update of a scan that stopped in a pause
+    // state), then moves to the end state. TDO lands in tdo when it is not null.
     void Shift(bool instruction, const std::uint64_t* tdi, std::uint32_t count, std::uint64_t* tdo, TapState end);
 
     std::uint64_t Clocks() const { return clocks_; }
