@@ -80,24 +80,26 @@ void RemoveVariable(ConfigState& state, const std::string& name, int table) {
   if (t != state.tables.end()) t->second.erase(name);
 }
 
-// Value part of a settings line: a quoted text keeps its blanks; otherwise the text up to a "#".
-bool ParseSettingValue(const std::string& raw, std::string& value, std::string& reason) {
-  const std::string text = ZelvoTrim(raw, host_text::kBlanks);
-  if (text.empty() || text[0] != '"') {
-    const size_t comment = text.find('#');
-    value = ZelvoTrim(comment == std::string::npos ? text : text.substr(0, comment), host_text::kBlanks);
+// Value part of a settings line, from the character from on: a quoted text keeps its blanks;
+// otherwise the text up to a "#".
+bool ParseSettingValue(const std::string& line, size_t from, std::string& value, std::string& reason) {
+  const size_t begin = std::min(line.find_first_not_of(host_text::kBlanks, from), line.size());
+  if (begin == line.size() || line[begin] != '"') {
+    const size_t comment = line.find('#', begin);
+    value = ZelvoTrim(line.substr(begin, comment == std::string::npos ? std::string::npos : comment - begin),
+                      host_text::kBlanks);
     return true;
   }
   std::vector<std::string> fields;
-  if (!host_text::SplitFields(text, fields, reason)) return false;
+  if (!host_text::SplitFields(line, fields, reason, nullptr, begin)) return false;
   // The field splitter joins text that touches the closing quote; only a comment may follow it.
-  size_t close = 1;
-  while (close < text.size() && text[close] != '"') {
-    close += (text[close] == '\\' && close + 1 < text.size() && (text[close + 1] == '"' || text[close + 1] == '\\')) ? 2 : 1;
+  size_t close = begin + 1;
+  while (close < line.size() && line[close] != '"') {
+    close += (line[close] == '\\' && close + 1 < line.size() && (line[close + 1] == '"' || line[close + 1] == '\\')) ? 2 : 1;
   }
-  const std::string rest = ZelvoTrim(text.substr(std::min(close + 1, text.size())), host_text::kBlanks);
-  if (fields.size() != 1 || (!rest.empty() && rest[0] != '#')) {
-    reason = "text after the quoted value: '" + text + "'";
+  const size_t rest = std::min(line.find_first_not_of(host_text::kBlanks, close + 1), line.size());
+  if (fields.size() != 1 || (rest < line.size() && line[rest] != '#')) {
+    reason = "text after the quoted value at column " + std::to_string(rest + 1);
     return false;
   }
   value = fields[0];
@@ -194,18 +196,27 @@ bool DefLoadSettingsFile(const std::string& path, std::string& error) {
     const std::string trimmed = ZelvoTrim(text, host_text::kBlanks);
     if (trimmed.empty() || trimmed[0] == '#') return true;
     const size_t equals = trimmed.find('=');
+    // Neither the line nor the name is shown: the file may be no settings file.
+    const int first = host_text::FirstColumn(text);
     if (equals == std::string::npos) {
-      error = host_text::FormatFileError(path, line, "expected NAME = value: '" + trimmed + "'");
+      error = host_text::FormatFileError(path, line, first, "expected NAME = value");
       return false;
     }
     const std::string name = ZelvoTrim(trimmed.substr(0, equals), host_text::kBlanks);
-    if (name.empty() || name.find_first_of(" \t\"#") != std::string::npos) {
-      error = host_text::FormatFileError(path, line, "bad variable name: '" + name + "'");
+    if (name.empty()) {
+      error = host_text::FormatFileError(path, line, first, "no variable name before the =");
+      return false;
+    }
+    const size_t bad = name.find_first_of(" \t\"#");
+    if (bad != std::string::npos) {
+      error = host_text::FormatFileError(path, line, first + static_cast<int>(bad),
+                                         "bad variable name: " + host_text::ShownCharacter(name[bad]) +
+                                             " in a name");
       return false;
     }
     std::string value;
     std::string reason;
-    if (!ParseSettingValue(trimmed.substr(equals + 1), value, reason)) {
+    if (!ParseSettingValue(text, text.find('=') + 1, value, reason)) {
       error = host_text::FormatFileError(path, line, reason);
       return false;
     }

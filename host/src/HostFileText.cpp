@@ -9,17 +9,21 @@ namespace host_text {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::string& reason) {
+bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::string& reason,
+                 std::vector<int>* columns, size_t from) {
   fields.clear();
+  if (columns != nullptr) columns->clear();
+  const auto column = [](size_t at) { return std::to_string(at + 1); };
   std::string field;
   bool inField = false;  // an empty quoted field ("") still counts as a field
-  size_t i = 0;
+  size_t i = from;
   while (i < line.size()) {
     const char c = line[i];
     if (c == '\0') {
-      reason = "NUL character in line";
+      reason = "NUL character at column " + column(i);
       return false;
     }
+    if (!inField && !IsBlank(c) && c != '#' && columns != nullptr) columns->push_back(static_cast<int>(i) + 1);
     if (IsBlank(c)) {
       if (inField) fields.push_back(std::move(field));
       field.clear();
@@ -42,7 +46,7 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields, std:
           field += line[i + 1];
           i += 2;
         } else if (q == '\0') {
-          reason = "NUL character in line";
+          reason = "NUL character at column " + column(i);
           return false;
         } else {
           field += q;
@@ -50,7 +54,7 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields, std:
         }
       }
       if (!closed) {
-        reason = "unterminated quote: '" + line.substr(quoteStart) + "'";
+        reason = "unterminated quote opened at column " + column(quoteStart);
         return false;
       }
     } else {
@@ -93,6 +97,32 @@ bool ParseNumber(const std::string& text, long long& value) {
 
 std::string FormatFileError(const std::string& path, int line, const std::string& what) {
   return "ERROR: " + path + ":" + std::to_string(line) + ": " + what;
+}
+
+std::string FormatFileError(const std::string& path, int line, int column, const std::string& what) {
+  return "ERROR: " + path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+}
+
+int FirstColumn(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at < text.size() ? static_cast<int>(at) + 1 : 1;
+}
+
+std::string ShownCharacter(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  if (code >= 0x20 && code < 0x7F && c != '\'' && c != '\\') return std::string("'") + c + "'";
+  switch (c) {
+    case '\t': return "'\\t'";
+    case '\r': return "'\\r'";
+    case '\'': return "'\\''";
+    case '\\': return "'\\\\'";
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "'\\x%02X'", code);
+      return text;
+    }
+  }
 }
 
 void PrintFileError(const std::string& path, int line, const std::string& what) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "HostFileText.h"
-#include "host/ZelvoText.h"
 #include "host/DefConfig.h"
 #include "host/HostInputFile.h"
 #include "host/SysPrint.h"
@@ -65,6 +64,7 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
   int colsLine = 0;
   int lastLine = 0;
   std::vector<std::string> fields;
+  std::vector<int> columns;
   std::string reason;
   bool ok = host_text::ForEachLine(content, [&](int line, const std::string& text) {
     lastLine = line;
@@ -72,18 +72,26 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
       error = host_text::FormatFileError(path, line, what);
       return false;
     };
-    if (!host_text::SplitFields(text, fields, reason)) return fail(reason);
+    // A field's text is never shown: the file may be no geometry file.
+    auto failAt = [&](size_t field, const std::string& what) {
+      error = host_text::FormatFileError(path, line, columns[field], what);
+      return false;
+    };
+    if (!host_text::SplitFields(text, fields, reason, &columns)) return fail(reason);
     if (fields.empty()) return true;
     const std::string& keyword = fields[0];
     auto number = [&](size_t index, long long low, long long high, const char* what, long long& value) {
       if (!host_text::ParseNumber(fields[index], value) || value < low || value > high) {
-        return fail(std::string("bad ") + what + ": '" + fields[index] + "'");
+        return failAt(index, std::string("bad ") + what);
       }
       return true;
     };
     if (keyword == "ROWS" || keyword == "COLS") {
       int& seenLine = keyword == "ROWS" ? rowsLine : colsLine;
-      if (fields.size() != 2) return fail(keyword + " needs one number: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
+      if (fields.size() != 2) {
+        return failAt(0, keyword + " needs one number; the line has " + std::to_string(fields.size() - 1) + " fields after " +
+                             keyword);
+      }
       if (seenLine != 0) return fail("repeated " + keyword + " (first at line " + std::to_string(seenLine) + ")");
       long long value;
       if (!number(1, 0, kMaxGridSide, keyword == "ROWS" ? "row count" : "column count", value)) return false;
@@ -93,7 +101,8 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
     }
     if (keyword == "CELL") {
       if (fields.size() != 4 && fields.size() != 5) {
-        return fail("CELL needs <col> <row> <macro type code> [<pad name>]: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
+        return failAt(0, "CELL needs <col> <row> <macro type code> [<pad name>]; the line has " +
+                             std::to_string(fields.size() - 1) + " fields after CELL");
       }
       long long col, row, code;
       if (!number(1, 0, kMaxGridSide, "column", col) || !number(2, 0, kMaxGridSide, "row", row) ||
@@ -102,12 +111,12 @@ std::unique_ptr<GeometryWorld> ParseGeometry(const std::string& path, const std:
       }
       GeometryCell cell{static_cast<int>(code), fields.size() == 5 ? fields[4] : std::string()};
       if (!world->cells.emplace(GeometryWorld::Key(static_cast<int>(col), static_cast<int>(row)), std::move(cell)).second) {
-        return fail("repeated cell " + fields[1] + " " + fields[2]);
+        return failAt(0, "repeated cell " + std::to_string(col) + " " + std::to_string(row));
       }
       pending.push_back({line, col, row});
       return true;
     }
-    return fail("unknown keyword: '" + keyword + "'");
+    return failAt(0, "unknown keyword (ROWS, COLS or CELL expected)");
   });
   if (!ok) return nullptr;
   if (rowsLine == 0 || colsLine == 0) {

@@ -7,7 +7,6 @@
 
 #include "HostCaches.h"
 #include "HostFileText.h"
-#include "host/ZelvoText.h"
 #include "host/HostInputFile.h"
 #include "host/SysPrint.h"
 
@@ -78,6 +77,13 @@ class NvmParser {
     m_file.error = host_text::FormatFileError(m_path, line, what);
     return false;
   }
+  // A fault at a place of the line: its text is never shown, the file may be no NVM data file.
+  bool Fail(int line, int column, const std::string& what) {
+    m_file.wellFormed = false;
+    m_file.error = host_text::FormatFileError(m_path, line, column, what);
+    return false;
+  }
+  bool FailAtField(int line, size_t field, const std::string& what) { return Fail(line, m_columns[field], what); }
 
   static std::string FirstWord(const std::string& text) {
     size_t begin = 0;
@@ -90,12 +96,12 @@ class NvmParser {
   bool Line(int line, const std::string& text) {
     const std::string first = FirstWord(text);
     if (m_open != nullptr && first != "END" && first != "PARTITION") return DataLine(line, text);
-    if (!host_text::SplitFields(text, m_fields, m_reason)) return Fail(line, m_reason);
+    if (!host_text::SplitFields(text, m_fields, m_reason, &m_columns)) return Fail(line, m_reason);
     if (m_fields.empty()) return true;
-    if (m_fields[0] == "PARTITION") return PartitionLine(line, text);
+    if (m_fields[0] == "PARTITION") return PartitionLine(line);
     if (m_fields[0] == "END") {
       if (m_open == nullptr) return Fail(line, "END without PARTITION");
-      if (m_fields.size() != 1) return Fail(line, "text after END: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
+      if (m_fields.size() != 1) return FailAtField(line, 1, "text after END");
       if (static_cast<long long>(m_open->data.size()) != m_open->size) {
         return Fail(line, "the partition at line " + std::to_string(m_open->line) + " holds " +
                               std::to_string(m_open->data.size()) + " data bytes, its size is " +
@@ -104,23 +110,24 @@ class NvmParser {
       m_open = nullptr;
       return true;
     }
-    return Fail(line, "data outside a partition: '" + m_fields[0] + "'");
+    return FailAtField(line, 0, "data outside a partition");
   }
 
-  bool PartitionLine(int line, const std::string& text) {
+  bool PartitionLine(int line) {
     if (m_open != nullptr) return Fail(line, "PARTITION before the END of the partition at line " + std::to_string(m_open->line));
     if (m_fields.size() != 6) {
-      return Fail(line, "PARTITION needs <address> <size> <protect1> <protect2> <protect3>: '" + ZelvoTrim(text, host_text::kBlanks) + "'");
+      return FailAtField(line, 0, "PARTITION needs <address> <size> <protect1> <protect2> <protect3>; the line has " +
+                                      std::to_string(m_fields.size() - 1) + " fields after PARTITION");
     }
     long long address, size;
     if (!host_text::ParseNumber(m_fields[1], address) || address > kMaxNvmAddress) {
-      return Fail(line, "bad address (0 to 0xFFF00): '" + m_fields[1] + "'");
+      return FailAtField(line, 1, "bad address (a number from 0 to 0xFFF00)");
     }
     if (address % kPageAddresses != 0) {
-      return Fail(line, "address " + m_fields[1] + " is not on a page: a page starts at a multiple of 0x100");
+      return FailAtField(line, 1, "address " + Hex(address) + " is not on a page: a page starts at a multiple of 0x100");
     }
     if (!host_text::ParseNumber(m_fields[2], size) || size > kMaxNvmBytes) {
-      return Fail(line, "bad size (0 to 524288 bytes): '" + m_fields[2] + "'");
+      return FailAtField(line, 2, "bad size (a number from 0 to 524288 bytes)");
     }
     if (address + SpannedAddresses(size) > kModuleAddresses) {
       return Fail(line, "the partition at " + Hex(address) + " of " + std::to_string(size) +
@@ -130,7 +137,7 @@ class NvmParser {
     NvmPartition partition{line, static_cast<int32_t>(address), static_cast<int32_t>(size), {0, 0, 0}, {}};
     for (int k = 0; k < 3; ++k) {
       const std::string& flag = m_fields[3 + static_cast<size_t>(k)];
-      if (flag != "0" && flag != "1") return Fail(line, "bad protection flag (0 or 1): '" + flag + "'");
+      if (flag != "0" && flag != "1") return FailAtField(line, 3 + static_cast<size_t>(k), "bad protection flag (0 or 1)");
       partition.protect[k] = static_cast<unsigned char>(flag[0] - '0');
     }
     m_totalBytes += size;
@@ -157,7 +164,7 @@ class NvmParser {
       while (end < n && !host_text::IsBlank(text[end]) && text[end] != '#') ++end;
       const int high = end - i == 2 ? HexDigit(text[i]) : -1;
       const int low = end - i == 2 ? HexDigit(text[i + 1]) : -1;
-      if (high < 0 || low < 0) return Fail(line, "bad data byte (two hexadecimal digits): '" + text.substr(i, end - i) + "'");
+      if (high < 0 || low < 0) return BadDataByte(line, text, i, end);
       if (static_cast<long long>(m_open->data.size()) >= m_open->size) {
         return Fail(line, "more data bytes than the size " + std::to_string(m_open->size) + " of the partition at line " +
                               std::to_string(m_open->line));
@@ -166,6 +173,17 @@ class NvmParser {
       i = end;
     }
     return true;
+  }
+
+  // A data byte is two hexadecimal digits: the fault is the first character that is none, or the
+  // third character of a longer token.
+  bool BadDataByte(int line, const std::string& text, size_t begin, size_t end) {
+    size_t at = begin;
+    while (at < end && at < begin + 2 && HexDigit(text[at]) >= 0) ++at;
+    const int column = static_cast<int>(at) + 1;
+    if (at == end) return Fail(line, column, "bad data byte: one hexadecimal digit, a byte is two");
+    if (at == begin + 2) return Fail(line, column, "bad data byte: more than two hexadecimal digits");
+    return Fail(line, column, "bad data byte: " + host_text::ShownCharacter(text[at]) + " is no hexadecimal digit");
   }
 
   // Partitions own whole pages: two that share a page overlap even when their bytes do not.
@@ -196,6 +214,7 @@ class NvmParser {
   NvmPartition* m_open = nullptr;  // stable: no partition is added while one is open
   long long m_totalBytes = 0;
   std::vector<std::string> m_fields;
+  std::vector<int> m_columns;  // of m_fields
   std::string m_reason;
 };
 

@@ -1,5 +1,6 @@
 #include "host/YxelSection.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,8 @@
 #include "host/SysPrint.h"
 
 namespace {
+
+constexpr const char* kDeviceProgInfo = "DEVICE_PROG_INFO";
 
 // A device data file is a few hundred records: its analog boundary-scan list is the longest part.
 constexpr std::size_t kMaxDeviceDataBytes = 16 << 20;
@@ -42,45 +45,60 @@ struct CurrentRecord {
 };
 thread_local CurrentRecord t_current;
 
-std::string JoinFields(const std::vector<std::string>& fields) {
-  std::string text;
-  for (const auto& field : fields) {
-    if (!text.empty()) text += ' ';
-    text += field;
-  }
-  return text;
-}
-
 std::unique_ptr<DdfFile> ParseDdf(const std::string& path, const std::string& content) {
   auto file = std::make_unique<DdfFile>();
   std::vector<DdfRecord>* section = nullptr;
   std::vector<std::string> fields;
   std::string reason;
+  std::map<std::string, int> sectionLines;  // where each section starts
+  std::map<std::string, int> nameLines;     // where each name of [DEVICE_PROG_INFO] is given
+  std::string sectionName;
   host_text::ForEachLine(content, [&](int line, const std::string& text) {
-    auto fail = [&](const std::string& what) {
+    // A position, never the text there: the file may be no device data file.
+    auto fail = [&](int column, const std::string& what) {
       file->wellFormed = false;
-      file->error = host_text::FormatFileError(path, line, what);
+      file->error = host_text::FormatFileError(path, line, column, what);
       return false;
     };
+    const int first = host_text::FirstColumn(text);
     const std::string trimmed = ZelvoTrim(text, host_text::kBlanks);
     if (!trimmed.empty() && trimmed[0] == '[') {
       const size_t close = trimmed.find(']');
       const std::string rest = close == std::string::npos ? "" : ZelvoTrim(trimmed.substr(close + 1), host_text::kBlanks);
-      if (close == std::string::npos || (!rest.empty() && rest[0] != '#')) {
-        return fail("malformed section header: '" + trimmed + "'");
-      }
+      if (close == std::string::npos) return fail(first, "malformed section header: no ] after the [");
+      if (!rest.empty() && rest[0] != '#') return fail(first, "malformed section header: text after the ]");
       const std::string name = ZelvoTrim(trimmed.substr(1, close - 1), host_text::kBlanks);
-      if (name.empty() || name.find_first_of(" \t\"") != std::string::npos) {
-        return fail("malformed section name: '" + trimmed + "'");
+      if (name.empty()) return fail(first, "malformed section name: an empty name");
+      // A name of visible characters, no quote: the messages and the callers' names carry it.
+      const auto isBad = [](char c) { return c <= ' ' || c > '~' || c == '"'; };
+      const size_t bad = static_cast<size_t>(std::find_if(name.begin(), name.end(), isBad) - name.begin());
+      if (bad != name.size()) {
+        const int nameColumn = first + static_cast<int>(trimmed.find_first_not_of(host_text::kBlanks, 1));
+        return fail(nameColumn + static_cast<int>(bad),
+                    "malformed section name: " + host_text::ShownCharacter(name[bad]) + " in a name");
       }
       auto inserted = file->sections.emplace(name, std::vector<DdfRecord>());
-      if (!inserted.second) return fail("repeated section [" + name + "]");
+      if (!inserted.second) {
+        return fail(first, "repeated section: the section of this name starts at line " +
+                               std::to_string(sectionLines[name]));
+      }
+      sectionLines[name] = line;
+      sectionName = name;
       section = &inserted.first->second;
       return true;
     }
-    if (!host_text::SplitFields(text, fields, reason)) return fail(reason);
+    if (!host_text::SplitFields(text, fields, reason)) return fail(first, reason);
     if (fields.empty()) return true;
-    if (section == nullptr) return fail("record before any section header: '" + trimmed + "'");
+    if (section == nullptr) return fail(first, "record before any section header");
+    // The library takes the last record of a name and the command the first: a file that gives
+    // one twice (two IDCODE records, say) would program one die and be listed as another.
+    if (sectionName == kDeviceProgInfo) {
+      const auto [earlier, added] = nameLines.emplace(fields[0], line);
+      if (!added) {
+        return fail(first, "[" + sectionName + "] gives the name of this record at line " +
+                               std::to_string(earlier->second) + " already");
+      }
+    }
     section->push_back({line, std::move(fields)});
     fields.clear();
     return true;
@@ -162,9 +180,10 @@ int YxelReadSection(const char* section, YxelRecordFunc callback, void* context)
 
 int YxelErrFunc(int sourceLine, const char* sourceFile) {
   if (t_current.record != nullptr) {
-    SysPrintf("ERROR: %s:%d: record rejected in section [%s]: '%s' (reported by %s:%d)\n",
-              t_current.path->c_str(), t_current.record->line, t_current.section,
-              JoinFields(t_current.record->fields).c_str(), sourceFile ? sourceFile : "?", sourceLine);
+    // The record's line and section; its fields are not shown.
+    SysPrintf("ERROR: %s:%d: record rejected in section [%s]: %zu fields (reported by %s:%d)\n",
+              t_current.path->c_str(), t_current.record->line, t_current.section, t_current.record->fields.size(),
+              sourceFile ? sourceFile : "?", sourceLine);
   } else {
     SysPrintf("ERROR: device data record error (reported by %s:%d)\n", sourceFile ? sourceFile : "?", sourceLine);
   }

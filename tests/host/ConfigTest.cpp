@@ -80,13 +80,14 @@ TEST_F(ConfigTest, MalformedSettingsNameFileAndLineAndChangeNothing) {
     const char* expected;
   };
   const Case cases[] = {
-      {"DIE = A\nno equals sign\n", ":2: expected NAME = value: 'no equals sign'"},
-      {"= value\n", ":1: bad variable name: ''"},
-      {"TWO WORDS = x\n", ":1: bad variable name: 'TWO WORDS'"},
-      {"\n\nNOTE = \"open\n", ":3: unterminated quote"},
-      {"NOTE = \"a\" tail\n", ":1: text after the quoted value"},
-      {"NOTE = \"a\"tail\n", ":1: text after the quoted value"},
-      {"NOTE = \"a\"\"b\"\n", ":1: text after the quoted value"},
+      {"DIE = A\n  no equals sign\n", ":2:3: expected NAME = value"},
+      {"= value\n", ":1:1: no variable name before the ="},
+      {"TWO WORDS = x\n", ":1:4: bad variable name: ' ' in a name"},
+      {"\tNA\"ME = x\n", ":1:4: bad variable name: '\"' in a name"},
+      {"\n\nNOTE = \"open\n", ":3: unterminated quote opened at column 8"},
+      {"NOTE = \"a\" tail\n", ":1: text after the quoted value at column 12"},
+      {"NOTE = \"a\"tail\n", ":1: text after the quoted value at column 11"},
+      {"NOTE = \"a\"\"b\"\n", ":1: text after the quoted value at column 11"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);

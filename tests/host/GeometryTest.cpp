@@ -61,16 +61,17 @@ TEST_F(GeometryTest, MalformedFilesGiveNullAndNameFileAndLine) {
   const Case cases[] = {
       {"ROWS 10\nCOLS 12\nCELL 12 0 28 IO\n", ":3: cell 12 0 outside the 12 x 10 grid"},
       {"CELL 1 10 28 IO\nROWS 10\nCOLS 12\n", ":1: cell 1 10 outside the 12 x 10 grid"},
-      {"ROWS ten\nCOLS 12\n", ":1: bad row count: 'ten'"},
-      {"ROWS 10\nCOLS -4\n", ":2: bad column count: '-4'"},
+      {"ROWS ten\nCOLS 12\n", ":1:6: bad row count"},
+      {"ROWS 10\nCOLS -4\n", ":2:6: bad column count"},
       {"ROWS 10\nCOLS 12\nROWS 11\n", ":3: repeated ROWS (first at line 1)"},
-      {"ROWS 10 11\nCOLS 12\n", ":1: ROWS needs one number"},
-      {"ROWS 10\nCOLS 12\nCELL 1 1\n", ":3: CELL needs <col> <row> <macro type code>"},
-      {"ROWS 10\nCOLS 12\nCELL 1 1 x2 IO\n", ":3: bad macro type code: 'x2'"},
-      {"ROWS 10\nCOLS 12\nCELL 1 1 2 A\nCELL 1 1 3 B\n", ":4: repeated cell 1 1"},
-      {"ROWS 10\nCOLS 12\nTILE 1 1\n", ":3: unknown keyword: 'TILE'"},
+      {"ROWS 10 11\nCOLS 12\n", ":1:1: ROWS needs one number; the line has 2 fields after ROWS"},
+      {"ROWS 10\nCOLS 12\nCELL 1 1\n",
+       ":3:1: CELL needs <col> <row> <macro type code> [<pad name>]; the line has 2 fields after CELL"},
+      {"ROWS 10\nCOLS 12\nCELL 1 1 x2 IO\n", ":3:10: bad macro type code"},
+      {"ROWS 10\nCOLS 12\nCELL 1 1 2 A\nCELL 1 1 3 B\n", ":4:1: repeated cell 1 1"},
+      {"ROWS 10\nCOLS 12\n  TILE 1 1\n", ":3:3: unknown keyword (ROWS, COLS or CELL expected)"},
       {"ROWS 10\n# no columns\n", ":2: missing COLS"},
-      {"ROWS 10\nCOLS 12\nCELL 1 1 2 \"IO\n", ":3: unterminated quote"},
+      {"ROWS 10\nCOLS 12\nCELL 1 1 2 \"IO\n", ":3: unterminated quote opened at column 12"},
   };
   int index = 0;
   for (const Case& c : cases) {

@@ -86,8 +86,9 @@ TEST_F(SectionReaderTest, RejectedRecordStopsTheReadAndNamesItsLine) {
   EXPECT_NE(YxelReadSection("DEVICE_PROG_INFO", RejectSecondRecord, &seen), 0);
   EXPECT_EQ(seen, 2);
   ASSERT_EQ(m_printed.size(), 1u);
-  EXPECT_NE(m_printed[0].find("d.ddf:3: record rejected in section [DEVICE_PROG_INFO]: 'B 2 3'"), std::string::npos)
+  EXPECT_NE(m_printed[0].find("d.ddf:3: record rejected in section [DEVICE_PROG_INFO]: 3 fields"), std::string::npos)
       << m_printed[0];
+  EXPECT_EQ(m_printed[0].find("B 2 3"), std::string::npos) << "the record's text is shown: " << m_printed[0];
   EXPECT_NE(m_printed[0].find("loader.cpp:77"), std::string::npos);
 }
 
@@ -97,12 +98,18 @@ TEST_F(SectionReaderTest, MalformedFilesFailEveryReadWithFileAndLine) {
     const char* expected;
   };
   const Case cases[] = {
-      {"# lead\nIDCODE 1\n[DEVICE_PROG_INFO]\n", ":2: record before any section header: 'IDCODE 1'"},
-      {"[DEVICE_PROG_INFO]\nNote \"open\n", ":2: unterminated quote: '\"open'"},
-      {"[DEVICE_PROG_INFO]\n[PRG_TEMPLATE]\n[DEVICE_PROG_INFO]\n", ":3: repeated section [DEVICE_PROG_INFO]"},
-      {"[DEVICE_PROG_INFO\n", ":1: malformed section header: '[DEVICE_PROG_INFO'"},
-      {"[]\n", ":1: malformed section name: '[]'"},
-      {"[DEVICE_PROG_INFO] extra\n", ":1: malformed section header"},
+      {"# lead\n  IDCODE 1\n[DEVICE_PROG_INFO]\n", ":2:3: record before any section header"},
+      {"[DEVICE_PROG_INFO]\nNote \"open\n", ":2:1: unterminated quote opened at column 6"},
+      {"[DEVICE_PROG_INFO]\n[PRG_TEMPLATE]\n[DEVICE_PROG_INFO]\n",
+       ":3:1: repeated section: the section of this name starts at line 1"},
+      {"[DEVICE_PROG_INFO\n", ":1:1: malformed section header: no ] after the ["},
+      {"[]\n", ":1:1: malformed section name: an empty name"},
+      {" [ DEVICE\x1B[2J ]\n", ":1:10: malformed section name: '\\x1B' in a name"},
+      {"[DEVICE PROG]\n", ":1:8: malformed section name: ' ' in a name"},
+      {"[DEVICE_PROG_INFO] extra\n", ":1:1: malformed section header: text after the ]"},
+      // The library would program the second and the command list the first.
+      {"[DEVICE_PROG_INFO]\nIDCODE 0F8071CF\nRowBits 832\n\tIDCODE 0F8071CE\n",
+       ":4:2: [DEVICE_PROG_INFO] gives the name of this record at line 2 already"},
   };
   int index = 0;
   for (const Case& c : cases) {

@@ -30,10 +30,11 @@ class Ddf : public ::testing::Test {
 
 TEST_F(Ddf, SectionsFillStoreTemplatesAndVersionLists) {
   GadroGenerator generator;
+  SetText(generator, "IDCODE", "0F8071CF");
   PrintCapture printed;
   ASSERT_TRUE(Load("device.ddf", generator));
   EXPECT_EQ(printed.Text(), "");
-  EXPECT_EQ(Text(generator, "IDCODE"), "1A2B3C4D");  // a later record overwrites
+  EXPECT_EQ(Text(generator, "IDCODE"), "1A2B3C4D");  // a record overwrites a parameter already set
   EXPECT_EQ(Text(generator, "DeviceNote"), "a field with blanks");
   const std::map<std::string, std::string> templates = {{"JESD71", "/opt/zelvo/templates/orvane.xml"},
                                                         {"JESD71_ES", "/opt/zelvo/templates/es.xml"}};

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace simdevice {
 
 namespace {
@@ -31,6 +33,12 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long& value)
 template <typename Take>
 bool ForEachLine(const std::string& path, const char* what, std::string& error, Take take)
 {
+    // A FIFO would be waited on and a device read without end.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = path + ": the " + what + " is not a regular file";
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         error = path + ": cannot read the " + what;
@@ -134,6 +142,10 @@ bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& 
         fields >> name >> value;
         unsigned long number = 0;
         if (name == "IDCODE") {
+            if (haveIdcode) {
+                error = path + ":" + std::to_string(lineNumber) + ": a second IDCODE record";
+                return false;
+            }
             if (!ParseUnsigned(value, 16, number) || number > 0xFFFFFFFFUL) {
                 error = path + ":" + std::to_string(lineNumber) + ": IDCODE is not a 32-bit hexadecimal number";
                 return false;
