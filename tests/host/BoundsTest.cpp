@@ -121,3 +121,39 @@ TEST_F(Bounds, AHugeNvmFileIsRefusedWithinLittleMemory) {
   EXPECT_EQ(result, 0);
 #endif
 }
+
+// A key file, or a line that holds a key text, named as any input of the host: the message names
+// the file and the position, and shows no part of the key.
+TEST_F(Bounds, NoReaderShowsTheTextOfALine) {
+  const std::string key = "5A3C96E1F00D4B27C3A1E8D2B7F06A19";
+  const std::string contents[] = {
+      "# pass key\n" + key + "\n",
+      key + " = 1\n",
+      "A = \"" + key + "\" " + key + "\n",
+      "[DEVICE_PROG_INFO]\n" + key + " \"" + key + "\n",
+      "[" + key + " x]\n",
+      "[" + key + "\n",
+      "ROWS " + key + "\nCOLS " + key + " " + key + "\n",
+      "PARTITION " + key + " 1 0 0 0\n",
+      "PARTITION 0 1 0 0 " + key + "\n",
+      "PARTITION 0 1 0 0 0\n" + key + "\nEND\n",
+      "PARTITION 0 0 0 0 0\nEND " + key + "\n",
+  };
+  int index = 0;
+  int refused = 0;
+  for (const ReaderCase& reader : Readers()) {
+    for (const std::string& content : contents) {
+      const std::string path = WriteFile("input" + std::to_string(index++), content);
+      const std::string message = Refusal(reader, path);
+      SCOPED_TRACE(std::string(reader.kind) + ": " + content);
+      if (message.empty()) continue;  // a sound file of the kind, such as a settings line "<key> = 1"
+      ++refused;
+      ASSERT_NE(message.find("ERROR: " + path + ":"), std::string::npos) << message;
+      const std::string said = message.substr(message.find(path) + path.size());
+      for (std::size_t at = 0; at + 6 <= key.size(); ++at) {
+        ASSERT_EQ(said.find(key.substr(at, 6)), std::string::npos) << "shows part of the key: " << message;
+      }
+    }
+  }
+  EXPECT_GE(refused, 40) << "the files are no files of the readers' kinds";
+}

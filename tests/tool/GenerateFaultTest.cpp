@@ -290,7 +290,7 @@ TEST(GenerateFaults, NvmData) {
       {"partition past the module's last page", {{"nvm.nvm", NvmPartition("0xFFF00", 200)}},
        kNvmTable, "", 1, "@/nvm.nvm:1: the partition at 0xFFF00 of 200 bytes runs past the module's last page (0xFFF00)"},
       {"module 0 at the address of module 1", {{"nvm.nvm", NvmPartition("0x100000", 1)}}, kNvmTable, "",
-       1, "@/nvm.nvm:1: bad address (0 to 0xFFF00): '0x100000'"},
+       1, "@/nvm.nvm:1:11: bad address (a number from 0 to 0xFFF00)"},
       {"empty NVM data file", {{"nvm.nvm", ""}}, kNvmTable, "", 1, "@/nvm.nvm:1: no partition in the file"},
       {"partitions sharing a page", {{"nvm.nvm", NvmPartition("0", 129) + NvmPartition("0x100", 1)}}, kNvmTable, "",
        1, "@/nvm.nvm:4: the partition at address 0x100 shares a page with the partition at line 1"},
