@@ -430,7 +430,7 @@ TEST(ChainFaults, NvmData) {
   const std::string nvm = "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u0\"\n";
   ExpectChainFaults({
       ChainFault("address inside a page", {{"nvm.nvm", "PARTITION 0x10 1 0 0 0\n00\nEND\n"}}, "", "", 2,
-                 "nvm[0].file: ERROR: @/nvm.nvm:1: address 0x10 is not on a page")
+                 "nvm[0].file: ERROR: @/nvm.nvm:1:11: address 0x10 is not on a page")
           .Design(kDeviceTable + nvm),
       ChainFault("partition past the module's last page", {{"nvm.nvm", "PARTITION 0xFFF00 129 0 0 0\n00\nEND\n"}}, "",
                  "", 2, "nvm[0].file: ERROR: @/nvm.nvm:1: the partition at 0xFFF00 of 129 bytes runs past the module's last page")

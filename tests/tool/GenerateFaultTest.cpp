@@ -283,10 +283,10 @@ TEST(GenerateFaults, NvmData) {
   const std::string failed = "generation failed while reading an NVM data file (GadroError_t 7";
   ExpectFaults({
       GenerateFault("address inside a page", {{"nvm.nvm", NvmPartition("0x10", 1)}}, kNvmTable, "", 1,
-                    "@/nvm.nvm:1: address 0x10 is not on a page: a page starts at a multiple of 0x100")
+                    "@/nvm.nvm:1:11: address 0x10 is not on a page: a page starts at a multiple of 0x100")
           .Also(failed),
       {"address at the end of a page", {{"nvm.nvm", NvmPartition("0x7F", 1)}}, kNvmTable, "", 1,
-       "@/nvm.nvm:1: address 0x7F is not on a page"},
+       "@/nvm.nvm:1:11: address 0x7F is not on a page"},
       {"partition past the module's last page", {{"nvm.nvm", NvmPartition("0xFFF00", 200)}},
        kNvmTable, "", 1, "@/nvm.nvm:1: the partition at 0xFFF00 of 200 bytes runs past the module's last page (0xFFF00)"},
       {"module 0 at the address of module 1", {{"nvm.nvm", NvmPartition("0x100000", 1)}}, kNvmTable, "",
