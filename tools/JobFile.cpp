@@ -10,6 +10,7 @@
 #include "Bundle.h"
 #include "InputFiles.h"
 #include "TextRules.h"
+#include "TomlBounds.h"
 #include "host/DefConfig.h"
 #include "host/ZelvoText.h"
 
@@ -237,10 +238,15 @@ std::string ExistingFolder(const TableReader& reader, const fs::path& folder, co
 
 toml::table ParseTomlFile(const std::string& name, const fs::path& file) {
   const std::string text = ReadBoundedFile(file, kMaxTomlFileBytes, name);
+  const TomlBoundFault bound = FindTomlBoundFault(text);
+  if (bound.line != 0) {
+    throw JobError(name + ":" + std::to_string(bound.line) + ":" + std::to_string(bound.column) + ": " + bound.what);
+  }
   try {
     return toml::parse(text, file.string());
   } catch (const toml::parse_error& error) {
-    throw JobError(name + ":" + std::to_string(error.source().begin.line) + ": " +
+    throw JobError(name + ":" + std::to_string(error.source().begin.line) + ":" +
+                   std::to_string(error.source().begin.column) + ": " +
                    WithoutQuotedText(std::string(error.description())));
   }
 }

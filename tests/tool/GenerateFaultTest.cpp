@@ -350,6 +350,41 @@ TEST(GenerateFaults, Job) {
   });
 }
 
+// TOML texts that would exhaust the parser's stack are refused by their bounds before it sees
+// them; a syntax error names line and column and shows no text of the file.
+TEST(GenerateFaults, TomlText) {
+  std::string deepKey = "a";
+  for (int part = 1; part < 60000; ++part) deepKey += ".a";
+  std::string deepHeader = "[a";
+  for (int part = 1; part < 20; ++part) deepHeader += ".a";
+  std::string quotedParts = "\"a\"";
+  for (int part = 1; part < 17; ++part) quotedParts += ".\"a\"";
+  const std::string nesting = "arrays, inline tables and table headers nest at most 16 deep";
+  ExpectFaults({
+      {"dotted key of 60000 parts", {{"job.toml", deepKey + " = 1\n"}}, "", "", 2,
+       "@/job.toml:1:32: a dotted key has at most 16 parts"},
+      {"table header of 20 parts", {{"job.toml", "output = \"x.stp\"\n" + deepHeader + "]\n"}}, "", "", 2,
+       "@/job.toml:2:33: a dotted key has at most 16 parts"},
+      {"quoted parts of a dotted key", {{"job.toml", quotedParts + " = 1\n"}}, "", "", 2,
+       "@/job.toml:1:64: a dotted key has at most 16 parts"},
+      {"arrays 10000 deep", {{"job.toml", "x = " + std::string(10000, '[') + "\n"}}, "", "", 2,
+       "@/job.toml:1:21: " + nesting},
+      {"inline tables 300 deep", {{"job.toml", "x = " + std::string(300, '{') + "\n"}}, "", "", 2,
+       "@/job.toml:1:21: " + nesting},
+      // Brackets and dots in strings and comments are neither nesting nor key parts: the file is
+      // read on to its own fault.
+      {"brackets in strings and comments",
+       {{"job.toml", "# " + std::string(40, '[') + "\nx = \"" + std::string(40, '[') + "\"\ny = '''\n" +
+                         std::string(40, '{') + "'''\nz = \"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r\"\n"}},
+       "", "", 2, "@/job.toml:2: x: unknown key"},
+      {"key text as the job", {{"job.toml", kPassKey + "\n"}}, "", "", 2,
+       "@/job.toml:1:33: Error while parsing key-value pair: expected '=', saw '\\n'"},
+      GenerateFault("key text in a TOML syntax error", {{"job.toml", "output = " + kAesKey + "\n"}}, "", "", 2,
+                    "@/job.toml:1:")
+          .Secret(kAesKey.substr(0, 8)),
+  });
+}
+
 // Key sources that printed a key, and a pass key that locks the device for good unasked.
 TEST(GenerateFaults, KeysAndSecrets) {
   const std::string security = "[security]\nsecurity_setting = true\n";
