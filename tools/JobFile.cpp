@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Bundle.h"
@@ -309,6 +310,32 @@ void CheckAgainstDie(const TableReader& tables, Design& job) {
   }
 }
 
+// The host variables that carry what the job sets and checks itself: a [variables] entry of one
+// of them would program another package, die or family than the one checked (a PACKAGE of
+// "BOGUS" gives package type 0).
+void RejectCheckedVariable(const TableReader& tables, const TableReader& variables, const std::string& name) {
+  static const std::map<std::string, std::pair<const char*, const char*>> kChecked = {
+      {"PACKAGE", {"device", "package"}},      {"DIE", {"device", "die"}},
+      {"DIE_EXT", {"device", "die"}},          {"DIE_INT", {"device", "die"}},
+      {"DEVICE_DATA_FILE", {"device", "die"}}, {"GEOMETRY_FILE", {"device", "die"}},
+      {"FAM", {"device", "family"}},           {"FAM_MKT", {"device", "family"}},
+      {"ZELVO_SW_ROOTDIR", {"", "bundle"}},    {"OPTIONS", {"", "options"}},
+  };
+  const auto checked = kChecked.find(name);
+  if (checked == kChecked.end()) return;
+  const auto [table, key] = checked->second;
+  std::string place;
+  if (*table == '\0') {
+    place = std::string("the top-level key ") + key + (tables.Find(key) ? " (line " + std::to_string(tables.LineOf(key)) + ")" : "");
+  } else {
+    const TableReader owner = *tables.Nested(table);
+    place = owner.Qualified(key) + " (line " + std::to_string(owner.LineOf(key)) + ")";
+  }
+  variables.Fail(variables.LineOf(name), variables.Qualified(name),
+                 "the job sets " + name + " from " + place + " and checks it against the die; a variable cannot "
+                 "override it");
+}
+
 }  // namespace
 
 Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::string& bundle) {
@@ -436,6 +463,7 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
       }
       // Variables reach the programs' notes and comments (the speed grade, the device name, ...).
       RequireCarriable(*variables, name, variables->Qualified(PrintableName(name)), *node.value<std::string>());
+      RejectCheckedVariable(tables, *variables, name);
       job.device.variables.emplace_back(name, *node.value<std::string>());
     }
   }

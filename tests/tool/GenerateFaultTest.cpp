@@ -350,6 +350,30 @@ TEST(GenerateFaults, Job) {
   });
 }
 
+// Host variables that carry what the job sets and checks: overridden by [variables], the files
+// would program another package, die or family than the one checked.
+TEST(GenerateFaults, VariablesOverridingCheckedValues) {
+  const std::string cannot = " and checks it against the die; a variable cannot override it";
+  const struct {
+    const char* variable;
+    std::string place;
+  } overrides[] = {
+      {"PACKAGE", "device.package (line 7)"},         {"DIE", "device.die (line 6)"},
+      {"DIE_EXT", "device.die (line 6)"},             {"DIE_INT", "device.die (line 6)"},
+      {"DEVICE_DATA_FILE", "device.die (line 6)"},    {"GEOMETRY_FILE", "device.die (line 6)"},
+      {"FAM", "device.family (line 5)"},              {"FAM_MKT", "device.family (line 5)"},
+      {"ZELVO_SW_ROOTDIR", "the top-level key bundle (line 1)"}, {"OPTIONS", "the top-level key options (line 3)"},
+  };
+  std::vector<GenerateFault> cases;
+  for (const auto& o : overrides) {
+    cases.emplace_back(o.variable, std::vector<std::pair<std::string, std::string>>{},
+                       std::string("[variables]\nSPEED = \"STD\"\n") + o.variable + " = \"BOGUS\"\n", "", 2,
+                       std::string("@/job.toml:12: variables.") + o.variable + ": the job sets " + o.variable +
+                           " from " + o.place + cannot);
+  }
+  ExpectFaults(cases);
+}
+
 // TOML texts that would exhaust the parser's stack are refused by their bounds before it sees
 // them; a syntax error names line and column and shows no text of the file.
 TEST(GenerateFaults, TomlText) {
