@@ -47,7 +47,8 @@ struct BadJob {
   std::string top;     // lines before the first table
   std::string tables;  // tables after [device] and [core]
   std::string marker;  // text on the offending line
-  std::string message; // expected after "job.toml:<line>: "
+  std::string message; // expected after "job.toml:<line>: " (or "job.toml:<line>:<column>: ")
+  int column = 0;       // named by a syntax error
 };
 
 TEST(JobValidation, EachFaultIsNamedWithKeyAndLine) {
@@ -71,7 +72,7 @@ TEST(JobValidation, EachFaultIsNamedWithKeyAndLine) {
       {"key variable unset", "", "[security]\naes_key_env = \"GADRO_TEST_UNSET_KEY\"\n", "aes_key_env",
        "security.aes_key_env: environment variable GADRO_TEST_UNSET_KEY is not set"},
       {"variable not a string", "", "[variables]\nSPEED = 1\n", "SPEED", "variables.SPEED: must be a string"},
-      {"syntax error", "output2 = \n", "", "output2", ""},
+      {"syntax error", "output2 = \n", "", "output2", "Error while parsing key-value pair: expected value", 11},
   };
   JobFolder folder("validation");
   for (const BadJob& bad : cases) {
@@ -79,7 +80,8 @@ TEST(JobValidation, EachFaultIsNamedWithKeyAndLine) {
     const std::string job = folder.Write("job.toml", text);
     const CommandResult result = RunGadro("generate " + Quote(job));
     EXPECT_EQ(result.exitCode, 2) << bad.name << "\n" << result.out;
-    const std::string where = job + ":" + std::to_string(LineOf(text, bad.marker)) + ": ";
+    const std::string where = job + ":" + std::to_string(LineOf(text, bad.marker)) +
+                              (bad.column > 0 ? ":" + std::to_string(bad.column) : "") + ": ";
     EXPECT_NE(result.out.find(where + bad.message), std::string::npos)
         << bad.name << ": expected \"" << where << bad.message << "\" in\n" << result.out;
     EXPECT_FALSE(fs::exists(folder.Folder() / "out" / "design.stp")) << bad.name;
@@ -159,12 +161,13 @@ TEST(JobValidation, MessagesAboutAMisplacedKeyNeverQuoteIt) {
     std::string tables;
     std::string marker;  // on the line the message names
     std::string secret;
+    int column = 0;      // named by a syntax error
   };
   const std::vector<Misplaced> cases = {
-      {"unquoted hexadecimal", "[security]\npass_key = 0x" + kPassKey + "\n", "pass_key", kPassKey},
-      {"unquoted decimal digits", "[security]\naes_key = " + digitsKey + "\n", "aes_key", digitsKey},
-      {"key as a key name, given twice", "[security]\n" + kAesKey + " = 1\n" + kAesKey + " = 2\n", " = 2", kAesKey},
-      {"key as a table name, given twice", "[" + kPassKey + "]\n[" + kPassKey + "]  # again\n", "again", kPassKey},
+      {"unquoted hexadecimal", "[security]\npass_key = 0x" + kPassKey + "\n", "pass_key", kPassKey, 46},
+      {"unquoted decimal digits", "[security]\naes_key = " + digitsKey + "\n", "aes_key", digitsKey, 43},
+      {"key as a key name, given twice", "[security]\n" + kAesKey + " = 1\n" + kAesKey + " = 2\n", " = 2", kAesKey, 36},
+      {"key as a table name, given twice", "[" + kPassKey + "]\n[" + kPassKey + "]  # again\n", "again", kPassKey, 1},
       {"key as an unknown key name", "[security]\n" + kAesKey + " = true\n", kAesKey, kAesKey},
       {"key as a variable name", "[variables]\n" + kPassKey + " = 1\n", kPassKey, kPassKey},
   };
@@ -174,7 +177,8 @@ TEST(JobValidation, MessagesAboutAMisplacedKeyNeverQuoteIt) {
     const std::string job = folder.Write("job.toml", text);
     const CommandResult result = RunGadro("generate " + Quote(job));
     EXPECT_EQ(result.exitCode, 2) << bad.name << "\n" << result.out;
-    EXPECT_NE(result.out.find(job + ":" + std::to_string(LineOf(text, bad.marker)) + ": "), std::string::npos)
+    const std::string column = bad.column > 0 ? ":" + std::to_string(bad.column) : "";
+    EXPECT_NE(result.out.find(job + ":" + std::to_string(LineOf(text, bad.marker)) + column + ": "), std::string::npos)
         << bad.name << "\n" << result.out;
     EXPECT_EQ(result.out.find(bad.secret), std::string::npos) << bad.name << ": key text printed";
     EXPECT_EQ(result.out.find(bad.secret.substr(0, 8)), std::string::npos) << bad.name << ": part of a key printed";
