@@ -45,7 +45,7 @@ TEST_P(SampleOnDevice, ProgramAndVerifyFilesLeaveTheDesignOnTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, SampleOnDevice,
-                         ::testing::Values("small", "from", "from_encrypted", "nvm", "nvm_unsecured", "secured",
+                         ::testing::Values("small", "from", "from_encrypted", "nvm", "nvm_unsecured", "nvm_empty", "secured",
                                            "security_setting", "kq3t3f8"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -39,6 +39,7 @@ const StaplFile kFiles[] = {
     {"nosvf", "nosvf", 1, false, kNoSvf},
     {"nvm", "nvm", 1, true, ""},
     {"nvm_unsecured", "nvm_unsecured", 1, true, ""},
+    {"nvm_empty", "nvm_empty", 1, true, ""},
     {"secured", "secured", 1, true, ""},
     {"security_setting", "security_setting", 1, true, ""},
     {"single_key_arm", "single_key_arm", 1, true,
@@ -149,6 +150,15 @@ const ActionRow kActions[] = {
     {"nvm_unsecured", "ENC_DATA_AUTHENTICATION", kVerify, kVerify,
      "an unsecured device: nothing is encrypted, and the device holds no design key"},
     {"nvm_unsecured", "PROGRAM_NVM", 0, 0, ""},
+
+    // An empty partition between two others: every action passes over it.
+    {"nvm_empty", "PROGRAM", 0, 0, ""},
+    {"nvm_empty", "VERIFY", kVerify, 0, kNothingStored},
+    {"nvm_empty", "ERASE", 0, 0, ""},
+    {"nvm_empty", "DEVICE_INFO", 0, 0, ""},
+    {"nvm_empty", "READ_IDCODE", 0, 0, ""},
+    {"nvm_empty", "CHECK_PACKAGE", 0, 0, ""},
+    {"nvm_empty", "PROGRAM_NVM", 0, 0, ""},
 
     {"secured", "PROGRAM", 0, 0, ""},
     {"secured", "VERIFY", kVerify, 0, kNothingStored},

@@ -54,7 +54,6 @@ std::vector<PlayCase> Cases()
         {"ForWithNegativeStep",
          OneProcedure("INTEGER I;\nINTEGER S = 0;\nFOR I = 10 TO 1 STEP -3;\nS = S * 100 + I;\nNEXT I;\nPRINT S, \" \", I;\n"),
          {"10070401 -2"}},
-        {"ForThatNeverRuns", OneProcedure("INTEGER I;\nFOR I = 1 TO 0;\nPRINT \"body\";\nNEXT I;\nPRINT \"after\";\n"), {"after"}},
         {"NestedFor",
          OneProcedure("INTEGER I;\nINTEGER J;\nINTEGER S = 0;\nFOR I = 1 TO 3;\nFOR J = I TO 3;\nS = S + 1;\nNEXT J;\nNEXT I;\n"
                       "PRINT S;\n"),
@@ -187,7 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Overflow", OneProcedure("INTEGER N = 2147483647;\nN = N + 1;\n"), "integer-overflow", 4},
         FaultCase{"ScanOfVariableLength", OneProcedure("BOOLEAN B[8];\nINTEGER N = 7;\nDRSCAN N, B;\n"), "scan-length", 5},
         FaultCase{"EndlessRecursion", WithCrc("ACTION A = P;\nPROCEDURE P USES P;\nCALL P;\nENDPROC;\n"), "stack-depth", 3},
-        FaultCase{"ForWithStepZero", OneProcedure("INTEGER I;\nINTEGER Z = 0;\nFOR I = 0 TO 1 STEP Z;\nNEXT I;\n"), "bad-value", 5}),
+        FaultCase{"ForWithStepZero", OneProcedure("INTEGER I;\nINTEGER Z = 0;\nFOR I = 0 TO 1 STEP Z;\nNEXT I;\n"), "bad-value", 5},
+        // Ranges that players in the field run otherwise: a body run once, a step past the end.
+        FaultCase{"ForThatWouldNeverRun", OneProcedure("INTEGER I;\nFOR I = 1 TO 0;\nPRINT \"body\";\nNEXT I;\n"), "for-range", 4},
+        FaultCase{"ForOverAnEmptyCountOfData",
+                  OneProcedure("INTEGER I;\nINTEGER WORDS = 0;\nFOR I = 1 TO WORDS;\nNEXT I;\n"), "for-range", 5},
+        FaultCase{"ForDownOverAnEmptyRange", OneProcedure("INTEGER I;\nFOR I = 0 TO 1 STEP -1;\nNEXT I;\n"), "for-range", 4},
+        FaultCase{"ForWhoseEndLiesBetweenSteps", OneProcedure("INTEGER I;\nFOR I = 1 TO 6 STEP 2;\nNEXT I;\n"), "for-range", 4},
+        FaultCase{"InnerForEmptyOnALaterPass",
+                  OneProcedure("INTEGER I;\nINTEGER J;\nFOR I = 2 TO 0 STEP -1;\nFOR J = 1 TO I;\nNEXT J;\nNEXT I;\n"), "for-range", 6}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(Play, UnknownActionIsAFault)

@@ -114,9 +114,14 @@ int Machine::Execute(const Stmt& s, int pc, std::size_t loopBase, const Procedur
         frame.step = s.third ? Eval(*s.third) : 1;
         if (frame.step == 0)
             throw Fault{s.line, rule::kBadValue, "FOR " + s.target->spelling + " with STEP 0"};
-        scalars_[program_.variables[s.target->variable].slot] = static_cast<std::int32_t>(start);
         const bool runs = frame.step > 0 ? start <= frame.end : start >= frame.end;
-        return runs ? pc + 1 : s.jump + 1;
+        if (!runs || (frame.end - start) % frame.step != 0)
+            throw Fault{s.line, rule::kForRange,
+                        "FOR " + s.target->spelling + " = " + std::to_string(start) + " TO " + std::to_string(frame.end) +
+                            " STEP " + std::to_string(frame.step) +
+                            (runs ? ": the end lies between two steps" : ": an empty range")};
+        scalars_[program_.variables[s.target->variable].slot] = static_cast<std::int32_t>(start);
+        return pc + 1;
     }
     case StmtKind::Next: {
         const LoopFrame& frame = loops_[loopBase + s.loop];

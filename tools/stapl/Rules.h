@@ -43,5 +43,7 @@ inline constexpr const char* kDivisionByZero = "division-by-zero";
 inline constexpr const char* kStackDepth = "stack-depth";
 inline constexpr const char* kBadValue = "bad-value";
 inline constexpr const char* kUnknownAction = "unknown-action";
+// Runtime faults from players in the field.
+inline constexpr const char* kForRange = "for-range";
 
 }  // namespace stapl::rule
