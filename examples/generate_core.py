@@ -8,6 +8,11 @@ few bits changed, as real configurations repeat structure; the same arguments al
 same file.
 
     generate_core.py --rows 48 --tiles 4 [--encrypted] [--seed N] -o core.dat
+
+The die's device data file (ddf/<DIE>.ddf, section [DEVICE_PROG_INFO]) gives both numbers:
+--rows is NumberOfMapRows and --tiles is RowBits / 208, which is also EncRowBits / 256. For the
+large die KQ90T30F8: --rows 3000 --tiles 30; for KQ4T2F6: --rows 48 --tiles 4. Other numbers
+give a file that gadro refuses for that die (rows of the wrong length, or too few rows).
 """
 import argparse
 import sys
@@ -35,9 +40,12 @@ class XorShift:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rows", type=int, required=True, help="number of map rows")
-    parser.add_argument("--tiles", type=int, required=True, help="tiles per row")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0],
+                                     epilog="\n".join(__doc__.splitlines()[8:]).strip(),
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rows", type=int, required=True, help="number of map rows: the die's NumberOfMapRows")
+    parser.add_argument("--tiles", type=int, required=True,
+                        help="tiles per row: the die's RowBits / 208 (= EncRowBits / 256)")
     parser.add_argument("--encrypted", action="store_true", help="rows of encrypted array data")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("-o", "--output", required=True)

@@ -1,6 +1,6 @@
 // The gadro_staplplay command: its exit codes (the program's, refused 120, runtime fault 121, usage
 // 122), its PRINT lines, the in-process device's state file, and the same play over remote_bitbang
-// into a running gadro_simdevice.
+// into a running gadro-simdevice; the help of both programs, and the mode of their state files.
 #ifdef GADRO_STAPLPLAY
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "ReadWholeFile.h"
 #include "StaplSession.h"
@@ -229,6 +231,64 @@ TEST_F(StaplPlayCommand, InProcessAndRemoteBitbangPlaysLeaveTheLibrarysState) {
     EXPECT_EQ(s.playerExit, library.exitCode) << SessionLogs(s);
     EXPECT_EQ(s.deviceExit, 0) << SessionLogs(s);
     EXPECT_EQ(Joined(StateMismatches(s.state, want, "remote", "library")), "");
+  }
+}
+
+// Both programs answer --help (or -h) with their usage on standard output and exit 0, whatever else
+// the line holds, and nothing on standard error.
+TEST_F(StaplPlayCommand, HelpShowsTheUsageAndExitsZero) {
+  struct Case {
+    std::string program;
+    std::string arguments;
+    std::string usage;
+  };
+  const std::vector<Case> cases = {
+      {GADRO_STAPLPLAY, "--help", "usage: gadro_staplplay --stapl FILE"},
+      {GADRO_STAPLPLAY, Program("PROGRAM") + " -h", "usage: gadro_staplplay --stapl FILE"},
+      {GADRO_SIMDEVICE, "--help", "usage: gadro-simdevice --device-data DDF"},
+      {GADRO_SIMDEVICE, "--device-data none.ddf --timeout 0 -h", "usage: gadro-simdevice --device-data DDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments);
+    const fs::path errors = m_scratch / "help.err";
+    const CommandResult run = RunCommand("(" + c.program + " " + c.arguments + " 2>" + Quote(errors.string()) + ")");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
+    EXPECT_EQ(ReadWholeFile(errors), "");
+  }
+  // The device's help says what its state file holds.
+  const CommandResult device = RunCommand(std::string(GADRO_SIMDEVICE) + " --help");
+  EXPECT_NE(device.out.find("treat it as key material"), std::string::npos) << device.out;
+  EXPECT_NE(device.out.find("mode\n0600"), std::string::npos) << device.out;
+}
+
+// A state file holds the device's keys: both programs write it readable and writable by its owner
+// only, under a umask that would let everyone read it, and replace a readable one left from before.
+TEST_F(StaplPlayCommand, StateFilesAreReadableByTheirOwnerOnly) {
+  const fs::path dmk = m_scratch / "dmk.key";
+  std::ofstream(dmk) << "2B7E151628AED2A6ABF7158809CF4F3C\n";
+  const fs::path inProcess = m_scratch / "in_process.json";
+  std::ofstream(inProcess) << "{}\n";
+  fs::permissions(inProcess, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+  const mode_t previous = ::umask(0);
+  const CommandResult run =
+      Run(Program("WRITE_UROW") + InProcess() + " --dmk-file " + Quote(dmk.string()) + " --state " + Quote(inProcess.string()));
+  SimDeviceOptions options = FreshDevice(m_job);
+  options.dmkFile = dmk;
+  const fs::path folder = m_scratch / "remote";
+  fs::create_directories(folder);
+  const SimSession remote = RunOnSimDevice(GADRO_SIMDEVICE, options, folder, [&](const std::string& port) {
+    return Run(Program("WRITE_UROW") + " --remote-bitbang " + port);
+  });
+  ::umask(previous);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(remote.failure, "") << SessionLogs(remote);
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  for (const fs::path& file : {inProcess, folder / "device.state.json"}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_NE(ReadWholeFile(file).find("\"dmk\": \"2B7E151628AED2A6ABF7158809CF4F3C\""), std::string::npos);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly);
   }
 }
 

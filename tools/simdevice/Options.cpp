@@ -79,6 +79,12 @@ bool TakeDeviceOption(const std::string& name, const std::string& value, Options
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return true;
+        }
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (i + 1 >= arguments.size()) {

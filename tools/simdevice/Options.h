@@ -17,6 +17,7 @@ struct Options {
     std::string ukeyFile;
     double timeoutSeconds = 300;
     std::string protocol = "remote_bitbang";  // or "xvc", the Xilinx Virtual Cable
+    bool help = false;                        // --help or -h: show the usage, nothing else
 };
 
 // The field of options that name sets when it is one of the options that describe the device
@@ -25,7 +26,8 @@ std::string* DeviceOptionField(const std::string& name, Options& options);
 // Takes name and value when name is one of the options that describe the device; false leaves
 // options unchanged. Other programs that drive a simulated device accept the same options through it.
 bool TakeDeviceOption(const std::string& name, const std::string& value, Options& options);
-// False with a message naming the option or the file.
+// False with a message naming the option or the file. --help (or -h) anywhere sets help and
+// skips every other check, so that the usage shows whatever else the line holds.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
 // IDCODE and the array geometry from the [DEVICE_PROG_INFO] section of a device data file.
 bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& error);

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace simdevice {
@@ -107,16 +108,30 @@ std::string StateToJson(const DeviceState& state)
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error)
 {
+    // Owner only from the first byte: a state file holds the device's keys. fchmod covers a
+    // temporary file left over by an earlier run under the same process id.
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            error = "cannot write " + temporary;
-            std::remove(temporary.c_str());
-            return false;
-        }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string failure;
+    if (::fchmod(fd, 0600) != 0)
+        failure = std::strerror(errno);
+    for (std::size_t done = 0; failure.empty() && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            failure = n == 0 ? "no byte written" : std::strerror(errno);
+    }
+    if (::close(fd) != 0 && failure.empty())
+        failure = std::strerror(errno);
+    if (!failure.empty()) {
+        error = "cannot write " + temporary + ": " + failure;
+        std::remove(temporary.c_str());
+        return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);

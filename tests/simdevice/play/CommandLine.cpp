@@ -10,7 +10,10 @@ const char* const kUsage =
     "                       (DEVICE [DEVICE]... | --remote-bitbang PORT)\n"
     "       DEVICE: --device-data DDF [--family NAME] [--dmk-file F] [--ukey-file F] [--state FILE]\n"
     "       Several devices play in series, in chain order (the first one's TDI is the chain's TDI);\n"
-    "       each --device-data after the first starts the next device.\n";
+    "       each --device-data after the first starts the next device.\n"
+    "       -h, --help: show this text.\n"
+    "Exit status: the program's EXIT code; 120 the file is refused, 121 a runtime fault,\n"
+    "122 a usage error.\n";
 
 namespace {
 
@@ -67,6 +70,12 @@ bool CheckDevices(CommandLine& line, std::string& error)
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error)
 {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            line.help = true;
+            return true;
+        }
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--skip-waits") {

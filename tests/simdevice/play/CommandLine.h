@@ -23,11 +23,13 @@ struct CommandLine {
     std::vector<ChainDevice> devices;
     // ...or a device listening on this port of 127.0.0.1 (0: none).
     int remotePort = 0;
+    bool help = false;  // --help or -h: show the usage, nothing else
 };
 
 extern const char* const kUsage;
 
-// False with a message naming the option (and, in a chain, the device) at fault.
+// False with a message naming the option (and, in a chain, the device) at fault. --help (or -h)
+// anywhere sets help and skips every other check.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
 
 }  // namespace staplplay

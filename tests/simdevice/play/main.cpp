@@ -86,6 +86,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gadro_staplplay: %s\n%s", error.c_str(), staplplay::kUsage);
         return kUsageError;
     }
+    if (line.help) {
+        std::printf("%s", staplplay::kUsage);
+        return 0;
+    }
     // The device's files are part of the command line: a missing one is a usage error, found
     // before the program is read.
     std::vector<simdevice::DeviceConfig> configs(line.devices.size());

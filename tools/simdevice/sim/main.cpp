@@ -1,0 +1,99 @@
+// gadro-simdevice: a simulated flash FPGA that OpenOCD programs over remote_bitbang, or any
+// programmer with a Xilinx Virtual Cable over XVC.
+#include "BitbangServer.h"
+#include "FlashDevice.h"
+#include "Options.h"
+#include "SimJtagPort.h"
+#include "StateJson.h"
+#include "TapController.h"
+#include "XvcDecoder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "usage: gadro-simdevice --device-data DDF --port-file FILE --state FILE [--family NAME]\n"
+    "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--timeout SECONDS]\n"
+    "                       [--protocol remote_bitbang|xvc]\n";
+
+const char* const kHelp =
+    "A simulated flash FPGA of the sample families on a JTAG port of 127.0.0.1, for OpenOCD\n"
+    "(remote_bitbang) or any programmer with a Xilinx Virtual Cable (--protocol xvc).\n"
+    "\n"
+    "  --device-data DDF   the die's device data file: IDCODE, NumberOfMapRows, RowBits, EncRowBits\n"
+    "  --port-file FILE    where the port the device listens on is written, in decimal\n"
+    "  --state FILE        where the device's memories are written as JSON when the session ends\n"
+    "  --family NAME       KORVAS: 24 user lock bits; any other family: 12\n"
+    "  --dmk-file KEYFILE  a design key (DMK) the device holds from the start\n"
+    "  --ukey-file KEYFILE a pass key (UKEY) the device holds from the start\n"
+    "  --timeout SECONDS   bound of the whole run (default 300): past it the device records a\n"
+    "                      failed check \"timeout\", writes its state and exits 1\n"
+    "  --protocol NAME     remote_bitbang (default) or xvc\n"
+    "  -h, --help          show this text\n"
+    "\n"
+    "The device serves one session: it ends when the player sends Q (remote_bitbang) or closes\n"
+    "the connection. The state file then holds the array rows, the lock row, the FROM and NVM\n"
+    "pages, the user row and user lock, every failed check and the keys the device holds, in\n"
+    "hexadecimal: treat it as key material. It is written readable by its owner only (mode\n"
+    "0600). A key file holds one line of 32 hexadecimal digits and '#' comment lines; keys\n"
+    "never travel on the command line.\n"
+    "\n"
+    "Exit status: 0 the session ended, 1 a timeout, a lost connection or an unwritable file,\n"
+    "2 a usage error or an unreadable device data or key file.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace simdevice;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    Options options;
+    DeviceConfig config;
+    std::string error;
+    if (!ParseOptions(arguments, options, error)) {
+        std::fprintf(stderr, "gadro-simdevice: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    }
+    if (!LoadDeviceConfig(options, config, error)) {
+        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
+        return 2;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
+
+    FlashDevice device(config);
+    TapController tap(device);
+    BitbangServer server;
+    if (!server.Listen(error) || !WriteFileAtomically(options.portFile, std::to_string(server.Port()), error)) {
+        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
+        return 1;
+    }
+    SimJtagPort port(tap);
+    XvcDecoder xvc(port);
+    const BitbangServer::Outcome outcome =
+        options.protocol == "xvc" ? server.Serve(xvc, deadline, error) : server.Serve(tap, deadline, error);
+    int status = 0;
+    if (outcome == BitbangServer::Outcome::Timeout) {
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "no complete session within %g s", options.timeoutSeconds);
+        device.RecordFailure("timeout", tap.Instruction(), detail);
+        status = 1;
+    } else if (outcome == BitbangServer::Outcome::Error) {
+        device.RecordFailure("connection", tap.Instruction(), error);
+        status = 1;
+    }
+    if (!WriteFileAtomically(options.stateFile, StateToJson(device.State()), error)) {
+        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
+        return 1;
+    }
+    return status;
+}
