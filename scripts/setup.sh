@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libxerces-c-dev libgtest-dev libbenchmark-dev
           libcli11-dev libtomlplusplus-dev libssl-dev openocd python3
+          # The install test: it renders the manual pages and loads the shell completions.
+          groff-base man-db zsh
           # The fuzz harnesses: clang and its libFuzzer runtime; the two unversioned packages follow
           # the distribution's default LLVM, so they always come as a matching pair.
           clang libclang-rt-dev)
