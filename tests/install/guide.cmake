@@ -65,6 +65,25 @@ foreach(build cmake pkgconfig)
     message(FATAL_ERROR "the guide's program (${build}) printed:\n${out}")
   endif()
 endforeach()
+# The program's errors, as the guide shows them: the step and code of a failed generation with the
+# library's own message, a refused key file named by file and line and never quoted, a settings
+# file that is missing. Each writes no STAPL file.
+file(WRITE "${WORK}/short.key" "# a key one digit short\n2B7E151628AED2A6ABF7158809CF4F3\n")
+set(failures
+    "1|reading the core data file failed [(]GadroError_t 2[)].*cannot open the core data file ${WORK}/none.dat|${prefix}/share/gadro|${WORK}/none.dat"
+    "2|${WORK}/short.key:2: a key is 32 hexadecimal digits|${prefix}/share/gadro|${core}|${WORK}/short.key|${keys}/aes.key"
+    "2|${WORK}/dies/KQ4T2F6.settings: cannot open the settings file|${WORK}|${core}")
+foreach(failure IN LISTS failures)
+  string(REPLACE "|" ";" failure "${failure}")
+  list(POP_FRONT failure status expected bundle core_file)
+  file(REMOVE "${WORK}/failed.stp")
+  execute_process(COMMAND env -i "${WORK}/cmake/generate_design" "${bundle}" "${core_file}" "${WORK}/failed.stp" ${failure}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL status OR NOT out MATCHES "${expected}" OR out MATCHES "2B7E1516" OR EXISTS "${WORK}/failed.stp")
+    message(FATAL_ERROR "the guide's program, expected to exit ${status} with '${expected}', exited ${result}:\n${out}")
+  endif()
+endforeach()
+
 foreach(file guide.stp guide.stp_EPV.SVF guide.stp_V.SVF)
   run("comparing ${file}" "${CMAKE_COMMAND}" -E compare_files "${WORK}/cmake/out/${file}" "${WORK}/pkgconfig/out/${file}")
 endforeach()
