@@ -41,7 +41,8 @@ function(options_of command variable)
 endfunction()
 
 # The manual pages: groff finds nothing to warn about, man renders them, and the page of gadro has a
-# section for every command that names each of its options.
+# section for every command that names each of its options (or names it under OPTIONS, with what
+# every command takes).
 set(man1 "${prefix}/share/man/man1")
 foreach(page gadro gadro-simdevice)
   if(NOT EXISTS "${man1}/${page}.1")
@@ -60,6 +61,10 @@ endif()
 # Roff's line-end hyphen and minus aside, the rendered text.
 string(REPLACE "‐" "-" page "${page}")
 string(REPLACE "−" "-" page "${page}")
+# The section OPTIONS holds what every command takes.
+string(REGEX MATCH "\nOPTIONS\n([^\n]*\n)*" common "${page}")
+string(REGEX REPLACE "^\nOPTIONS\n" "" common "${common}")
+string(REGEX REPLACE "\n[A-Z][A-Z ]*\n.*" "" common "${common}")
 foreach(command IN LISTS commands)
   string(FIND "${page}" "\n   gadro ${command}" at)
   if(at EQUAL -1)
@@ -77,8 +82,9 @@ foreach(command IN LISTS commands)
   list(REMOVE_ITEM options --help)
   foreach(option IN LISTS options)
     string(FIND "${section}" "${option}" found)
-    if(found EQUAL -1)
-      message(FATAL_ERROR "the manual page's section of gadro ${command} does not name ${option}")
+    string(FIND "${common}" "${option}" found_common)
+    if(found EQUAL -1 AND found_common EQUAL -1)
+      message(FATAL_ERROR "the manual page names ${option} neither in the section of gadro ${command} nor under OPTIONS")
     endif()
   endforeach()
 endforeach()
