@@ -207,6 +207,12 @@ bool LocksForGood(const std::string& passKey) {
 // A text the library copies into the programs (STAPL strings and comments, SVF comments).
 void RequireCarriable(const TableReader& reader, const std::string& key, const std::string& qualified,
                       const std::string& text) {
+  if (text.size() > kMaxCarriedText) {
+    reader.Fail(reader.LineOf(key), qualified,
+                "has " + std::to_string(text.size()) + " characters, more than the " +
+                    std::to_string(kMaxCarriedText) + " of a text copied into the files (every SVF line has at "
+                    "most 256 characters)");
+  }
   const std::string problem = UncarriableText(text);
   if (!problem.empty()) {
     reader.Fail(reader.LineOf(key), qualified,

@@ -1,5 +1,6 @@
 #pragma once
 // Rules for the texts of job and chain files that reach messages or the programming files.
+#include <cstddef>
 #include <string>
 
 namespace gadrojob {
@@ -9,9 +10,14 @@ bool MayHoldKeyText(const std::string& text);
 // name as a message may show it: a stand-in when it may hold a key text.
 std::string PrintableName(const std::string& name);
 
+// The most characters of a text copied into the files (design name, package, NVM instance names,
+// variable values): with the longest label before it ("! TOOL_VERSION: "), an SVF comment line
+// stays within the 256 characters of docs/svf-rules.md.
+constexpr std::size_t kMaxCarriedText = 128;
+
 // Empty when text can be copied into a STAPL string or comment and an SVF comment: printable ASCII
 // characters, the double quote excepted. Otherwise the first character at fault and where it is,
-// e.g. "a line feed at character 4".
+// e.g. "a line feed at character 4". The length is checked apart (kMaxCarriedText).
 std::string UncarriableText(const std::string& text);
 // The STAPL name rule of region names is the library's: GadroCbeInterface::StaplNameProblem and
 // StaplNameKey (gadro/GadroCbeInterface.h).

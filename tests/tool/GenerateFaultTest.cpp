@@ -318,6 +318,15 @@ TEST(GenerateFaults, TextFields) {
        "variables.DIE_EXT: holds a carriage return at character 7"},
       {"quote in an NVM instance name", {}, "[[nvm]]\nfile = \"nvm.nvm\"\ninstance = 'u\"0'\n", "", 2,
        "@/job.toml:12: nvm[0].instance: holds a double quote at character 2"},
+      // A name of 300 characters once gave an SVF line of 310, past the 256 of an SVF line.
+      {"design name of 300 characters", {}, "[design]\nname = \"" + std::string(300, 'N') + "\"\n", "", 2,
+       "@/job.toml:11: design.name: has 300 characters, more than the 128 of a text copied into the files (every "
+       "SVF line has at most 256 characters)"},
+      {"NVM instance name of 129 characters", {},
+       "[[nvm]]\nfile = \"nvm.nvm\"\ninstance = \"" + std::string(129, 'u') + "\"\n", "", 2,
+       "@/job.toml:12: nvm[0].instance: has 129 characters, more than the 128"},
+      {"variable of 129 characters", {}, "[variables]\nSPEED = \"" + std::string(129, 'S') + "\"\n", "", 2,
+       "@/job.toml:11: variables.SPEED: has 129 characters, more than the 128"},
   });
 }
 
@@ -598,6 +607,23 @@ TEST(GenerateResults, FilesWithKeyMaterialAreReadableByTheirOwnerOnly) {
     }
   }
   umask(previous);
+}
+
+// Texts of the longest length a job may give: every file the run writes passes our own check,
+// which holds SVF lines to 256 characters.
+TEST(GenerateResults, TextsOfTheLongestLengthGiveFilesThatPassTheCheck) {
+  FaultFolder folder("longest_texts");
+  const std::string name = "top_" + std::string(124, 'n');
+  folder.Write("job.toml", JobText(kTop, kDevice, "core.dat",
+                                   "[design]\nname = \"" + name + "\"\nusercode = \"0000BEEF\"\n[[nvm]]\nfile = \"nvm.nvm\"\n" +
+                                       "instance = \"" + std::string(128, 'u') + "\"\n" + kPassKeyTable));
+  const CommandResult result = RunGadro("generate " + Quote(folder.File("job.toml")));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  for (const char* file : {"out/design.stp", "out/design.stp_EPV.SVF", "out/design.stp_V.SVF"}) {
+    EXPECT_NE(ReadWholeFile(folder.File(file)).find(name), std::string::npos) << file << " does not carry the name";
+    const CommandResult check = RunGadro("check " + Quote(folder.File(file)));
+    EXPECT_EQ(check.exitCode, 0) << file << "\n" << check.out;
+  }
 }
 
 // A permanent lock is written when the job asks for it in so many words, and the summary says so.
