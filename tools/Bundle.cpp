@@ -114,11 +114,12 @@ std::vector<BundleDie> ReadBundle(const fs::path& bundle) {
   return dies;
 }
 
-const BundleDie* DieWithIdcode(const std::vector<BundleDie>& dies, const std::string& idcode) {
+std::vector<const BundleDie*> DiesWithIdcode(const std::vector<BundleDie>& dies, const std::string& idcode) {
+  std::vector<const BundleDie*> found;
   for (const BundleDie& die : dies) {
-    if (!die.idcode.empty() && Upper(die.idcode) == Upper(idcode)) return &die;
+    if (!die.idcode.empty() && Upper(die.idcode) == Upper(idcode)) found.push_back(&die);
   }
-  return nullptr;
+  return found;
 }
 
 }  // namespace gadrotool

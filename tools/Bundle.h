@@ -41,7 +41,7 @@ struct BundleDie {
 
 // Every die of the bundle (dies/*.settings), sorted by family, then name. Throws BundleError.
 std::vector<BundleDie> ReadBundle(const std::filesystem::path& bundle);
-// The die whose device data file gives this IDCODE (hexadecimal, any case); null when none does.
-const BundleDie* DieWithIdcode(const std::vector<BundleDie>& dies, const std::string& idcode);
+// The dies whose device data files give this IDCODE (hexadecimal, any case), in the bundle's order.
+std::vector<const BundleDie*> DiesWithIdcode(const std::vector<BundleDie>& dies, const std::string& idcode);
 
 }  // namespace gadrotool

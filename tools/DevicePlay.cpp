@@ -34,9 +34,18 @@ const BundleDie& ChooseDie(const stapl::Program& program, const std::string& fil
   std::string idcode = NoteValue(program, "IDCODE");
   if (!idcode.empty() && idcode.front() == '$') idcode.erase(0, 1);
   if (idcode.empty()) throw PlayError(fileName + ": no IDCODE note to find the die by; name it with --die");
-  const BundleDie* found = DieWithIdcode(dies, idcode);
-  if (found == nullptr) throw PlayError(fileName + ": no die of the bundle has IDCODE " + idcode + "; name it with --die");
-  return *found;
+  const std::vector<const BundleDie*> found = DiesWithIdcode(dies, idcode);
+  if (found.empty()) throw PlayError(fileName + ": no die of the bundle has IDCODE " + idcode + "; name it with --die");
+  // The IDCODE does not tell them apart: taking the first would play another die without a word.
+  if (found.size() > 1) {
+    std::string names;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + found[i]->name;
+    }
+    throw PlayError(fileName + ": the dies " + names + " of the bundle have IDCODE " + idcode +
+                    "; name the one to simulate with --die");
+  }
+  return *found.front();
 }
 
 HeldState Held(const simdevice::DeviceState& state) {

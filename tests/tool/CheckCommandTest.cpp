@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "InspectSupport.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -182,6 +185,50 @@ TEST(CheckCommand, InvalidRequestsExitWithTwo) {
     EXPECT_EQ(result.exitCode, 2) << c.arguments << "\n" << result.out;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << c.arguments << "\n" << result.out;
   }
+}
+
+// Key files of a play that are no regular file are refused at once, never waited on (the run is
+// bounded in time, so that a wait fails instead of hanging).
+TEST(CheckCommand, PlayKeyFilesThatAreNoRegularFileAreRefusedAtOnce) {
+  ScratchFolder folder(std::filesystem::path(GADRO_BINARY_DIR) / "tests" / "tool" / "play_key_files");
+  const std::string fifo = folder.File("a fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string stapl = SampleStapl("nvm");
+  for (const char* flag : {"--dmk-file ", "--ukey-file "}) {
+    for (const std::string& path : {fifo, folder.Folder().string(), std::string("/dev/zero")}) {
+      const CommandResult result =
+          RunGadro("check --play PROGRAM" + kBundle + flag + Quote(path) + " " + Quote(stapl), "timeout 60");
+      EXPECT_EQ(result.exitCode, 2) << flag << path << "\n" << result.out;
+      EXPECT_NE(result.out.find(path + ": the key file is not a regular file"), std::string::npos) << result.out;
+    }
+  }
+}
+
+// Two dies of one IDCODE: the file's IDCODE note cannot choose between them, and --die does.
+TEST(CheckCommand, PlayAsksForTheDieWhenTwoDiesShareTheFilesIdcode) {
+  namespace fs = std::filesystem;
+  ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "twin_dies");
+  const fs::path samples = GADRO_SOURCE_DIR "/examples/devicedata";
+  const fs::path bundle = folder.Folder() / "bundle";
+  for (const char* sub : {"dies", "ddf", "geometry"}) fs::create_directories(bundle / sub);
+  fs::create_directory_symlink(samples / "templates", bundle / "templates");
+  for (const std::string die : {"KQ4T2F6", "TWIN"}) {
+    std::string settings = ReadWholeFile(samples / "dies" / "KQ4T2F6.settings");
+    settings = Replaced(settings, "DIE = KQ4T2F6", "DIE = " + die);
+    std::ofstream(bundle / "dies" / (die + ".settings")) << settings;
+    fs::copy_file(samples / "ddf" / "KQ4T2F6.ddf", bundle / "ddf" / (die + ".ddf"));
+    fs::copy_file(samples / "geometry" / "KQ4T2F6.geo", bundle / "geometry" / (die + ".geo"));
+  }
+  const std::string play = "check --play PROGRAM --bundle " + Quote(bundle.string()) + " ";
+  CommandResult result = RunGadro(play + Quote(SampleStapl("small")));
+  EXPECT_EQ(result.exitCode, 2) << result.out;
+  EXPECT_NE(result.out.find(": the dies KQ4T2F6 and TWIN of the bundle have IDCODE 0F1041CF; name the one to "
+                            "simulate with --die"),
+            std::string::npos)
+      << result.out;
+  result = RunGadro(play + "--die TWIN " + Quote(SampleStapl("small")));
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("into a simulated TWIN (ORVANE)"), std::string::npos) << result.out;
 }
 
 }  // namespace
