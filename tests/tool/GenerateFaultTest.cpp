@@ -161,7 +161,10 @@ void ExpectFaults(const std::vector<GenerateFault>& cases) {
     FaultFolder folder(std::string("fault_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string where = folder.Folder().string();
     folder.Write("job.toml", JobText(fault.top, fault.device, fault.core, fault.tables));
-    for (const auto& [name, text] : fault.files) folder.Write(name, text);
+    for (const auto& [name, text] : fault.files) {
+      fs::create_directories((folder.Folder() / name).parent_path());
+      folder.Write(name, text);
+    }
     const std::map<std::string, std::string> before = Contents(folder.Folder());
 
     const CommandResult result = faultrun::RunGadroLimited(
@@ -297,6 +300,28 @@ TEST(GenerateFaults, NvmData) {
       {"two instances on one module", {{"nvm2.nvm", ExampleFile("designs/nvm/nvm1.nvm")}},
        kNvmTable + "[[nvm]]\nfile = \"nvm2.nvm\"\ninstance = \"u1\"\nmodule = 0\n", "", 2,
        "@/job.toml:16: nvm[1].module: module 0 is already programmed by nvm[0]"},
+  });
+}
+
+// A bundle of its own, "twin", with the sample die KQ4T2F6 whose device data file is ddf.
+std::vector<std::pair<std::string, std::string>> TwinBundle(const std::string& ddf) {
+  const std::string samples = "devicedata/";
+  return {{"twin/dies/KQ4T2F6.settings", ExampleFile(samples + "dies/KQ4T2F6.settings")},
+          {"twin/ddf/KQ4T2F6.ddf", ddf},
+          {"twin/geometry/KQ4T2F6.geo", ExampleFile(samples + "geometry/KQ4T2F6.geo")},
+          {"twin/templates/orvane.xml", ExampleFile(samples + "templates/orvane.xml")},
+          {"job.toml", Replaced(JobText(kTop, kDevice, "core.dat", ""), "bundle = \"bundle\"", "bundle = \"twin\"")}};
+}
+
+// Device data that would program one die and be listed as another.
+TEST(GenerateFaults, DeviceData) {
+  const std::string ddf = ExampleFile("devicedata/ddf/KQ4T2F6.ddf");
+  const std::string second = Replaced(ddf, "IDCODE 0F1041CF\n", "IDCODE 0F1041CF\nIDCODE 0F8071CF\n");
+  ExpectFaults({
+      GenerateFault("two IDCODE records", TwinBundle(second), "", "", 1,
+                    "ERROR: @/twin/ddf/KQ4T2F6.ddf:4:1: [DEVICE_PROG_INFO] gives the name of this record at line 3 "
+                    "already")
+          .Also("gadroDdf ERROR in loadDeviceInfoSection"),
   });
 }
 
