@@ -10,6 +10,7 @@
 
 #include "Bundle.h"
 #include "InputFiles.h"
+#include "KeyMemory.h"
 #include "TextRules.h"
 #include "TomlBounds.h"
 #include "host/DefConfig.h"
@@ -184,8 +185,9 @@ std::string ReadKey(const TableReader& security, const fs::path& folder, const s
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + " is not set");
     }
-    const std::string text = ZelvoTrim(std::getenv(variable.c_str()), kKeyBlanks);
+    std::string text = ZelvoTrim(std::getenv(variable.c_str()), kKeyBlanks);
     if (!IsKeyText(text)) {
+      gadrotool::WipeText(text);
       security.Fail(security.LineOf(envKey), security.Qualified(envKey),
                     "environment variable " + shown + ": a key is 32 hexadecimal digits");
     }
@@ -258,22 +260,62 @@ toml::table ParseTomlFile(const std::string& name, const fs::path& file) {
   }
 }
 
-std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const std::string& shownFile) {
-  std::istringstream in(ReadBoundedFile(file, kMaxKeyFileBytes, shownFile + ": " + keyName));
-  std::string line;
-  std::string key;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::string text = ZelvoTrim(line, kKeyBlanks);
-    if (text.empty() || text[0] == '#') continue;
-    const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
-    if (!key.empty()) throw JobError(where + "a key file holds one key only");
-    if (!IsKeyText(text)) throw JobError(where + "a key is 32 hexadecimal digits");
-    key = text;
+Design& Design::operator=(const Design& other) {
+  if (this != &other) {
+    gadrotool::WipeText(passKey);
+    gadrotool::WipeText(aesKey);
   }
-  if (key.empty()) throw JobError(shownFile + ":" + std::to_string(number) + ": " + keyName + ": no key in the file");
-  return key;
+  device = other.device;
+  designName = other.designName;
+  usercode = other.usercode;
+  tckFrequency = other.tckFrequency;
+  sma = other.sma;
+  coreFile = other.coreFile;
+  encryptCore = other.encryptCore;
+  fromMap = other.fromMap;
+  fromPerFile = other.fromPerFile;
+  encryptFrom = other.encryptFrom;
+  nvm = other.nvm;
+  lockBits = other.lockBits;
+  securedDevice = other.securedDevice;
+  securitySetting = other.securitySetting;
+  permanentLock = other.permanentLock;
+  passKey = other.passKey;
+  aesKey = other.aesKey;
+  passKeyFile = other.passKeyFile;
+  aesKeyFile = other.aesKeyFile;
+  die = other.die;
+  return *this;
+}
+
+Design::~Design() {
+  gadrotool::WipeText(passKey);
+  gadrotool::WipeText(aesKey);
+}
+
+std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const std::string& shownFile) {
+  // The file's text and each line are wiped once read: they hold the key.
+  struct Wiped {
+    std::string text;
+    ~Wiped() { gadrotool::WipeText(text); }
+  } content{ReadBoundedFile(file, kMaxKeyFileBytes, shownFile + ": " + keyName)}, line, key;
+  int number = 0;
+  for (std::size_t from = 0; from < content.text.size();) {
+    const std::size_t end = std::min(content.text.find('\n', from), content.text.size());
+    gadrotool::WipeText(line.text);
+    line.text.assign(content.text, from, end - from);
+    from = end + 1;
+    ++number;
+    const std::size_t first = line.text.find_first_not_of(kKeyBlanks);
+    if (first == std::string::npos || line.text[first] == '#') continue;
+    const std::size_t last = line.text.find_last_not_of(kKeyBlanks);
+    const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
+    if (!key.text.empty()) throw JobError(where + "a key file holds one key only");
+    key.text.assign(line.text, first, last + 1 - first);
+    if (!IsKeyText(key.text)) throw JobError(where + "a key is 32 hexadecimal digits");
+  }
+  if (key.text.empty()) throw JobError(shownFile + ":" + std::to_string(number) + ": " + keyName + ": no key in the file");
+  return key.text;
 }
 
 std::string OptionProblem(const std::string& option) {

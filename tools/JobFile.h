@@ -112,6 +112,12 @@ struct Design {
 
   // Encryption takes effect only on a secured device outside the security-setting flow.
   bool EncryptionApplies() const { return securedDevice && !securitySetting; }
+
+  Design() = default;
+  Design(const Design&) = default;
+  Design& operator=(const Design& other);
+  // Wipes the key texts.
+  ~Design();
 };
 
 // The tables that describe a design: "device", "design", "core", "from", "nvm", "security", "variables".

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "KeyMemory.h"
 #include "gadro/GadroVersion.h"
 #include "host/ObruVersion.h"
 
@@ -28,6 +29,9 @@ std::string RegisteredVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every command but list may hold keys: key files of a job, a chain or a play, and the keys that
+  // a checked program writes.
+  gadrotool::KeepKeysOutOfDumps();
   CLI::App app{"gadro: programming files (STAPL and SVF) for flash-based FPGAs"};
   app.require_subcommand(1);
   app.set_version_flag("-V,--version", RegisteredVersion, "Print the version registered by the library");

@@ -3,11 +3,19 @@
 
 #include <stdexcept>
 
+#include "data/KeyBlock.h"
+
 namespace {
 
 const std::string& emptyText() {
   static const std::string empty;
   return empty;
+}
+
+// A key text's characters are overwritten before its memory is given back or reused.
+void wipeKeyText(std::string& text) {
+  if (!text.empty()) gadroWipe(&text[0], text.size());
+  text.clear();
 }
 
 // An empty list answers with defaults; otherwise an index outside it is the caller's fault.
@@ -116,13 +124,20 @@ GadroParameterData::GadroParameterData()
       m_coreFeature(false, ""),
       m_fromFeature(false, "", 0) {}
 
-GadroParameterData::~GadroParameterData() {}
+GadroParameterData::~GadroParameterData() {
+  wipeKeyText(m_passCode);
+  wipeKeyText(m_aesCode);
+}
 
 GadroParameterData::GadroParameterData(const GadroParameterData& other) : GadroParameterData() { *this = other; }
 
 const GadroParameterData& GadroParameterData::operator=(const GadroParameterData& other) {
   m_deviceInfo = other.m_deviceInfo;
   m_lockId = other.m_lockId;
+  if (this != &other) {
+    wipeKeyText(m_passCode);
+    wipeKeyText(m_aesCode);
+  }
   m_passCode = other.m_passCode;
   m_outputFileName = other.m_outputFileName;
   m_reserved = other.m_reserved;

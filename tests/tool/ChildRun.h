@@ -43,6 +43,7 @@ class ChildRun {
   ChildRun& operator=(const ChildRun&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
   void Signal(int signal) const { ::kill(m_pid, signal); }
   // The wait status of waitpid.
   int Wait() {

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +103,39 @@ TEST(ConcurrentRuns, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
   const int status = run.Wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.Output();
   EXPECT_EQ(faultrun::Names(out), (std::set<std::string>{"design.stp", "design.stp_EPV.SVF", "design.stp_V.SVF"}));
+}
+
+// A run that waits with its keys read (the secured design's pass and AES keys) has a core file
+// limit of 0 and is not dumpable: killed by a signal that dumps core, it leaves no core dump, even
+// where the limit it inherited would allow one.
+TEST(ConcurrentRuns, ARunWaitingWithItsKeysInMemoryLeavesNoCoreDump) {
+  const ScratchFolder folder(kTests / "concurrent-no-dump");
+  const fs::path out = folder.Folder() / "out";
+  fs::create_directories(out);
+  struct rlimit inherited;
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &inherited), 0);
+  struct rlimit allowed = inherited;
+  allowed.rlim_cur = inherited.rlim_max;
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &allowed), 0);
+  FolderLock other(out);
+  ChildRun run({"generate", Job("secured"), "-o", (out / "design.stp").string()}, folder.Folder() / "run.log");
+  ::setrlimit(RLIMIT_CORE, &inherited);
+  ASSERT_TRUE(Eventually([&] { return run.Output().find("waiting for it to finish") != std::string::npos || run.Ended(); }))
+      << run.Output();
+  const std::string limits = ReadWholeFile("/proc/" + std::to_string(run.Pid()) + "/limits");
+  const std::size_t line = limits.find("Max core file size");
+  ASSERT_NE(line, std::string::npos) << limits;
+  std::istringstream fields(limits.substr(line + 18, limits.find('\n', line) - line - 18));
+  std::string soft, hard;
+  fields >> soft >> hard;
+  EXPECT_EQ(soft, "0") << limits;
+  EXPECT_EQ(hard, "0") << limits;
+  run.Signal(SIGABRT);
+  const int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << run.Output();
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_FALSE(WCOREDUMP(status)) << "the run dumped core with its keys";
+  EXPECT_TRUE(faultrun::Names(out).empty());
 }
 
 // Stopped while it waits, a run leaves nothing behind in the folder.
