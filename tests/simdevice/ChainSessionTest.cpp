@@ -1,9 +1,9 @@
 // The sample chains' STAPL files (gadro chain) played by our STAPL player into simulated devices in
 // series, in this process. Every action of every chain runs on fresh devices and on programmed ones
-// and exits with the code of the table below. After PROGRAM, PROGRAM_FROM and PROGRAM_NVM each
-// device holds what its own design's SVF program file leaves in a single device (OpenOCD playing it
-// into gadro_simdevice) and its FROM regions as the chain file gives them; VERIFY then passes, and
-// fails naming the device when one of them holds a wrong row.
+// and exits with the code of the table below. After PROGRAM alone each device holds what its own
+// design's SVF program file leaves in a single device (OpenOCD playing it into gadro_simdevice) and
+// its FROM regions as the chain file gives them; VERIFY then passes, and fails naming the device
+// when one of them holds a wrong row. PROGRAM_FROM and PROGRAM_NVM after it leave the same.
 #ifdef GADRO_STAPLPLAY
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ using namespace devicetest::exitcode;
 
 const char* const kChains[] = {"three-dies", "nvm-second", "from-middle"};
 
-// The exit code of an action on fresh devices and on programmed ones (after PROGRAM, PROGRAM_FROM
-// and PROGRAM_NVM where the chain has them), each from what the action must do on real devices.
+// The exit code of an action on fresh devices and on programmed ones (after PROGRAM), each from what
+// the action must do on real devices.
 struct ChainActionRow {
   const char* chain;
   const char* action;
@@ -187,15 +187,11 @@ class ChainOnDevices : public DeviceSession, public ::testing::WithParamInterfac
     return InProcessChain(configs);
   }
 
-  // Fresh devices after PROGRAM, PROGRAM_FROM and PROGRAM_NVM, where the chain has them; every step
-  // must succeed.
+  // Fresh devices after PROGRAM, which programs everything VERIFY checks; it must succeed.
   InProcessChain Programmed() const {
     InProcessChain chain = Fresh();
-    for (const char* action : {"PROGRAM", "PROGRAM_FROM", "PROGRAM_NVM"}) {
-      if (!Has(action)) continue;
-      const stapl::PlayResult result = chain.Play(*m_program, action);
-      EXPECT_TRUE(!result.faulted && result.exitCode == 0) << action << ": " << Describe(result);
-    }
+    const stapl::PlayResult result = chain.Play(*m_program, "PROGRAM");
+    EXPECT_TRUE(!result.faulted && result.exitCode == 0) << "PROGRAM: " << Describe(result);
     return chain;
   }
 
@@ -264,6 +260,23 @@ TEST_P(ChainOnDevices, EachDeviceHoldsWhatItsOwnSvfFileProgramsAndItsRegionsAndV
     const std::array<std::string, 8> pages = FromPagesOf(member);
     for (int page = 0; page < 8; ++page)
       EXPECT_EQ(state["from_pages"][std::to_string(page)].text, pages[static_cast<std::size_t>(page)]) << "FROM page " << page;
+  }
+}
+
+// The actions of their own program what PROGRAM programmed, and nothing else.
+TEST_P(ChainOnDevices, ProgramFromAndProgramNvmAfterProgramLeaveWhatProgramLeft) {
+  const InProcessChain programmed = Programmed();
+  for (const char* action : {"PROGRAM_FROM", "PROGRAM_NVM"}) {
+    if (!Has(action)) continue;
+    SCOPED_TRACE(action);
+    InProcessChain chain = programmed;
+    const stapl::PlayResult result = chain.Play(*m_program, action);
+    EXPECT_TRUE(!result.faulted && result.exitCode == 0) << Describe(result);
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+      const std::map<std::string, std::string> mismatches =
+          StateMismatches(chain.State(i), programmed.State(i), action, "PROGRAM");
+      EXPECT_TRUE(mismatches.empty()) << "device " << i + 1 << ": " << mismatches.begin()->second;
+    }
   }
 }
 
