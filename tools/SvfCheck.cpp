@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "SvfReader.h"
+#include "TextRules.h"
 #include "host/ZelvoText.h"
 
 namespace gadrotool {
@@ -83,7 +84,7 @@ class Checker {
 
  private:
   void Fail(int line, const char* rule, const std::string& message) {
-    m_report.problems.push_back({m_file, line, rule, message});
+    m_report.problems.push_back({m_file, line, rule, gadrojob::EscapedText(message)});
   }
 
   // Our files hand the TAP back in Test-Logic-Reset; a file that stops elsewhere lost its end.

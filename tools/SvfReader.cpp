@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "TextRules.h"
+
 namespace gadrotool::svf {
 
 namespace {
@@ -65,7 +67,7 @@ class LineReader {
   enum class Previous { kLineStart, kWord, kValue };
 
   void Fail(int line, const char* rule, const std::string& message) {
-    m_problems.push_back({m_file, line, rule, message});
+    m_problems.push_back({m_file, line, rule, gadrojob::EscapedText(message)});
   }
 
   std::string Command() const { return m_current.words.empty() ? std::string("empty") : m_current.words.front().text; }

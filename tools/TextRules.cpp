@@ -38,4 +38,28 @@ std::string UncarriableText(const std::string& text) {
   return std::string();
 }
 
+std::string EscapedText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      shown += c;
+      continue;
+    }
+    switch (c) {
+      case '\\': shown += "\\\\"; break;
+      case '\t': shown += "\\t"; break;
+      case '\n': shown += "\\n"; break;
+      case '\r': shown += "\\r"; break;
+      default: {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        shown += code;
+      }
+    }
+  }
+  return shown;
+}
+
 }  // namespace gadrojob

@@ -1,7 +1,9 @@
 #pragma once
-// Rules for the texts of job and chain files that reach messages or the programming files.
+// Rules for the texts of job and chain files that reach messages or the programming files, and the
+// escaping of any text from an input file that a message shows.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace gadrojob {
 
@@ -19,6 +21,12 @@ constexpr std::size_t kMaxCarriedText = 128;
 // characters, the double quote excepted. Otherwise the first character at fault and where it is,
 // e.g. "a line feed at character 4". The length is checked apart (kMaxCarriedText).
 std::string UncarriableText(const std::string& text);
+// text from an input file as a message or a listing may print it to a terminal: a backslash as \\,
+// tab, line feed and carriage return as \t, \n and \r, and every other byte below 0x20 or above 0x7E
+// (ESC, BEL, NUL, DEL, bytes of other encodings) as \xHH, so that no file can move the cursor, clear
+// the screen or cut a text short, and the shown text reads back unambiguously.
+std::string EscapedText(std::string_view text);
+
 // The STAPL name rule of region names is the library's: GadroCbeInterface::StaplNameProblem and
 // StaplNameKey (gadro/GadroCbeInterface.h).
 

@@ -93,6 +93,24 @@ TEST(CheckCommand, SoundFilesPassAndEachFaultIsNamedWithFileLineAndRule) {
   }
 }
 
+// Terminal control sequences in an SVF file (a screen clear, a bell) reach the terminal escaped, from
+// check and info alike: the message names them, and not one control character is printed raw.
+TEST(CheckCommand, ControlCharactersOfAnSvfFileArePrintedEscaped) {
+  const std::string file =
+      Edited("control.svf", Replaced(Svf(), "STATE RESET;", "STAT\x1B[2J\x07" "E RESET;"));
+  for (const char* command : {"check ", "info "}) {
+    SCOPED_TRACE(command);
+    const CommandResult result = RunGadro(command + Quote(file));
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_NE(result.out.find("unknown SVF command STAT\\x1B[2J\\x07E"), std::string::npos) << result.out;
+    const auto raw = std::find_if(result.out.begin(), result.out.end(), [](char c) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && c != '\n') || byte >= 0x7F;
+    });
+    EXPECT_EQ(raw, result.out.end()) << "byte " << static_cast<int>(static_cast<unsigned char>(*raw)) << " printed raw";
+  }
+}
+
 TEST(CheckCommand, JsonReportsEveryFileAndTheWorstOutcome) {
   const std::string good = SampleStapl("small");
   const std::string broken = Edited("json_crc.stp", Replaced(Stapl(), "\"small\";", "\"smalk\";"));
