@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "StaplPrintBits.h"
 #include "StaplSession.h"
 #include "X25Crc.h"
 
@@ -22,7 +23,7 @@ std::string ReadIdcode(const std::string& die, const std::string& result) {
 
 std::vector<std::string> PlayOnDie(const std::string& die, const std::string& family, const std::string& body) {
   std::string text = "ACTION A = P;\nPROCEDURE P;\nBOOLEAN FIRST;\nBOOLEAN SECOND;\n" + body +
-                     "PRINT INT(FIRST), INT(SECOND);\nENDPROC;\n";
+                     PrintBooleans({"FIRST", "SECOND"}) + "ENDPROC;\n";
   char crc[16];
   std::snprintf(crc, sizeof crc, "CRC %04X;\n", X25Crc(text));
   text += crc;
@@ -51,7 +52,7 @@ TEST(PauseStopScans, TwoIrScansStoppingInIrPauseEachCaptureAndTheLastIsUpdated) 
   const std::string ir = "IRSCAN 8, $0F, COMPARE $01, $03, ";
   const auto printed = PlayOnDie("KV6T4F7", "KORVAS",
                                  "IRSTOP IRPAUSE;\n" + ir + "FIRST;\n" + ir + "SECOND;\n"
-                                 "BOOLEAN ID;\n" + ReadIdcode("KV6T4F7", "ID") + "PRINT INT(ID);\n");
+                                 "BOOLEAN ID;\n" + ReadIdcode("KV6T4F7", "ID") + PrintBooleans({"ID"}, "ID_DIGIT_"));
   EXPECT_EQ(printed, (std::vector<std::string>{"1", "11"}))
       << "the IDCODE instruction in force after the pause, then both IR captures";
 }

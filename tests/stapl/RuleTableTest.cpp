@@ -59,6 +59,26 @@ std::vector<RefusedCase> Cases()
         {"ListTooShort", OneProcedure("INTEGER N[3] = 1, 2;\n"), "initialiser-length", 3},
         {"CompressedTooShort", OneProcedure("BOOLEAN X[64] = @81000000000;\n"), "initialiser-length", 3},
         {"ScanLiteralOfWrongLength", OneProcedure("DRSCAN 18, $0000;\n"), "initialiser-length", 3},
+        // Constructs that players in the field refuse or read otherwise.
+        {"WholeArrayAsScanData", OneProcedure("BOOLEAN B[8];\nDRSCAN 8, B;\n"), "whole-array", 4},
+        {"WholeArrayAsCaptureTarget", OneProcedure("BOOLEAN B[8];\nDRSCAN 8, $00, CAPTURE B;\n"), "whole-array", 4},
+        {"WholeArrayAssigned", OneProcedure("BOOLEAN A[8];\nBOOLEAN B[8];\nA[7..0] = B;\n"), "whole-array", 5},
+        {"WholeArrayAssignedTo", OneProcedure("BOOLEAN A[8];\nA = $00;\n"), "whole-array", 4},
+        {"LetStatement", OneProcedure("INTEGER N;\nLET N = 1;\n"), "let-statement", 4},
+        {"ExportOfTwoValues", OneProcedure("EXPORT \"KEY\", 1, 2;\n"), "export-one-value", 3},
+        {"CompareResultIntoArrayElement", OneProcedure("BOOLEAN R[2];\nDRSCAN 4, $0, COMPARE $9, $7, R[1];\n"),
+         "compare-result", 4},
+        {"IntOfABoolean", OneProcedure("BOOLEAN B;\nPRINT INT(B);\n"), "conversion-function", 4},
+        {"BoolOfAnInteger", OneProcedure("BOOLEAN B = BOOL(5);\n"), "conversion-function", 3},
+        {"Floor", OneProcedure("PRINT FLOOR(LOG2(9));\n"), "floor-function", 3},
+        {"SliceRunningUpwards", OneProcedure("BOOLEAN A[8];\nBOOLEAN B[8];\nA[7..0] = B[0..7];\n"), "slice-order", 5},
+        {"Log2OfANonPowerOfTwo", OneProcedure("INTEGER N = LOG2(12);\n"), "log2-exact", 3},
+        {"Log2OfANonPowerOfTwoUnderAnotherFunction", OneProcedure("INTEGER N = CEIL(SQRT(LOG2(12)));\n"), "log2-exact", 3},
+        {"LoopVariableReadAfterItsLoop", OneProcedure("INTEGER I;\nFOR I = 1 TO 3;\nNEXT I;\nPRINT I;\n"),
+         "loop-variable-after-loop", 6},
+        {"LoopVariableReadAfterItsLoopInACondition",
+         OneProcedure("INTEGER I;\nBOOLEAN B[4];\nFOR I = 0 TO 3;\nNEXT I;\nIF (B[I - 1]) THEN EXIT 1;\n"),
+         "loop-variable-after-loop", 7},
         // Rules of the language.
         {"HexWhereIntegerIsRequired", OneProcedure("INTEGER N = $10;\n"), "type-mismatch", 3},
         {"HexScanLength", OneProcedure("DRSCAN $8, $00;\n"), "type-mismatch", 3},
@@ -121,6 +141,24 @@ TEST_P(RefusedProgram, IsRefusedWithRuleAndLine)
 
 INSTANTIATE_TEST_SUITE_P(Rules, RefusedProgram, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The portable forms of the constructs refused above.
+TEST(RefusedProgram, PortableCounterpartsLoad)
+{
+    const std::vector<std::string> bodies = {
+        "BOOLEAN B[8];\nDRSCAN 8, B[7..0], CAPTURE B[7..0];\n",
+        "BOOLEAN A[8];\nBOOLEAN B[8];\nA[7..0] = B[7..0];\nA[3..3] = B[0..0];\n",
+        "INTEGER N;\nN = 1;\nEXPORT \"KEY\", N;\n",
+        "BOOLEAN R;\nDRSCAN 4, $0, COMPARE $9, $7, R;\n",
+        "INTEGER N = LOG2(16) + CEIL(LOG2(12)) + CEIL(SQRT(12));\n",
+        "INTEGER I;\nFOR I = 1 TO 3;\nNEXT I;\nI = 7;\nPRINT I;\nFOR I = 1 TO 2;\nPRINT I;\nNEXT I;\n",
+    };
+    for (const std::string& body : bodies) {
+        std::vector<stapl::Diagnostic> errors;
+        EXPECT_NE(stapl::Load(OneProcedure(body), "case.stp", errors), nullptr)
+            << body << (errors.empty() ? "" : errors.front().ToString());
+    }
+}
 
 TEST(RefusedProgram, MessageNamesTheValueAtFault)
 {

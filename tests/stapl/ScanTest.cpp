@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerTestSupport.h"
+#include "StaplPrintBits.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(Scan, DrScanCapturesTdoInShiftOrder)
     // TDO high at the first and the third shifted bit (clocks 9 and 11: five reset clocks, then
     // RESET-IDLE-DRSELECT-DRCAPTURE-DRSHIFT).
     p.port.tdo = [](std::uint64_t n) { return n == 9 || n == 11; };
-    PlayBody(p, "BOOLEAN C[4];\nDRSCAN 4, #0110, CAPTURE C[3..0];\nPRINT INT(C[3]), INT(C[2]), INT(C[1]), INT(C[0]);\n");
+    PlayBody(p, "BOOLEAN C[4];\nDRSCAN 4, #0110, CAPTURE C[3..0];\n" + PrintBooleans(Elements("C", 3)));
     EXPECT_EQ(p.port.Tms(), kReset + "0100" + "0001" + "10");
     EXPECT_EQ(p.port.Tdi().substr(9, 4), "0110");
     EXPECT_EQ(p.result.printed, std::vector<std::string>{"0101"});
@@ -50,7 +51,7 @@ TEST(Scan, CompareSetsTheResultAndDoesNotExit)
         Played p;
         p.port.tdo = [deviceMatches](std::uint64_t n) { return n == 9 || (!deviceMatches && n == 10); };
         // Expected 1001 with bit 3 masked: bit 0 must be 1, bits 1 and 2 must be 0.
-        PlayBody(p, "BOOLEAN OK;\nDRSCAN 4, $0, COMPARE $9, $7, OK;\nPRINT INT(OK);\n");
+        PlayBody(p, "BOOLEAN OK;\nDRSCAN 4, $0, COMPARE $9, $7, OK;\n" + PrintBooleans({"OK"}));
         EXPECT_EQ(p.result.printed, std::vector<std::string>{deviceMatches ? "1" : "0"});
         EXPECT_EQ(p.result.exitCode, 0);
     }

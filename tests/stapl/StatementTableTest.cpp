@@ -4,6 +4,7 @@
 
 #include "CompressOracle.h"
 #include "PlayerTestSupport.h"
+#include "StaplPrintBits.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ struct PlayCase {
 
 void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 
-std::string Bits(const std::string& array, int high)
-{
-    std::string items;
-    for (int i = high; i >= 0; --i)
-        items += std::string(items.empty() ? "" : ", ") + "INT(" + array + "[" + std::to_string(i) + "])";
-    return "PRINT " + items + ";\n";
-}
+std::string Bits(const std::string& array, int high) { return PrintBooleans(Elements(array, high)); }
 
 std::string CompressedOf(const std::vector<unsigned char>& bytes) { return compress_oracle::Encode(bytes); }
 
@@ -31,13 +26,13 @@ std::vector<PlayCase> Cases()
     return {
         {"HexInitialiserRightmostDigitHoldsBitZero", OneProcedure("BOOLEAN B[8] = $A5;\n" + Bits("B", 7)), {"10100101"}},
         {"HexInitialiserOfPartialDigit", OneProcedure("BOOLEAN B[6] = $2A;\n" + Bits("B", 5)), {"101010"}},
-        {"BinaryInitialiserRightmostDigitIsBitZero", OneProcedure("BOOLEAN B[4] = #0011;\nPRINT INT(B[0]), INT(B[3]);\n"),
+        {"BinaryInitialiserRightmostDigitIsBitZero", OneProcedure("BOOLEAN B[4] = #0011;\n" + PrintBooleans({"B[0]", "B[3]"})),
          {"10"}},
         {"IntegerListFromTheHighestIndexDown", OneProcedure("INTEGER N[3] = 7, 8, 9;\nPRINT N[0], \",\", N[2];\n"), {"9,7"}},
         {"CompressedInitialiserByteZeroHoldsBitsZeroToSeven",
          OneProcedure("BOOLEAN X[16] = " + CompressedOf({0xA5, 0x0F}) + ";\n" + Bits("X", 15)), {"0000111110100101"}},
         {"ScalarInitialisersAreVariables",
-         OneProcedure("INTEGER N = 4;\nBOOLEAN F = 1;\nN = N + 1;\nF = !F;\nPRINT N, INT(F);\n"), {"50"}},
+         OneProcedure("INTEGER N = 4;\nBOOLEAN F = 1;\nN = N + 1;\nF = !F;\nPRINT N;\n" + PrintBooleans({"F"})), {"5", "0"}},
         {"IntegerPrecedence",
          OneProcedure("PRINT 2 + 3 * 4, \" \", (2 + 3) * 4, \" \", 1 << 2 + 1, \" \", 7 - 2 - 1, \" \", 20 / 3, \" \", 20 % 3, "
                       "\" \", -7 / 2, \" \", 6 & 3 | 8, \" \", 5 ^ 1, \" \", ~0, \" \", 64 >> 3;\n"),
@@ -47,13 +42,13 @@ std::vector<PlayCase> Cases()
          {},
          4},
         {"Functions",
-         OneProcedure("PRINT ABS(-5), \" \", LOG2(8), \" \", CEIL(LOG2(9)), \" \", FLOOR(LOG2(9)), \" \", SQRT(17), \" \", "
-                      "CEIL(SQRT(17)), \" \", CEIL(SQRT(16)), \" \", INT(BOOL(5)), INT(BOOL(0));\n"),
-         {"5 3 4 3 4 5 4 10"}},
+         OneProcedure("PRINT ABS(-5), \" \", LOG2(8), \" \", CEIL(LOG2(9)), \" \", CEIL(LOG2(8)), \" \", SQRT(17), \" \", "
+                      "CEIL(SQRT(17)), \" \", CEIL(SQRT(16));\n"),
+         {"5 3 4 3 4 5 4"}},
         {"PrintJoinsStringsIntegersAndChr", OneProcedure("INTEGER N = 42;\nPRINT \"N=\", N, CHR$(33), CHR$(65);\n"), {"N=42!A"}},
         {"ForWithNegativeStep",
-         OneProcedure("INTEGER I;\nINTEGER S = 0;\nFOR I = 10 TO 1 STEP -3;\nS = S * 100 + I;\nNEXT I;\nPRINT S, \" \", I;\n"),
-         {"10070401 -2"}},
+         OneProcedure("INTEGER I;\nINTEGER S = 0;\nFOR I = 10 TO 1 STEP -3;\nS = S * 100 + I;\nNEXT I;\nI = 0;\nPRINT S, \" \", I;\n"),
+         {"10070401 0"}},
         {"NestedFor",
          OneProcedure("INTEGER I;\nINTEGER J;\nINTEGER S = 0;\nFOR I = 1 TO 3;\nFOR J = I TO 3;\nS = S + 1;\nNEXT J;\nNEXT I;\n"
                       "PRINT S;\n"),
@@ -78,8 +73,6 @@ std::vector<PlayCase> Cases()
          WithCrc("ACTION A = P;\nPROCEDURE Q;\nEXIT 2;\nENDPROC;\nPROCEDURE P USES Q;\nCALL Q;\nPRINT \"after\";\nENDPROC;\n"),
          {},
          2},
-        {"SliceAssignmentReversed",
-         OneProcedure("BOOLEAN A[8];\nBOOLEAN B[8] = $C5;\nA[7..0] = B[0..7];\nA[1..0] = #10;\n" + Bits("A", 7)), {"10100010"}},
         {"SliceAssignmentWithinOneArray",
          OneProcedure("BOOLEAN A[8];\nA[3..0] = $9;\nA[7..4] = A[3..0];\n" + Bits("A", 7)), {"10011001"}},
         {"IntegerArrayElements", OneProcedure("INTEGER N[4];\nN[2] = 7;\nN[3] = N[2] * 2;\nPRINT N[0], N[2], N[3];\n"), {"0714"}},
@@ -109,12 +102,12 @@ TEST(Play, EachPlayStartsFromAFreshState)
     std::string report;
     const auto program = LoadOrReport(
         WithCrc("ACTION A = P;\nDATA D;\nINTEGER X = 5;\nBOOLEAN B[4];\nENDDATA;\nPROCEDURE P USES D;\nX = X + 1;\n"
-                "PRINT X, INT(B[0]);\nB[0] = 1;\nENDPROC;\n"),
+                "PRINT X;\n" + PrintBooleans({"B[0]"}) + "B[0] = 1;\nENDPROC;\n"),
         report);
     ASSERT_NE(program, nullptr) << report;
     RecordingPort port;
-    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).printed, std::vector<std::string>{"60"});
-    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).printed, std::vector<std::string>{"60"});
+    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).printed, (std::vector<std::string>{"6", "0"}));
+    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).printed, (std::vector<std::string>{"6", "0"}));
 }
 
 TEST(Play, RecommendedAndOptionalSteps)
@@ -143,13 +136,13 @@ TEST(Play, NotesAndExports)
 {
     std::string report;
     const auto program = LoadOrReport(WithCrc("NOTE \"DEVICE\" \"ORV250\";\nNOTE \"K\" \"V\";\nACTION A = P;\n"
-                                              "PROCEDURE P;\nINTEGER N = 3;\nEXPORT \"IDCODE\", N, N + 1;\nENDPROC;\n"),
+                                              "PROCEDURE P;\nINTEGER N = 3;\nEXPORT \"IDCODE\", N + 1;\nENDPROC;\n"),
                                       report);
     ASSERT_NE(program, nullptr) << report;
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(stapl::Notes(*program), (Pairs{{"DEVICE", "ORV250"}, {"K", "V"}}));
     RecordingPort port;
-    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).exported, (Pairs{{"IDCODE", "3,4"}}));
+    EXPECT_EQ(stapl::Play(*program, {"A", {}, {}, false}, port).exported, (Pairs{{"IDCODE", "4"}}));
 }
 
 struct FaultCase {
@@ -184,8 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SliceOutOfBounds", OneProcedure("BOOLEAN B[4];\nINTEGER I = 4;\nDRSCAN 2, B[I..3];\n"), "index-out-of-bounds", 5},
         FaultCase{"DivisionByZero", OneProcedure("INTEGER Z = 0;\nPRINT 1 / Z;\n"), "division-by-zero", 4},
         FaultCase{"Overflow", OneProcedure("INTEGER N = 2147483647;\nN = N + 1;\n"), "integer-overflow", 4},
-        FaultCase{"ScanOfVariableLength", OneProcedure("BOOLEAN B[8];\nINTEGER N = 7;\nDRSCAN N, B;\n"), "scan-length", 5},
+        FaultCase{"ScanOfVariableLength", OneProcedure("BOOLEAN B[8];\nINTEGER N = 7;\nDRSCAN N, B[7..0];\n"), "scan-length", 5},
         FaultCase{"EndlessRecursion", WithCrc("ACTION A = P;\nPROCEDURE P USES P;\nCALL P;\nENDPROC;\n"), "stack-depth", 3},
+        // Values only known at run time that players in the field read otherwise.
+        FaultCase{"SliceRunningUpwards", OneProcedure("BOOLEAN B[8];\nINTEGER I = 0;\nDRSCAN 8, B[I..7];\n"), "slice-order", 5},
+        FaultCase{"Log2OfANonPowerOfTwo", OneProcedure("INTEGER N = 9;\nPRINT LOG2(N);\n"), "log2-exact", 4},
         FaultCase{"ForWithStepZero", OneProcedure("INTEGER I;\nINTEGER Z = 0;\nFOR I = 0 TO 1 STEP Z;\nNEXT I;\n"), "bad-value", 5},
         // Ranges that players in the field run otherwise: a body run once, a step past the end.
         FaultCase{"ForThatWouldNeverRun", OneProcedure("INTEGER I;\nFOR I = 1 TO 0;\nPRINT \"body\";\nNEXT I;\n"), "for-range", 4},

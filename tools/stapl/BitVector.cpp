@@ -42,15 +42,4 @@ void CopyBits(const std::uint64_t* source, std::uint32_t from, std::uint64_t* ta
     }
 }
 
-void CopyBitsReversed(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
-                      std::uint32_t count)
-{
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t s = from - i;
-        const std::uint32_t t = to + i;
-        const std::uint64_t bit = (source[s >> 6] >> (s & 63)) & 1;
-        target[t >> 6] = (target[t >> 6] & ~(std::uint64_t{1} << (t & 63))) | (bit << (t & 63));
-    }
-}
-
 }  // namespace stapl

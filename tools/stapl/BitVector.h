@@ -40,8 +40,5 @@ private:
 // time; the ranges may not overlap.
 void CopyBits(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
               std::uint32_t count);
-// Copies count bits in reverse order: target bit to + i receives source bit from - i.
-void CopyBitsReversed(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
-                      std::uint32_t count);
 
 }  // namespace stapl

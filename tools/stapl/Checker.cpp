@@ -75,6 +75,48 @@ std::optional<std::int64_t> ConstantValue(const Expr& e)
     }
 }
 
+bool Reads(const Expr* e, int variable)
+{
+    if (!e)
+        return false;
+    if (e->kind == ExprKind::Variable && e->variable == variable)
+        return true;
+    return Reads(e->a.get(), variable) || Reads(e->b.get(), variable);
+}
+
+// Whether a statement reads the value of a scalar variable (an assignment's target is written, not
+// read; its indices are read).
+bool StatementReads(const Stmt& s, int variable)
+{
+    if (Reads(s.value.get(), variable) || Reads(s.first.get(), variable) || Reads(s.second.get(), variable) ||
+        Reads(s.third.get(), variable))
+        return true;
+    for (const Expr* written : {s.target.get(), s.result.get()}) {
+        if (written && (Reads(written->a.get(), variable) || Reads(written->b.get(), variable)))
+            return true;
+    }
+    for (const PrintItem& item : s.items) {
+        if (Reads(item.expr.get(), variable))
+            return true;
+    }
+    if (s.declaration) {
+        if (Reads(s.declaration->size.get(), variable) || Reads(s.declaration->value.get(), variable))
+            return true;
+        for (const auto& value : s.declaration->list) {
+            if (Reads(value.get(), variable))
+                return true;
+        }
+    }
+    return s.then && StatementReads(*s.then, variable);
+}
+
+// Whether a statement always gives a scalar variable a new value (a FOR or an assignment).
+bool StatementSets(const Stmt& s, int variable)
+{
+    return (s.kind == StmtKind::Assign || s.kind == StmtKind::For) && s.target && s.target->kind == ExprKind::Variable &&
+           s.target->variable == variable;
+}
+
 // Where the code stands while an expression is checked.
 struct Context {
     int procedure = -1;  // or -1 in a data block
@@ -336,6 +378,15 @@ private:
             if (e.kind == ExprKind::Element)
                 return v.boolean ? ValueType::Bool : ValueType::Int;
             CheckIndex(*e.b, v, ctx);
+            {
+                const auto first = ConstantValue(*e.a);
+                const auto second = ConstantValue(*e.b);
+                if (first && second && *first < *second)
+                    Error(e.line, rule::kSliceOrder,
+                          "slice " + e.spelling + "[" + std::to_string(*first) + ".." + std::to_string(*second) +
+                              "] runs upwards; players in the field read a slice from its high index down: write [" +
+                              std::to_string(*second) + ".." + std::to_string(*first) + "]");
+            }
             if (!v.boolean) {
                 Error(e.line, rule::kTypeMismatch, "slice of integer array " + e.spelling);
                 return ValueType::None;
@@ -388,6 +439,8 @@ private:
             return ValueType::None;
         }
         case ExprKind::Function: {
+            if (e.op == Op::Ceil)
+                roundedUp_ = e.a.get();
             const ValueType a = Resolve(*e.a, ctx);
             if (a == ValueType::None)
                 return a;
@@ -399,25 +452,32 @@ private:
                 }
                 [[fallthrough]];
             case Op::Abs:
-            case Op::Log2:
             case Op::Sqrt:
                 if (IsInt(a))
                     return ValueType::Int;
                 break;
-            case Op::Ceil:
+            case Op::Log2:
+                if (const auto value = ConstantValue(*e.a); value && *value > 0 && (*value & (*value - 1)) != 0 && roundedUp_ != &e)
+                    Error(e.line, rule::kLog2Exact,
+                          "LOG2 of " + std::to_string(*value) +
+                              ", which is no power of two: players in the field round it up, JESD71 down; write CEIL(LOG2(...))");
+                if (IsInt(a))
+                    return ValueType::Int;
+                break;
             case Op::Floor:
+                Error(e.line, rule::kFloorFunction, "FLOOR: players in the field read it otherwise; use LOG2 or SQRT alone, which round down");
+                return ValueType::None;
+            case Op::Ceil:
                 if (e.a->kind == ExprKind::Function && (e.a->op == Op::Log2 || e.a->op == Op::Sqrt))
                     return ValueType::Int;
                 Error(e.line, rule::kTypeMismatch, e.spelling + " applies to LOG2 or SQRT");
                 return ValueType::None;
             case Op::ToBool:
-                if (IsInt(a))
-                    return ValueType::Bool;
-                break;
             case Op::ToInt:
-                if (IsBool(a))
-                    return ValueType::Int;
-                break;
+                Error(e.line, rule::kConversionFunction,
+                      e.spelling + ": players in the field refuse or read BOOL() and INT() otherwise; 0 and 1 serve as both "
+                                   "integers and Booleans, and an IF converts the other way");
+                return ValueType::None;
             default:
                 break;
             }
@@ -467,7 +527,10 @@ private:
     void RequireArray(Expr& e, const Context& ctx, const std::string& what, const std::optional<std::int64_t>& length)
     {
         Require(e, ValueType::BoolArray, ctx, what);
-        if (e.type != ValueType::BoolArray || !length)
+        if (e.type != ValueType::BoolArray)
+            return;
+        RequireSliceOrLiteral(e, what);
+        if (!length)
             return;
         if (e.kind == ExprKind::BoolArrayLiteral) {
             if (!LiteralFits(e, static_cast<std::uint64_t>(*length)))
@@ -481,6 +544,17 @@ private:
         if (bits && *bits != *length)
             Error(e.line, rule::kScanLength,
                   what + " " + e.spelling + " holds " + std::to_string(*bits) + " bits, not " + std::to_string(*length));
+    }
+
+    // Players in the field take a Boolean array in a scan or an assignment only as a slice or a literal.
+    void RequireSliceOrLiteral(const Expr& e, const std::string& what)
+    {
+        if (e.kind != ExprKind::Variable || e.variable < 0)
+            return;
+        const Variable& v = p_.variables[e.variable];
+        Error(e.line, rule::kWholeArray,
+              what + " names the whole array " + v.spelling + "; players in the field take a slice: " + v.spelling + "[" +
+                  std::to_string(v.length - 1) + "..0]");
     }
 
     void RequireWritable(const Expr& target, const std::string& what)
@@ -644,6 +718,7 @@ private:
         }
         for (int f : open)
             Error(proc.body[f].line, rule::kForNext, "FOR " + proc.body[f].target->spelling + " without its NEXT");
+        CheckLoopVariablesAfterLoops(proc, loops);
         for (std::size_t s = 0; s < proc.body.size(); ++s) {
             const Stmt& stmt = proc.body[s];
             const Stmt& jump = stmt.kind == StmtKind::If ? *stmt.then : stmt;
@@ -664,6 +739,29 @@ private:
         }
     }
 
+    // Players in the field leave a FOR variable one step past where JESD71 leaves it, so its value
+    // after the loop is read only once it has been set again.
+    template <typename Loops>
+    void CheckLoopVariablesAfterLoops(const Procedure& proc, const Loops& loops)
+    {
+        for (const auto& loop : loops) {
+            const Expr& target = *proc.body[loop.first].target;
+            if (target.kind != ExprKind::Variable || target.variable < 0)
+                continue;
+            for (std::size_t s = static_cast<std::size_t>(loop.next) + 1; s < proc.body.size(); ++s) {
+                const Stmt& stmt = proc.body[s];
+                if (StatementReads(stmt, target.variable)) {
+                    Error(stmt.line, rule::kLoopVariableAfterLoop,
+                          target.spelling + " read after its FOR loop of line " + std::to_string(proc.body[loop.first].line) +
+                              " ended; players in the field leave it at another value: set it first");
+                    break;
+                }
+                if (StatementSets(stmt, target.variable))
+                    break;
+            }
+        }
+    }
+
     void CheckStatement(Stmt& stmt, const Context& ctx, const std::map<std::string, int>& labels)
     {
         const Procedure& proc = p_.procedures[ctx.procedure];
@@ -680,10 +778,12 @@ private:
                 Error(stmt.line, rule::kTypeMismatch, "assignment to integer array " + stmt.target->spelling + " as a whole");
                 return;
             }
-            if (target == ValueType::BoolArray)
+            if (target == ValueType::BoolArray) {
+                RequireSliceOrLiteral(*stmt.target, "the assignment");
                 RequireArray(*stmt.value, ctx, "the value assigned to " + stmt.target->spelling, StaticLength(*stmt.target));
-            else
+            } else {
                 Require(*stmt.value, target, ctx, "the value assigned to " + stmt.target->spelling);
+            }
             return;
         }
         case StmtKind::If:
@@ -743,6 +843,10 @@ private:
             }
             return;
         case StmtKind::Export:
+            if (stmt.items.size() > 1)
+                Error(stmt.line, rule::kExportOneValue,
+                      "EXPORT \"" + stmt.name + "\" with " + std::to_string(stmt.items.size()) +
+                          " values; players in the field take one");
             for (PrintItem& item : stmt.items) {
                 const ValueType t = Resolve(*item.expr, ctx);
                 if (t != ValueType::None && !IsInt(t))
@@ -777,6 +881,10 @@ private:
                 RequireArray(*stmt.third, ctx, std::string("the ") + word + " COMPARE mask", length);
                 Require(*stmt.result, ValueType::Bool, ctx, "the COMPARE result");
                 RequireWritable(*stmt.result, "COMPARE result");
+                if (stmt.result->kind == ExprKind::Element && stmt.result->variable >= 0)
+                    Error(stmt.line, rule::kCompareResult,
+                          "COMPARE result " + stmt.result->spelling +
+                              " is an array element; players in the field take a Boolean variable only");
             }
             return;
         }
@@ -812,6 +920,7 @@ private:
     Program& p_;
     std::vector<Diagnostic>& errors_;
     std::map<std::string, Symbol> symbols_;
+    const Expr* roundedUp_ = nullptr;  // the LOG2 or SQRT that the CEIL being checked rounds up
 };
 
 }  // namespace

@@ -17,13 +17,12 @@ struct Fault {
     std::string message;
 };
 
-// Bits of a Boolean array expression: bit i is words[start + i], or words[start - i] when reversed.
+// Bits of a Boolean array expression: bit i is words[start + i].
 template <typename Word>
 struct BitsSpan {
     Word* words = nullptr;
     std::uint32_t start = 0;
     std::uint32_t length = 0;
-    bool reversed = false;
 };
 using BitsRef = BitsSpan<const std::uint64_t>;
 using MutableBitsRef = BitsSpan<std::uint64_t>;

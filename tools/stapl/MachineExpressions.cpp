@@ -114,15 +114,13 @@ std::int64_t Machine::EvalBinary(const Expr& e)
 
 std::int64_t Machine::EvalFunction(const Expr& e)
 {
-    if (e.op == Op::Ceil || e.op == Op::Floor) {
+    if (e.op == Op::Ceil) {
         const std::int64_t v = Eval(*e.a->a);
         if (v <= 0 && e.a->op == Op::Log2)
             throw Fault{e.line, rule::kBadValue, "LOG2 of " + std::to_string(v)};
         if (v < 0)
             throw Fault{e.line, rule::kBadValue, "SQRT of " + std::to_string(v)};
         const std::int64_t low = e.a->op == Op::Log2 ? FloorLog2(v) : FloorSqrt(v);
-        if (e.op == Op::Floor)
-            return low;
         const bool exact = e.a->op == Op::Log2 ? (std::int64_t{1} << low) == v : low * low == v;
         return exact ? low : low + 1;
     }
@@ -132,20 +130,22 @@ std::int64_t Machine::EvalFunction(const Expr& e)
     case Op::Log2:
         if (v <= 0)
             throw Fault{e.line, rule::kBadValue, "LOG2 of " + std::to_string(v)};
+        if ((v & (v - 1)) != 0)
+            throw Fault{e.line, rule::kLog2Exact,
+                        "LOG2 of " + std::to_string(v) + ", which is no power of two: players in the field round it up"};
         return FloorLog2(v);
     case Op::Sqrt:
         if (v < 0)
             throw Fault{e.line, rule::kBadValue, "SQRT of " + std::to_string(v)};
         return FloorSqrt(v);
-    case Op::ToBool: return v != 0;
-    default: return v;  // INT, CHR$
+    default: return v;  // CHR$
     }
 }
 
 BitsRef Machine::Bits(const Expr& e)
 {
     if (e.kind == ExprKind::BoolArrayLiteral)
-        return {e.literal->Words(), 0, e.literal->size(), false};
+        return {e.literal->Words(), 0, e.literal->size()};
     const Variable& v = program_.variables[e.variable];
     const BitVector& bits = v.constant ? *v.constantBits : arrays_[v.slot].bits;
     return Span(e, v, bits.Words());
@@ -155,12 +155,14 @@ template <typename Word>
 BitsSpan<Word> Machine::Span(const Expr& e, const Variable& v, Word* words)
 {
     if (e.kind == ExprKind::Variable)
-        return {words, 0, v.length, false};
+        return {words, 0, v.length};
     const std::uint32_t first = Index(*e.a, v);
     const std::uint32_t second = Index(*e.b, v);
-    if (first >= second)
-        return {words, second, first - second + 1, false};
-    return {words, second, second - first + 1, true};
+    if (first < second)
+        throw Fault{e.line, rule::kSliceOrder,
+                    "slice " + e.spelling + "[" + std::to_string(first) + ".." + std::to_string(second) +
+                        "] runs upwards; players in the field read a slice from its high index down"};
+    return {words, second, first - second + 1};
 }
 
 BitsRef Machine::BitsFor(const Expr& e, std::uint32_t n)
@@ -182,18 +184,12 @@ void Machine::Gather(const BitsRef& source, std::vector<std::uint64_t>& target, 
     const std::size_t words = (static_cast<std::size_t>(at) + source.length + 63) / 64 + 1;
     if (target.size() < words)
         target.resize(words);
-    if (source.reversed)
-        CopyBitsReversed(source.words, source.start, target.data(), at, source.length);
-    else
-        CopyBits(source.words, source.start, target.data(), at, source.length);
+    CopyBits(source.words, source.start, target.data(), at, source.length);
 }
 
 void Machine::Scatter(const std::uint64_t* source, std::uint32_t at, const MutableBitsRef& target)
 {
-    if (!target.reversed)
-        CopyBits(source, at, target.words, target.start, target.length);
-    else
-        CopyBitsReversed(source, at + target.length - 1, target.words, target.start - target.length + 1, target.length);
+    CopyBits(source, at, target.words, target.start, target.length);
 }
 
 void Machine::AssignScalar(const Expr& target, std::int64_t value)

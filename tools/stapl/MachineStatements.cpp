@@ -254,9 +254,9 @@ void Machine::Scan(const Stmt& s)
     const BitVector& post = instruction ? postIr_ : postDr_;
     const std::uint32_t n = static_cast<std::uint32_t>(length);
     const std::uint32_t total = pre.size() + n + post.size();
-    Gather({pre.Words(), 0, pre.size(), false}, shiftIn_, 0);
+    Gather({pre.Words(), 0, pre.size()}, shiftIn_, 0);
     Gather(data, shiftIn_, pre.size());
-    Gather({post.Words(), 0, post.size(), false}, shiftIn_, pre.size() + n);
+    Gather({post.Words(), 0, post.size()}, shiftIn_, pre.size() + n);
     const bool needTdo = s.target || s.second;
     if (needTdo && shiftOut_.size() < shiftIn_.size())
         shiftOut_.resize(shiftIn_.size());
@@ -278,7 +278,7 @@ void Machine::Scan(const Stmt& s)
                                                        std::to_string(mask.length) + " bits"};
         Gather(expected, expected_, 0);
         Gather(mask, mask_, 0);
-        Gather({shiftOut_.data(), pre.size(), n, false}, captured_, 0);
+        Gather({shiftOut_.data(), pre.size(), n}, captured_, 0);
         bool match = true;
         const std::uint32_t words = (n + 63) / 64;
         for (std::uint32_t w = 0; w < words && match; ++w) {

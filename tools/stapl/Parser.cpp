@@ -466,7 +466,8 @@ private:
             throw SyntaxError{keyword.line, rule::kProgramOrder, word + " inside a procedure"};
         } else {
             if (word == "LET")
-                Next();
+                throw SyntaxError{keyword.line, rule::kLetStatement,
+                                  "LET: players in the field do not take it; write the assignment without it"};
             stmt.kind = StmtKind::Assign;
             stmt.target = VariableReference();
             Expect("=", "in the assignment");

@@ -13,6 +13,15 @@ inline constexpr const char* kOneSymbolTable = "one-symbol-table";
 inline constexpr const char* kNameLength = "name-length";
 inline constexpr const char* kExportInteger = "export-integer";
 inline constexpr const char* kInitialiserLength = "initialiser-length";
+inline constexpr const char* kWholeArray = "whole-array";
+inline constexpr const char* kLetStatement = "let-statement";
+inline constexpr const char* kExportOneValue = "export-one-value";
+inline constexpr const char* kCompareResult = "compare-result";
+inline constexpr const char* kConversionFunction = "conversion-function";
+inline constexpr const char* kFloorFunction = "floor-function";
+inline constexpr const char* kSliceOrder = "slice-order";
+inline constexpr const char* kLog2Exact = "log2-exact";
+inline constexpr const char* kLoopVariableAfterLoop = "loop-variable-after-loop";
 
 // From the language itself.
 inline constexpr const char* kSyntax = "syntax";
@@ -43,7 +52,8 @@ inline constexpr const char* kDivisionByZero = "division-by-zero";
 inline constexpr const char* kStackDepth = "stack-depth";
 inline constexpr const char* kBadValue = "bad-value";
 inline constexpr const char* kUnknownAction = "unknown-action";
-// Runtime faults from players in the field.
+// Runtime faults from players in the field (slice-order and log2-exact also fault at run time when
+// their values are not known at load time).
 inline constexpr const char* kForRange = "for-range";
 
 }  // namespace stapl::rule
