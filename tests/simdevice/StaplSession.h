@@ -96,6 +96,7 @@ inline simdevice::DeviceConfig DeviceConfigOf(const SimDeviceOptions& options) {
   device.family = options.family;
   device.dmkFile = options.dmkFile.string();
   device.ukeyFile = options.ukeyFile.string();
+  device.stateInFile = options.stateIn.string();
   simdevice::DeviceConfig config;
   std::string error;
   EXPECT_TRUE(simdevice::LoadDeviceConfig(device, config, error)) << error;

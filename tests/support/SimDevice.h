@@ -28,6 +28,7 @@ struct SimDeviceOptions {
   std::string family;
   std::filesystem::path dmkFile;   // a design key the device holds from the start; empty: none
   std::filesystem::path ukeyFile;  // a pass key the device holds from the start; empty: none
+  std::filesystem::path stateIn;   // a state file the device starts from; empty: a fresh device
   int timeoutSeconds = 240;
   std::string protocol;  // "xvc": the Xilinx Virtual Cable; empty: remote_bitbang
 };
@@ -80,6 +81,7 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   if (!options.family.empty()) args.insert(args.end(), {"--family", options.family});
   if (!options.dmkFile.empty()) args.insert(args.end(), {"--dmk-file", options.dmkFile.string()});
   if (!options.ukeyFile.empty()) args.insert(args.end(), {"--ukey-file", options.ukeyFile.string()});
+  if (!options.stateIn.empty()) args.insert(args.end(), {"--state-in", options.stateIn.string()});
   if (!options.protocol.empty()) args.insert(args.end(), {"--protocol", options.protocol});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -14,11 +14,17 @@ FlashDevice::FlashDevice(const DeviceConfig& config)
     : m_rowBits(config.rowBits), m_encRowBits(config.encRowBits), m_mapRows(config.mapRows),
       m_failingRow(config.failingRow)
 {
+    if (config.startState) {
+        m_state = *config.startState;
+    } else {
+        m_state.fromPages.fill(kAllOnes);
+    }
     m_state.idcode = config.idcode;
     m_state.ulockLockBits = config.ulockLockBits;
-    m_state.fromPages.fill(kAllOnes);
-    m_state.dmk = config.dmk;
-    m_state.ukey = config.ukey;
+    if (config.dmk)
+        m_state.dmk = config.dmk;
+    if (config.ukey)
+        m_state.ukey = config.ukey;
 }
 
 void FlashDevice::RecordFailure(const std::string& check, std::uint8_t instruction, const std::string& detail)
@@ -152,8 +158,10 @@ void FlashDevice::UpdateDr(std::uint8_t instruction, const Bits128& value, unsig
         break;
     case 0x9F: m_fromAddress = static_cast<unsigned>(value.Field(0, 3)); break;
     case 0x9B:
-        if (RequireProgrammingMode(instruction))
+        if (RequireProgrammingMode(instruction)) {
             m_state.fromPages[m_fromAddress] = value;
+            ++m_stores;
+        }
         break;
     case 0x9C:
         m_fromVerifyMatched = m_state.fromPages[m_fromAddress] == value;
@@ -168,12 +176,16 @@ void FlashDevice::UpdateDr(std::uint8_t instruction, const Bits128& value, unsig
             DecryptFromPage(instruction, value, false);
         break;
     case 0xA7:
-        if (RequireProgrammingMode(instruction))
+        if (RequireProgrammingMode(instruction)) {
             m_state.urow = value;
+            ++m_stores;
+        }
         break;
     case 0x8B:
-        if (RequireProgrammingMode(instruction))
+        if (RequireProgrammingMode(instruction)) {
             m_state.ukey = value.ToBlock();
+            ++m_stores;
+        }
         break;
     case 0x92:
         // Only the scan right after the instruction is a key; the next one reads the answer.
@@ -181,8 +193,10 @@ void FlashDevice::UpdateDr(std::uint8_t instruction, const Bits128& value, unsig
             MatchUkey(value);
         break;
     case 0x91:
-        if (RequireProgrammingMode(instruction))
+        if (RequireProgrammingMode(instruction)) {
             m_state.dmk = value.ToBlock();
+            ++m_stores;
+        }
         break;
     case 0x0A:
         if (first)
@@ -235,6 +249,7 @@ void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
     }
     if (asRlock) {
         m_state.rlock = row;
+        ++m_stores;
         return;
     }
     if (m_mapRows != 0 && m_rowAddress >= m_mapRows) {
@@ -250,6 +265,7 @@ void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
         return;
     }
     m_state.arrayRows[m_rowAddress] = row;
+    ++m_stores;
 }
 
 void FlashDevice::VerifyRow(std::uint8_t instruction)

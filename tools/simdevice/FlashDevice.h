@@ -14,20 +14,6 @@
 
 namespace simdevice {
 
-struct DeviceConfig {
-    std::uint32_t idcode = 0;
-    unsigned ulockLockBits = 12;  // 24 for the KORVAS family
-    // Geometry from the device data; 0 leaves the corresponding check out.
-    unsigned mapRows = 0;
-    unsigned rowBits = 0;
-    unsigned encRowBits = 0;
-    std::optional<Block> dmk;
-    std::optional<Block> ukey;
-    // A device whose program of this array row fails: the row stays erased and the status reports
-    // the failure, as a worn cell would.
-    std::optional<unsigned> failingRow;
-};
-
 struct FailedCheck {
     std::string check;
     std::string instruction;  // two hexadecimal digits
@@ -66,6 +52,23 @@ struct DeviceState {
     std::vector<FailedCheck> failedChecks;
 };
 
+struct DeviceConfig {
+    std::uint32_t idcode = 0;
+    unsigned ulockLockBits = 12;  // 24 for the KORVAS family
+    // Geometry from the device data; 0 leaves the corresponding check out.
+    unsigned mapRows = 0;
+    unsigned rowBits = 0;
+    unsigned encRowBits = 0;
+    std::optional<Block> dmk;
+    std::optional<Block> ukey;
+    // A device whose program of this array row fails: the row stays erased and the status reports
+    // the failure, as a worn cell would.
+    std::optional<unsigned> failingRow;
+    // Memories held from an earlier session (a state file read back); absent: a fresh device.
+    // Its IDCODE and user lock width are those above, which the loader checks it against.
+    std::optional<DeviceState> startState;
+};
+
 class FlashDevice : public JtagDevice {
 public:
     static constexpr unsigned kNvmPageWords = 32;
@@ -86,6 +89,9 @@ public:
     DeviceState& MutableState() { return m_state; }
     // Checks found outside the JTAG session (for example the session timing out).
     void RecordFailure(const std::string& check, std::uint8_t instruction, const std::string& detail);
+    // How many times a memory (a row, the lock row, a FROM or NVM page, the user row, a key, the
+    // user lock) has been programmed; erases do not count.
+    std::uint64_t StoreCount() const { return m_stores; }
 
 private:
     bool RequireProgrammingMode(std::uint8_t instruction);
@@ -111,6 +117,7 @@ private:
     unsigned m_encRowBits;
     unsigned m_mapRows;
     std::optional<unsigned> m_failingRow;
+    std::uint64_t m_stores = 0;
 
     bool m_inProgrammingMode = false;
     bool m_failurePending = false;

@@ -46,6 +46,7 @@ void FlashDevice::ProgramNvmPage(const Bits128& value)
         for (unsigned b = 0; b < 4; ++b)
             page.data[4 * w + b] = static_cast<std::uint8_t>(m_nvmWords[w] >> (8 * b));
     m_state.nvmPages[*m_nvmPage] = page;
+    ++m_stores;
     m_nvmWords.clear();
     ++*m_nvmPage;
 }
@@ -131,6 +132,7 @@ void FlashDevice::ProgramEncryptedNvmPage(const Bits128& value)
         for (unsigned i = 0; i < 8; ++i)
             page.data[8 * j + i] = blocks[j].bytes[i];
     m_state.nvmPages[base >> 8] = page;
+    ++m_stores;
 }
 
 }  // namespace simdevice

@@ -22,6 +22,7 @@ void FlashDevice::WriteUlock(const Bits128& value)
     const unsigned lockBits = m_state.ulockLockBits;
     m_state.ulock = UserLock{static_cast<std::uint32_t>(value.Field(lockBits, 32)),
                              static_cast<std::uint32_t>(value.Field(0, lockBits))};
+    ++m_stores;
 }
 
 void FlashDevice::DecryptFromPage(std::uint8_t instruction, const Bits128& second, bool program)
@@ -44,8 +45,10 @@ void FlashDevice::DecryptFromPage(std::uint8_t instruction, const Bits128& secon
         return;
     }
     if (program) {
-        if (RequireProgrammingMode(instruction))
+        if (RequireProgrammingMode(instruction)) {
             m_state.fromPages[page] = Bits128::FromBlock(data);
+            ++m_stores;
+        }
         return;
     }
     m_encVerifyMatched = m_state.fromPages[page] == Bits128::FromBlock(data);

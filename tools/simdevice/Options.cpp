@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "StateJson.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -65,6 +67,7 @@ std::string* DeviceOptionField(const std::string& name, Options& options)
            : name == "--family"    ? &options.family
            : name == "--dmk-file"  ? &options.dmkFile
            : name == "--ukey-file" ? &options.ukeyFile
+           : name == "--state-in"  ? &options.stateInFile
                                    : nullptr;
 }
 
@@ -200,11 +203,46 @@ bool ReadKeyFile(const std::string& path, Block& key, std::string& error)
     return true;
 }
 
+namespace {
+
+bool LoadStartState(const Options& options, DeviceConfig& config, std::string& error)
+{
+    DeviceState state;
+    if (!ReadStateFile(options.stateInFile, state, error))
+        return false;
+    const std::string& file = options.stateInFile;
+    if (state.idcode != config.idcode) {
+        error = file + ": the state is of a device with IDCODE " + HexDigits(state.idcode, 8) + ", the device data " +
+                options.deviceData + " give IDCODE " + HexDigits(config.idcode, 8);
+        return false;
+    }
+    if (state.ulock && state.ulockLockBits != config.ulockLockBits) {
+        error = file + ": the state's user lock has " + std::to_string(state.ulockLockBits) + " lock bits, a device of " +
+                (options.family.empty() ? std::string("this family") : "the family " + options.family) + " has " +
+                std::to_string(config.ulockLockBits);
+        return false;
+    }
+    if (state.dmk && !options.dmkFile.empty()) {
+        error = "--dmk-file " + options.dmkFile + ": the state " + file + " holds an AES key (DMK) already";
+        return false;
+    }
+    if (state.ukey && !options.ukeyFile.empty()) {
+        error = "--ukey-file " + options.ukeyFile + ": the state " + file + " holds a pass key (UKEY) already";
+        return false;
+    }
+    config.startState = state;
+    return true;
+}
+
+}  // namespace
+
 bool LoadDeviceConfig(const Options& options, DeviceConfig& config, std::string& error)
 {
     if (!ReadDeviceData(options.deviceData, config, error))
         return false;
     config.ulockLockBits = options.family == "KORVAS" ? 24 : 12;
+    if (!options.stateInFile.empty() && !LoadStartState(options, config, error))
+        return false;
     if (!options.dmkFile.empty()) {
         Block key{};
         if (!ReadKeyFile(options.dmkFile, key, error))

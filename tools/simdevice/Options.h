@@ -15,13 +15,14 @@ struct Options {
     std::string family;
     std::string dmkFile;
     std::string ukeyFile;
+    std::string stateInFile;  // a state file of an earlier session the device starts from
     double timeoutSeconds = 300;
     std::string protocol = "remote_bitbang";  // or "xvc", the Xilinx Virtual Cable
     bool help = false;                        // --help or -h: show the usage, nothing else
 };
 
 // The field of options that name sets when it is one of the options that describe the device
-// (--device-data, --family, --dmk-file, --ukey-file); null for any other name.
+// (--device-data, --family, --dmk-file, --ukey-file, --state-in); null for any other name.
 std::string* DeviceOptionField(const std::string& name, Options& options);
 // Takes name and value when name is one of the options that describe the device; false leaves
 // options unchanged. Other programs that drive a simulated device accept the same options through it.
@@ -34,7 +35,9 @@ bool ReadDeviceData(const std::string& path, DeviceConfig& config, std::string& 
 // A key file: '#' comment lines and blank lines around one line of 32 hexadecimal digits.
 // The message never quotes the file's text.
 bool ReadKeyFile(const std::string& path, Block& key, std::string& error);
-// Options, device data and keys together.
+// Options, device data, keys and the state to start from together. The state must be of the die
+// the device data describe (its IDCODE and, when it holds a user lock, its width); a key file
+// cannot give a key that the state holds already.
 bool LoadDeviceConfig(const Options& options, DeviceConfig& config, std::string& error);
 
 }  // namespace simdevice

@@ -1,5 +1,7 @@
 #include "StateJson.h"
 
+#include "JsonReader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,295 @@ std::string Quoted(const std::string& text)
 std::string RowJson(const StoredRow& row)
 {
     return std::string("\"encrypted\": ") + (row.encrypted ? "true" : "false") + ", \"bits\": " + Quoted(row.bits);
+}
+
+// The members of a state document, read strictly: a wrong member is named, its value never shown.
+class StateReader {
+public:
+    explicit StateReader(std::string& error) : m_error(error) {}
+
+    bool Read(const json::Value& root, DeviceState& state)
+    {
+        if (root.kind != json::Value::Kind::Object)
+            return Fail("the state is not a JSON object");
+        std::uint64_t idcode = 0;
+        if (!Hex(root, "idcode", 8, idcode) || !Bool(root, "programming_mode_entered", state.programmingModeEntered))
+            return false;
+        state.idcode = static_cast<std::uint32_t>(idcode);
+        return Rows(root) && Rlock(root) && FromPages(root) && NvmPages(root) && Optional128(root, "urow", m_urow) &&
+               Key(root, "ukey", state.ukey) && Key(root, "dmk", state.dmk) && Ulock(root) && FailedChecks(root) &&
+               Fill(state);
+    }
+
+private:
+    bool Fail(const std::string& message)
+    {
+        m_error = message;
+        return false;
+    }
+    bool Member(const json::Value& object, const std::string& name, json::Value::Kind kind, const json::Value*& found,
+                bool nullable = false)
+    {
+        const auto member = object.members.find(name);
+        if (member == object.members.end())
+            return Fail("member \"" + name + "\" is missing");
+        found = &member->second;
+        if (found->kind == kind || (nullable && found->IsNull()))
+            return true;
+        return Fail("member \"" + name + "\" is not " + KindName(kind) + (nullable ? " or null" : ""));
+    }
+    static const char* KindName(json::Value::Kind kind)
+    {
+        switch (kind) {
+        case json::Value::Kind::Bool: return "true or false";
+        case json::Value::Kind::Number: return "a number";
+        case json::Value::Kind::String: return "a text";
+        case json::Value::Kind::Array: return "a list";
+        case json::Value::Kind::Object: return "an object";
+        default: return "null";
+        }
+    }
+    bool Bool(const json::Value& object, const std::string& name, bool& value)
+    {
+        const json::Value* found = nullptr;
+        if (!Member(object, name, json::Value::Kind::Bool, found))
+            return false;
+        value = found->boolean;
+        return true;
+    }
+    // A non-negative integer written in decimal digits.
+    bool Unsigned(const json::Value& object, const std::string& name, std::uint64_t limit, std::uint64_t& value)
+    {
+        const json::Value* found = nullptr;
+        if (!Member(object, name, json::Value::Kind::Number, found))
+            return false;
+        const std::string& text = found->text;
+        bool digits = !text.empty() && text.size() <= 19;
+        for (const char c : text)
+            digits = digits && c >= '0' && c <= '9';
+        if (!digits || (value = std::strtoull(text.c_str(), nullptr, 10)) > limit)
+            return Fail("member \"" + name + "\" is not a whole number from 0 to " + std::to_string(limit));
+        return true;
+    }
+    static int Digit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+    static bool HexText(const std::string& text, std::size_t digits)
+    {
+        if (text.size() != digits)
+            return false;
+        for (const char c : text)
+            if (Digit(c) < 0)
+                return false;
+        return true;
+    }
+    bool Hex(const json::Value& object, const std::string& name, std::size_t digits, std::uint64_t& value)
+    {
+        const json::Value* found = nullptr;
+        if (!Member(object, name, json::Value::Kind::String, found))
+            return false;
+        if (!HexText(found->text, digits))
+            return Fail("member \"" + name + "\" is not " + std::to_string(digits) + " hexadecimal digits");
+        value = std::strtoull(found->text.c_str(), nullptr, 16);
+        return true;
+    }
+    bool Value128(const std::string& name, const std::string& text, Bits128& value)
+    {
+        Block block{};
+        if (!ParseBlockHex(text, block))
+            return Fail("member \"" + name + "\" is not 32 hexadecimal digits");
+        value = Bits128::FromBlock(block);
+        return true;
+    }
+    bool Optional128(const json::Value& object, const std::string& name, std::optional<Bits128>& value)
+    {
+        const json::Value* found = nullptr;
+        if (!Member(object, name, json::Value::Kind::String, found, true))
+            return false;
+        if (found->IsNull())
+            return true;
+        value.emplace();
+        return Value128(name, found->text, *value);
+    }
+    bool Key(const json::Value& object, const std::string& name, std::optional<Block>& key)
+    {
+        std::optional<Bits128> value;
+        if (!Optional128(object, name, value))
+            return false;
+        if (value)
+            key = value->ToBlock();
+        return true;
+    }
+    bool Row(const json::Value& row, const std::string& where, StoredRow& stored)
+    {
+        const json::Value* bits = nullptr;
+        if (!Bool(row, "encrypted", stored.encrypted) || !Member(row, "bits", json::Value::Kind::String, bits))
+            return Fail(where + ": " + m_error);
+        if (bits->text.empty() || bits->text.find_first_not_of("01") != std::string::npos)
+            return Fail(where + ": member \"bits\" is not a text of 0 and 1");
+        stored.bits = bits->text;
+        return true;
+    }
+    bool Rows(const json::Value& root)
+    {
+        const json::Value* rows = nullptr;
+        if (!Member(root, "array_rows", json::Value::Kind::Array, rows))
+            return false;
+        for (std::size_t i = 0; i < rows->items.size(); ++i) {
+            const std::string where = "array_rows item " + std::to_string(i + 1);
+            const json::Value& row = rows->items[i];
+            std::uint64_t address = 0;
+            if (row.kind != json::Value::Kind::Object)
+                return Fail(where + ": not an object");
+            if (!Unsigned(row, "address", 0xFFFFFFFFU, address))
+                return Fail(where + ": " + m_error);
+            if (m_rows.count(static_cast<unsigned>(address)) != 0)
+                return Fail(where + ": row " + std::to_string(address) + " is given twice");
+            if (!Row(row, where, m_rows[static_cast<unsigned>(address)]))
+                return false;
+        }
+        return true;
+    }
+    bool Rlock(const json::Value& root)
+    {
+        const json::Value* rlock = nullptr;
+        if (!Member(root, "rlock", json::Value::Kind::Object, rlock, true))
+            return false;
+        if (rlock->IsNull())
+            return true;
+        m_rlock.emplace();
+        return Row(*rlock, "rlock", *m_rlock);
+    }
+    bool FromPages(const json::Value& root)
+    {
+        const json::Value* pages = nullptr;
+        if (!Member(root, "from_pages", json::Value::Kind::Object, pages))
+            return false;
+        if (pages->members.size() != m_fromPages.size())
+            return Fail("member \"from_pages\" does not hold the pages 0 to 7");
+        for (unsigned page = 0; page < m_fromPages.size(); ++page) {
+            const json::Value* text = nullptr;
+            const std::string name = std::to_string(page);
+            if (!Member(*pages, name, json::Value::Kind::String, text) || !Value128(name, text->text, m_fromPages[page]))
+                return Fail("from_pages: " + m_error);
+        }
+        return true;
+    }
+    bool NvmPages(const json::Value& root)
+    {
+        const json::Value* pages = nullptr;
+        if (!Member(root, "nvm_pages", json::Value::Kind::Array, pages))
+            return false;
+        for (std::size_t i = 0; i < pages->items.size(); ++i) {
+            const std::string where = "nvm_pages item " + std::to_string(i + 1);
+            const json::Value& item = pages->items[i];
+            std::uint64_t address = 0;
+            std::uint64_t protect = 0;
+            NvmPage page;
+            const json::Value* data = nullptr;
+            if (item.kind != json::Value::Kind::Object)
+                return Fail(where + ": not an object");
+            if (!Unsigned(item, "address", 0xFFFFFFFFULL * 256, address) || !Unsigned(item, "protect", 7, protect) ||
+                !Bool(item, "encrypted", page.encrypted) || !Member(item, "data", json::Value::Kind::String, data))
+                return Fail(where + ": " + m_error);
+            if (address % 256 != 0)
+                return Fail(where + ": member \"address\" is not a multiple of 256");
+            if (!HexText(data->text, 2 * page.data.size()))
+                return Fail(where + ": member \"data\" is not " + std::to_string(2 * page.data.size()) +
+                            " hexadecimal digits");
+            for (std::size_t b = 0; b < page.data.size(); ++b)
+                page.data[b] = static_cast<std::uint8_t>(Digit(data->text[2 * b]) * 16 + Digit(data->text[2 * b + 1]));
+            page.protect = static_cast<unsigned>(protect);
+            if (!m_nvmPages.emplace(static_cast<std::uint32_t>(address / 256), page).second)
+                return Fail(where + ": the page at address " + std::to_string(address) + " is given twice");
+        }
+        return true;
+    }
+    bool Ulock(const json::Value& root)
+    {
+        const json::Value* ulock = nullptr;
+        if (!Member(root, "ulock", json::Value::Kind::Object, ulock, true))
+            return false;
+        if (ulock->IsNull())
+            return true;
+        std::uint64_t usercode = 0;
+        const json::Value* bits = nullptr;
+        if (!Hex(*ulock, "usercode", 8, usercode) || !Member(*ulock, "lock_bits", json::Value::Kind::String, bits))
+            return Fail("ulock: " + m_error);
+        const std::string& text = bits->text;
+        if (text.size() < 2 || text.size() > 33 || text[0] != '#' || text.find_first_not_of("01", 1) != std::string::npos)
+            return Fail("ulock: member \"lock_bits\" is not # and up to 32 bits of 0 and 1");
+        m_ulock = UserLock{static_cast<std::uint32_t>(usercode), 0};
+        for (std::size_t i = 1; i < text.size(); ++i)
+            m_ulock->lockBits = (m_ulock->lockBits << 1) | (text[i] == '1' ? 1U : 0U);
+        m_ulockBits = static_cast<unsigned>(text.size() - 1);
+        return true;
+    }
+    bool FailedChecks(const json::Value& root)
+    {
+        const json::Value* checks = nullptr;
+        if (!Member(root, "failed_checks", json::Value::Kind::Array, checks))
+            return false;
+        for (std::size_t i = 0; i < checks->items.size(); ++i) {
+            const json::Value& item = checks->items[i];
+            const json::Value* fields[3] = {};
+            const char* names[3] = {"check", "instruction", "detail"};
+            for (int f = 0; f < 3; ++f) {
+                if (item.kind != json::Value::Kind::Object ||
+                    !Member(item, names[f], json::Value::Kind::String, fields[f]))
+                    return Fail("failed_checks item " + std::to_string(i + 1) + ": " +
+                                (item.kind != json::Value::Kind::Object ? "not an object" : m_error));
+            }
+            m_failed.push_back(FailedCheck{fields[0]->text, fields[1]->text, fields[2]->text});
+        }
+        return true;
+    }
+    bool Fill(DeviceState& state)
+    {
+        state.arrayRows = m_rows;
+        state.rlock = m_rlock;
+        state.fromPages = m_fromPages;
+        state.nvmPages = m_nvmPages;
+        state.urow = m_urow;
+        state.ulock = m_ulock;
+        if (m_ulock)
+            state.ulockLockBits = m_ulockBits;
+        state.failedChecks = m_failed;
+        return true;
+    }
+
+    std::string& m_error;
+    std::map<unsigned, StoredRow> m_rows;
+    std::optional<StoredRow> m_rlock;
+    std::array<Bits128, 8> m_fromPages{};
+    std::map<std::uint32_t, NvmPage> m_nvmPages;
+    std::optional<Bits128> m_urow;
+    std::optional<UserLock> m_ulock;
+    unsigned m_ulockBits = 0;
+    std::vector<FailedCheck> m_failed;
+};
+
+// Overwrites text that held key values before its memory is given back.
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        ::explicit_bzero(&text[0], text.size());
+}
+
+void WipeKeys(json::Value& root)
+{
+    for (const char* key : {"ukey", "dmk"}) {
+        const auto found = root.members.find(key);
+        if (found != root.members.end())
+            Wipe(found->second.text);
+    }
 }
 
 }  // namespace
@@ -138,6 +429,58 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         std::remove(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+bool ReadStateFile(const std::string& path, DeviceState& state, std::string& error)
+{
+    // A state file is at most a few megabytes; a larger one is no state of ours.
+    constexpr off_t kLargest = 256 * 1024 * 1024;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = path + ": cannot read the state file: " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > kLargest) {
+        error = path + (regular ? ": the state file is too large" : ": the state file is not a regular file");
+        ::close(fd);
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, &text[done], text.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    if (done != text.size()) {
+        Wipe(text);
+        error = path + ": cannot read the state file";
+        return false;
+    }
+    json::Value root;
+    json::Reader reader(text);
+    const bool parsed = reader.Parse(root);
+    Wipe(text);
+    if (!parsed) {
+        WipeKeys(root);
+        error = path + ": the state file is not JSON (" + reader.error() + ")";
+        return false;
+    }
+    std::string problem;
+    DeviceState read;
+    const bool understood = StateReader(problem).Read(root, read);
+    WipeKeys(root);
+    if (!understood) {
+        error = path + ": not a state of the simulated device: " + problem;
+        return false;
+    }
+    state = read;
     return true;
 }
 

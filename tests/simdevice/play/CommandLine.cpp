@@ -8,9 +8,11 @@ const char* const kUsage =
     "usage: gadro_staplplay --stapl FILE --action NAME [--skip-waits] [--skip-recommended PROC]...\n"
     "                       [--optional PROC]...\n"
     "                       (DEVICE [DEVICE]... | --remote-bitbang PORT)\n"
-    "       DEVICE: --device-data DDF [--family NAME] [--dmk-file F] [--ukey-file F] [--state FILE]\n"
+    "       DEVICE: --device-data DDF [--family NAME] [--dmk-file F] [--ukey-file F] [--state-in FILE]\n"
+    "               [--state FILE]\n"
     "       Several devices play in series, in chain order (the first one's TDI is the chain's TDI);\n"
-    "       each --device-data after the first starts the next device.\n"
+    "       each --device-data after the first starts the next device. --state-in starts the device\n"
+    "       from the state file of an earlier play; --state writes its state when the action ends.\n"
     "       -h, --help: show this text.\n"
     "Exit status: the program's EXIT code; 120 the file is refused, 121 a runtime fault,\n"
     "122 a usage error.\n";

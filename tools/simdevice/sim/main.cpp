@@ -17,8 +17,8 @@ namespace {
 
 const char* const kUsage =
     "usage: gadro-simdevice --device-data DDF --port-file FILE --state FILE [--family NAME]\n"
-    "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--timeout SECONDS]\n"
-    "                       [--protocol remote_bitbang|xvc]\n";
+    "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--state-in FILE]\n"
+    "                       [--timeout SECONDS] [--protocol remote_bitbang|xvc]\n";
 
 const char* const kHelp =
     "A simulated flash FPGA of the sample families on a JTAG port of 127.0.0.1, for OpenOCD\n"
@@ -30,6 +30,8 @@ const char* const kHelp =
     "  --family NAME       KORVAS: 24 user lock bits; any other family: 12\n"
     "  --dmk-file KEYFILE  a design key (DMK) the device holds from the start\n"
     "  --ukey-file KEYFILE a pass key (UKEY) the device holds from the start\n"
+    "  --state-in FILE     a state file of an earlier session: the device starts with the memories,\n"
+    "                      keys and failed checks it holds (it may be the --state file itself)\n"
     "  --timeout SECONDS   bound of the whole run (default 300): past it the device records a\n"
     "                      failed check \"timeout\", writes its state and exits 1\n"
     "  --protocol NAME     remote_bitbang (default) or xvc\n"
