@@ -12,49 +12,15 @@
 
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
-#include "host/DefConfig.h"
+#include "LargeDie.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamples = fs::path(GADRO_SOURCE_DIR) / "examples";
 const fs::path kWork = fs::temp_directory_path() / "gadro-generation-bench";
 const fs::path kGenerated = kWork / "generated" / "large.stp";
 const fs::path kCopies = kWork / "copies";
-
-// The host configuration of examples/designs/large/job.toml, as `gadro generate` loads it.
-bool ConfigureLargeDie() {
-  const fs::path bundle = kExamples / "devicedata";
-  DefResetAll();
-  std::string error;
-  if (!DefLoadSettingsFile((bundle / "dies" / "KQ90T30F8.settings").string(), error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  DefSetVariable("ZELVO_SW_ROOTDIR", bundle.string());
-  DefSetVariable("PACKAGE", "FG1152");
-  DefSetVariable("SPEED", "-1");
-  DefSetVariable("TEMPR", "IND");
-  DefSetOption("SVF", true);
-  DefSetOption("VERIFICATION", true);
-  return true;
-}
-
-GadroParameterData LargeDieRecord() {
-  GadroParameterData data;
-  data.m_deviceInfo.m_programName = "gadro";
-  data.m_deviceInfo.m_programVersion = "bench";
-  data.m_deviceInfo.m_inFamilyName = "ORVANE";
-  data.m_deviceInfo.m_inDeviceName = "KQ90T30F8";
-  data.m_deviceInfo.m_inPackageName = "FG1152";
-  data.m_deviceInfo.m_designName = "large";
-  data.m_deviceInfo.m_usercode = "00009000";
-  data.m_deviceInfo.m_tckFrequency = 4000000;
-  data.m_outputFileName = kGenerated.string();
-  data.m_coreFeature = GadroFeatureFpga(false, (kExamples / "designs" / "large" / "large.dat").string());
-  return data;
-}
 
 std::vector<fs::path> GeneratedFiles() {
   return {kGenerated, kGenerated.string() + "_EPV.SVF", kGenerated.string() + "_V.SVF"};
@@ -72,7 +38,7 @@ void BM_GenerateLargeDie(benchmark::State& state) {
     state.SkipWithError("the die settings could not be loaded");
     return;
   }
-  const GadroParameterData record = LargeDieRecord();
+  const GadroParameterData record = LargeDieRecord(kGenerated);
   for (auto _ : state) {
     GadroGeneratorInterface generator;
     if (generator.GenerateProgramFile(&record) != GadroErrorCode::eSuccess) {

@@ -19,6 +19,7 @@
 #include "Json.h"
 #include "RunReport.h"
 #include "RunInputs.h"
+#include "InterruptCleanup.h"
 #include "StagedOutput.h"
 #include "TextRules.h"
 #include "gadro/GadroCbeInterface.h"
@@ -547,6 +548,8 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
       staged = std::make_unique<gadrotool::StagedOutput>(output);
     } catch (const gadrotool::OutputError& problem) {
       throw ChainError{std::string("chain: ") + problem.what(), 2};
+    } catch (const gadrotool::ThreadError& problem) {
+      throw ChainError{std::string("chain: ") + problem.what(), 1};
     }
     std::string stage = "preparing the chain";
     try {

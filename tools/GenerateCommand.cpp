@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "InterruptCleanup.h"
 #include "JobFile.h"
 #include "RunInputs.h"
 #include "RunReport.h"
@@ -148,6 +149,9 @@ int RunGenerate(const GenerateOptions& options) {
   } catch (const gadrotool::OutputError& problem) {
     std::fprintf(stderr, "gadro: %s\n", problem.what());
     return 2;
+  } catch (const gadrotool::ThreadError& problem) {
+    std::fprintf(stderr, "gadro: %s\n", problem.what());
+    return 1;
   }
   gadrojob::Job stagedJob = job;
   stagedJob.output = staged->StagedPath().string();

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -13,6 +15,7 @@ namespace {
 
 std::mutex g_mutex;
 std::function<void()> g_cleanup;
+bool g_finishing = false;  // under g_mutex
 
 sigset_t StopSignals() {
   sigset_t signals;
@@ -27,10 +30,14 @@ sigset_t StopSignals() {
 // handler may not do.
 [[noreturn]] void TakeSignals(sigset_t signals) {
   int signal = 0;
-  while (sigwait(&signals, &signal) != 0) {
+  for (;;) {
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    // The lock stays held to the end: no cleanup, and no move to the final names, starts anew.
+    g_mutex.lock();
+    if (!g_finishing) break;
+    g_mutex.unlock();
   }
-  // The lock stays held to the end: no cleanup, and no move to the final names, starts anew.
-  g_mutex.lock();
   if (g_cleanup) g_cleanup();
   std::signal(signal, SIG_DFL);
   sigset_t one;
@@ -46,7 +53,13 @@ void StartTakingSignals() {
   std::call_once(started, [] {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(TakeSignals, signals).detach();
+    try {
+      std::thread(TakeSignals, signals).detach();
+    } catch (const std::system_error& problem) {
+      // Blocked with no thread to take them, the signals would be lost.
+      pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+      throw ThreadError(std::string("cannot start the thread that takes stop signals: ") + problem.what());
+    }
   });
 }
 
@@ -64,5 +77,7 @@ InterruptCleanup::~InterruptCleanup() {
 }
 
 std::unique_lock<std::mutex> InterruptCleanup::Hold() { return std::unique_lock<std::mutex>(g_mutex); }
+
+void InterruptCleanup::LetRunFinish() { g_finishing = true; }
 
 }  // namespace gadrotool

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "CommitRecord.h"
 #include "InterruptCleanup.h"
 #include "OutputFolderLock.h"
 
@@ -37,6 +38,15 @@ pid_t StagingProcess(const std::string& name, const std::string& prefix) {
   char* end = nullptr;
   const long process = std::strtol(name.c_str() + prefix.size(), &end, 10);
   return end != name.c_str() + prefix.size() && *end == '-' && process > 0 ? static_cast<pid_t>(process) : 0;
+}
+
+// The process of any output's staging folder name (".<name>.gadro-<pid>-XXXXXX"), or 0.
+pid_t AnyStagingProcess(const std::string& name) {
+  const std::size_t mark = name.rfind(".gadro-");
+  if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) return 0;
+  const pid_t process = StagingProcess(name, name.substr(0, mark + 7));
+  const std::size_t dash = name.find('-', mark + 7);
+  return dash != std::string::npos && name.size() - dash == 7 ? process : 0;
 }
 
 }  // namespace
@@ -137,17 +147,21 @@ void StagedOutput::CreateFolders() {
   m_stagingPrefix = "." + m_fileName.substr(0, room) + ".gadro-";
 }
 
-// Runs into this folder take turns and the lock is held: a staging folder of this output whose
-// process is gone was left by a run that was killed.
+// Runs into this folder take turns and the lock is held: a staging folder whose process is gone was
+// left by a run that was killed. One of this output is settled and removed; one of another output
+// only when it holds a commit record (its set may be half moved), else it is that output's to remove.
 void StagedOutput::RemoveLeftStaging() const {
   std::error_code error;
+  std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(m_folder, error)) {
-    const pid_t process = StagingProcess(entry.path().filename().string(), m_stagingPrefix);
+    const std::string name = entry.path().filename().string();
+    const bool ours = StagingProcess(name, m_stagingPrefix) != 0;
+    const pid_t process = ours ? StagingProcess(name, m_stagingPrefix) : AnyStagingProcess(name);
     if (process == 0 || process == ::getpid()) continue;
     if (::kill(process, 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    fs::remove_all(entry.path(), ignored);
+    if (ours || HoldsCommitRecord(entry.path())) left.push_back(entry.path());
   }
+  for (const fs::path& staging : left) SettleLeftStaging(staging, m_folder);
 }
 
 void StagedOutput::Discard() {
@@ -169,49 +183,63 @@ void StagedOutput::Discard() {
 }
 
 std::vector<fs::path> StagedOutput::Commit() {
-  // A stop signal waits until every file is in place, or every move undone.
+  // A stop signal waits until every file is in place, or every move undone; once the commit has
+  // begun, the run finishes whatever signal comes.
   const std::unique_lock<std::mutex> hold = InterruptCleanup::Hold();
-  std::vector<fs::path> names;
+  InterruptCleanup::LetRunFinish();
+  std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(m_staging, error)) {
-    if (entry.is_regular_file(error)) names.push_back(entry.path().filename());
+    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
   }
   if (error) throw OutputError("cannot read the staging folder " + m_staging.string() + ": " + error.message());
   std::sort(names.begin(), names.end());
 
   // An earlier run's file is kept by a second link inside the staging folder, so that a failed
   // move can put it back; the backups go with the staging folder.
-  const fs::path backups = m_staging / ".previous";
+  const fs::path backups = m_staging / kPreviousFolder;
   fs::create_directory(backups, error);
   if (error) throw OutputError("cannot write into " + m_staging.string() + ": " + error.message());
-  std::vector<bool> backedUp(names.size(), false);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const fs::path target = m_folder / names[i];
-    if (!fs::exists(fs::symlink_status(target, error))) continue;
-    if (::link(target.c_str(), (backups / names[i]).c_str()) != 0) {
+  std::vector<CommitEntry> set;
+  for (const std::string& name : names) {
+    const fs::path target = m_folder / name;
+    const bool replaces = fs::exists(fs::symlink_status(target, error));
+    if (replaces && ::link(target.c_str(), (backups / name).c_str()) != 0) {
       throw OutputError("cannot replace " + target.string() + ": " + Reason(errno));
     }
-    backedUp[i] = true;
+    set.push_back({name, replaces});
   }
 
+  // What a crash must find on the disk before the record decides the new set: the files' data and
+  // the staging folder's names.
+  for (const std::string& name : names) {
+    if (!SyncPath(m_staging / name)) throw OutputError("cannot sync " + (m_staging / name).string() + ": " + Reason(errno));
+  }
+  if (!SyncPath(backups) || !SyncPath(m_staging)) {
+    throw OutputError("cannot sync the staging folder " + m_staging.string() + ": " + Reason(errno));
+  }
+  WriteCommitRecord(m_staging, CommitState::kForward, set);
+
   std::vector<fs::path> moved;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const fs::path target = m_folder / names[i];
-    if (std::rename((m_staging / names[i]).c_str(), target.c_str()) != 0) {
+  for (const CommitEntry& entry : set) {
+    const fs::path target = m_folder / entry.name;
+    if (std::rename((m_staging / entry.name).c_str(), target.c_str()) != 0) {
       const int problem = errno;
-      for (std::size_t k = 0; k < i; ++k) {
-        const fs::path done = m_folder / names[k];
-        if (backedUp[k]) {
-          std::rename((backups / names[k]).c_str(), done.c_str());
-        } else {
-          fs::remove(done, error);
-        }
+      try {
+        WriteCommitRecord(m_staging, CommitState::kUndo, set);
+      } catch (const OutputError&) {
+        // Undone below all the same; only a crash meanwhile would find the set half moved.
       }
+      UndoMoves(m_staging, m_folder, set);
       throw OutputError("cannot move the output to " + target.string() + ": " + Reason(problem));
     }
     moved.push_back(target);
   }
   m_committed = true;
+  if (!SyncPath(m_folder)) {
+    std::fprintf(stderr, "gadro: warning: the files are in place, but the folder %s could not be synced: %s\n",
+                 m_folder.c_str(), Reason(errno).c_str());
+  }
   return moved;
 }
 

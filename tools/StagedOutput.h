@@ -1,9 +1,11 @@
 #pragma once
 // The output of one run of the gadro command, written into a hidden folder beside the final files
-// and moved to the final names only once the whole run has succeeded. A failed, interrupted
-// (SIGINT, SIGTERM, SIGHUP) or killed run therefore never leaves a file under a final name, nor
-// changes one of an earlier run; and runs that write into the same folder take turns, so that two
-// runs of the same output never leave a set mixed from both.
+// and moved to the final names only once the whole run has succeeded. A failed or interrupted
+// (SIGINT, SIGTERM, SIGHUP before the move began) run never leaves a file under a final name, nor
+// changes one of an earlier run. The move is all or nothing under a crash too (see CommitRecord.h):
+// a run killed while it moves leaves a record that the next run into the folder completes first.
+// Runs that write into the same folder take turns, so that two runs of the same output never leave
+// a set mixed from both.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -27,7 +29,7 @@ class OutputError : public std::runtime_error {
 class StagedOutput {
  public:
   // Creates the output's folder when missing, waits for any other run writing into that folder,
-  // removes the staging folders of this output that runs since gone have left, and creates the
+  // settles the staging folders that runs since gone have left (see RemoveLeftStaging), and creates the
   // hidden staging folder ".<output file name>.gadro-<process>-XXXXXX" inside it (the name cut so
   // that it fits). longestSuffix: the most characters the run appends to the output's file name
   // for its other files; a name that cannot then be written in the folder is refused here.
@@ -45,8 +47,9 @@ class StagedOutput {
   const std::filesystem::path& StagedPath() const { return m_stagedPath; }
 
   // Moves every file of the staging folder to its final name in the output folder, all or none:
-  // when a move fails, the files already moved are put back as they were. Gives the final paths,
-  // sorted. Throws OutputError.
+  // the files are synced to the disk, a commit record decides the new set, and when a move fails
+  // the files already moved are put back as they were. From its start a stop signal lets it and
+  // the run finish. Gives the final paths, sorted. Throws OutputError.
   std::vector<std::filesystem::path> Commit();
 
  private:

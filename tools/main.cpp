@@ -1,6 +1,9 @@
 // The gadro command: writes device programming files through the exported library interface.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -74,6 +77,16 @@ int main(int argc, char** argv) {
     // codes (105 and up) are not the command's: every fault of the command line is status 2.
     if (status == 0 || dynamic_cast<const CLI::RuntimeError*>(&error) != nullptr) return status;
     return 2;
+  } catch (const std::bad_alloc&) {
+    // What the run had staged is gone with the objects that held it.
+    std::fprintf(stderr, "gadro: out of memory\n");
+    return 1;
+  } catch (const std::system_error& problem) {
+    std::fprintf(stderr, "gadro: %s\n", problem.what());
+    return 1;
+  } catch (const std::exception& problem) {
+    std::fprintf(stderr, "gadro: %s\n", problem.what());
+    return 1;
   }
   return 0;
 }
