@@ -98,6 +98,48 @@ TEST(Scan, StateWalksShortestPaths)
     EXPECT_EQ(p.port.Tms(), kReset + "011010" + "111010" + "110" + "111");
 }
 
+// A port that records the pieces the player hands it, and plays them clock by clock.
+struct PieceRecordingPort : RecordingPort {
+    struct Piece {
+        std::uint64_t clocks;
+        bool readsTdo;
+    };
+    std::vector<Piece> pieces;
+    void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo) override
+    {
+        pieces.push_back({count, tdo != nullptr});
+        RecordingPort::Shift(count, tms, tdi, tdo);
+    }
+};
+
+TEST(Scan, EachScanReachesThePortAsOnePieceWithTheMovesAroundIt)
+{
+    PieceRecordingPort port;
+    port.tdo = [](std::uint64_t n) { return n == 22 || n == 25; };
+    std::string report;
+    // The first scan: reset clocks, the path to IRSHIFT, 4 bits, the path to IDLE. The second
+    // one from IDLE: 3 + 8 + 2 clocks, and its TDO read; the third one stops in DRPAUSE.
+    const auto program = LoadOrReport(OneProcedure("BOOLEAN B[8];\nIRSCAN 4, $A;\nDRSCAN 8, $00, CAPTURE B[7..0];\n"
+                                                   "DRSTOP DRPAUSE;\nDRSCAN 8, $FF;\nSTATE IDLE;\n"
+                                                   + PrintBooleans(Elements("B", 7))),
+                                      report);
+    ASSERT_NE(program, nullptr) << report;
+    const stapl::PlayResult result = stapl::Play(*program, {"A", {}, {}, true}, port);
+    ASSERT_FALSE(result.faulted) << result.fault.ToString();
+    const std::vector<std::pair<std::uint64_t, bool>> expected = {{5 + 5 + 4 + 2, false}, {3 + 8 + 2, true},
+                                                                  {3 + 8 + 1, false}, {3, false}};
+    ASSERT_EQ(port.pieces.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(port.pieces[i].clocks, expected[i].first) << i;
+        EXPECT_EQ(port.pieces[i].readsTdo, expected[i].second) << i;
+    }
+    EXPECT_EQ(port.Tms(), kReset + "01100" + "0001" + "10" + "100" + "00000001" + "10" + "100" + "00000001" + "0" + "110");
+    // Clocks 22 and 25 are the second scan's bits 3 and 6 (16 clocks before it, then 3 to DRSHIFT).
+    ASSERT_EQ(result.printed.size(), 1u);
+    EXPECT_EQ(result.printed[0], "01001000");
+    EXPECT_EQ(result.clocks, port.clocks.size());
+}
+
 TEST(Crc, CarriageReturnsAreNotFed)
 {
     std::string text = OneProcedure("PRINT \"x\";\n");

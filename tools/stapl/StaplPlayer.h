@@ -36,7 +36,20 @@ public:
         for (std::uint64_t i = 0; i < count; ++i)
             Clock(tms, tdi);
     }
-    // A wait in real time after the clocks of a WAIT statement; not called when waits are skipped.
+    // count cycles in one piece: bit i of tms, tdi and tdo is bit i % 64 of word i / 64. tdo may be
+    // null when nothing reads it; otherwise it holds TDO of every cycle when Shift returns. A port
+    // on a cable sends the whole piece at once instead of a round trip per cycle.
+    virtual void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo)
+    {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t mask = std::uint64_t{1} << (i % 64);
+            const bool out = Clock((tms[i / 64] & mask) != 0, (tdi[i / 64] & mask) != 0);
+            if (tdo != nullptr)
+                tdo[i / 64] = out ? tdo[i / 64] | mask : tdo[i / 64] & ~mask;
+        }
+    }
+    // A wait in real time after the clocks of a WAIT statement, counted from the last of them; not
+    // called when waits are skipped.
     virtual void Delay(std::uint64_t microseconds) { (void)microseconds; }
 };
 

@@ -1,23 +1,81 @@
 #include "TapDriver.h"
 
+#include <algorithm>
+
+#include "BitVector.h"
+
 namespace stapl {
 
 namespace {
 constexpr int kResetClocks = 5;
+// Room for the moves before and after a scan: the reset clocks and two paths of at most 8 clocks.
+constexpr std::uint64_t kMoveRoom = 64;
+// CopyBits counts bits in 32 bits: long scans are copied in pieces of whole words.
+constexpr std::uint32_t kCopyChunk = std::uint32_t{1} << 30;
+
+// Copies count bits from bit 0 of source to bit to of target.
+void CopyFrom(const std::uint64_t* source, std::uint64_t* target, std::uint64_t to, std::uint64_t count)
+{
+    for (std::uint64_t done = 0; done < count; done += kCopyChunk) {
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, count - done));
+        const std::uint64_t at = to + done;
+        CopyBits(source + done / 64, 0, target + at / 64, static_cast<std::uint32_t>(at % 64), chunk);
+    }
 }
 
-void TapDriver::MoveTo(TapState target)
+// Copies count bits from bit from of source to bit 0 of target.
+void CopyTo(const std::uint64_t* source, std::uint64_t from, std::uint64_t* target, std::uint64_t count)
+{
+    for (std::uint64_t done = 0; done < count; done += kCopyChunk) {
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, count - done));
+        const std::uint64_t at = from + done;
+        CopyBits(source + at / 64, static_cast<std::uint32_t>(at % 64), target + done / 64, 0, chunk);
+    }
+}
+}  // namespace
+
+void TapDriver::Piece::Start(std::uint64_t capacity)
+{
+    const std::size_t words = static_cast<std::size_t>((capacity + 63) / 64);
+    tms.assign(words, 0);
+    tdi.assign(words, 0);
+    length = 0;
+}
+
+void TapDriver::Piece::Add(bool tmsLevel)
+{
+    if (tmsLevel)
+        tms[length / 64] |= std::uint64_t{1} << (length % 64);
+    ++length;
+}
+
+void TapDriver::AddMove(TapState target)
 {
     if (!known_) {
         for (int i = 0; i < kResetClocks; ++i)
-            Step(true);
+            piece_.Add(true);
         state_ = TapState::Reset;
         known_ = true;
     }
     const TapPath& path = ShortestPath(state_, target);
     for (int i = 0; i < path.length; ++i)
-        Step(((path.tms >> i) & 1) != 0);
+        piece_.Add(((path.tms >> i) & 1) != 0);
     state_ = target;
+}
+
+void TapDriver::Send(std::uint64_t* tdo)
+{
+    if (piece_.length == 0)
+        return;
+    port_.Shift(piece_.length, piece_.tms.data(), piece_.tdi.data(), tdo);
+    clocks_ += piece_.length;
+}
+
+void TapDriver::MoveTo(TapState target)
+{
+    piece_.Start(kMoveRoom);
+    AddMove(target);
+    Send(nullptr);
 }
 
 void TapDriver::Hold(std::uint64_t cycles)
@@ -30,26 +88,28 @@ void TapDriver::Hold(std::uint64_t cycles)
 
 void TapDriver::Shift(bool instruction, const std::uint64_t* tdi, std::uint32_t count, std::uint64_t* tdo, TapState end)
 {
+    piece_.Start(count + kMoveRoom);
     // Through Capture on every scan: from a pause state the shortest path to the shift state would
     // resume the previous scan without its Update and this one's Capture.
-    MoveTo(instruction ? TapState::IrCapture : TapState::DrCapture);
-    MoveTo(instruction ? TapState::IrShift : TapState::DrShift);
-    const std::uint32_t words = (count + 63) / 64;
-    for (std::uint32_t w = 0; w < words; ++w) {
-        const std::uint64_t in = tdi[w];
-        const std::uint32_t bits = w + 1 == words ? count - w * 64 : 64;
-        const std::uint32_t last = w + 1 == words ? bits - 1 : 64;  // the scan's last bit leaves the shift state
-        std::uint64_t out = 0;
-        for (std::uint32_t b = 0; b < bits; ++b) {
-            const bool bit = port_.Clock(b == last, ((in >> b) & 1) != 0);
-            out |= static_cast<std::uint64_t>(bit) << b;
-        }
-        if (tdo != nullptr)
-            tdo[w] = out;
+    AddMove(instruction ? TapState::IrCapture : TapState::DrCapture);
+    AddMove(instruction ? TapState::IrShift : TapState::DrShift);
+    const std::uint64_t first = piece_.length;
+    if (count > 0) {
+        CopyFrom(tdi, piece_.tdi.data(), first, count);
+        piece_.length += count;
+        // The scan's last bit leaves the shift state.
+        piece_.tms[(piece_.length - 1) / 64] |= std::uint64_t{1} << ((piece_.length - 1) % 64);
     }
-    clocks_ += count;
     state_ = instruction ? TapState::IrExit1 : TapState::DrExit1;
-    MoveTo(end);
+    AddMove(end);
+    if (tdo == nullptr) {
+        Send(nullptr);
+        return;
+    }
+    tdo_.assign(piece_.tms.size(), 0);
+    Send(tdo_.data());
+    std::fill(tdo, tdo + (count + 63) / 64, 0);
+    CopyTo(tdo_.data(), first, tdo, count);
 }
 
 }  // namespace stapl

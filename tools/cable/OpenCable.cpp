@@ -1,0 +1,55 @@
+#include "Cable.h"
+#include "RemoteBitbangCable.h"
+
+#include <cstdlib>
+
+namespace cable {
+
+namespace {
+
+const char* const kForms = "xvc:HOST:PORT or remote_bitbang:HOST:PORT";
+
+struct Address {
+    std::string host;
+    std::string port;
+};
+
+// "HOST:PORT" or "[IPV6]:PORT".
+Address ParseAddress(const std::string& spec, const std::string& text)
+{
+    Address address;
+    std::size_t colon = std::string::npos;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string::npos && close + 1 < text.size() && text[close + 1] == ':') {
+            address.host = text.substr(1, close - 1);
+            colon = close + 1;
+        }
+    } else {
+        colon = text.rfind(':');
+        if (colon != std::string::npos)
+            address.host = text.substr(0, colon);
+    }
+    if (colon == std::string::npos || address.host.empty())
+        throw CableError("cable \"" + spec + "\": no HOST:PORT (expected " + kForms + ")");
+    address.port = text.substr(colon + 1);
+    char* end = nullptr;
+    const long port = std::strtol(address.port.c_str(), &end, 10);
+    if (address.port.empty() || *end != '\0' || address.port.front() == '-' || port < 1 || port > 65535)
+        throw CableError("cable \"" + spec + "\": port \"" + address.port + "\" is not a number from 1 to 65535");
+    return address;
+}
+
+}  // namespace
+
+std::unique_ptr<Cable> OpenCable(const std::string& spec, std::chrono::milliseconds timeout)
+{
+    const std::size_t colon = spec.find(':');
+    const std::string kind = spec.substr(0, colon);
+    if (colon == std::string::npos || kind != "remote_bitbang")
+        throw CableError("cable \"" + spec + "\": unknown kind \"" + kind + "\" (expected " + kForms + ")");
+    const Address address = ParseAddress(spec, spec.substr(colon + 1));
+    return std::make_unique<RemoteBitbangCable>(address.host, address.port, timeout);
+}
+
+}  // namespace cable
