@@ -1,6 +1,7 @@
 // gadro check FILE...: proves STAPL programs with our strict player (syntax, the portable rules,
 // CRC, compressed arrays, initialiser lengths, actions) and SVF files with the SVF check; with
-// --play, plays an action of each STAPL program into a simulated device of a bundled die.
+// --play, plays an action of each STAPL program into simulated devices of bundled dies (one, or
+// those of a chain file in series).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,8 +22,10 @@ struct CheckOptions {
   std::vector<std::string> files;
   bool json = false;
   std::string play;
+  bool verify = false;
   bool noVerify = false;
-  std::string die;
+  std::vector<std::string> dies;
+  std::vector<std::string> statesIn;
   std::string bundle;
   std::string dmkFile;
   std::string ukeyFile;
@@ -84,13 +87,29 @@ gadrotool::Json HeldJson(const gadrotool::HeldState& held) {
 
 gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string& action) {
   using gadrotool::Json;
+  Json devices = Json::Array();
+  for (std::size_t i = 0; i < report.devices.size(); ++i) {
+    const gadrotool::DeviceReport& device = report.devices[i];
+    devices.Push(Json::Object()
+                     .Set("position", static_cast<long long>(i + 1))
+                     .Set("name", device.name.empty() ? Json() : Json(device.name))
+                     .Set("die", device.die)
+                     .Set("family", device.family)
+                     .Set("state_in", device.stateIn.empty() ? Json() : Json(device.stateIn))
+                     .Set("device", HeldJson(device.held))
+                     .Set("passed", device.held.failedChecks.empty()));
+  }
+  // A play into one device names it at the top as well.
+  const gadrotool::DeviceReport* single = report.devices.size() == 1 ? &report.devices.front() : nullptr;
   return Json::Object()
       .Set("action", action)
-      .Set("die", report.die)
-      .Set("family", report.family)
+      .Set("die", single ? Json(single->die) : Json())
+      .Set("family", single ? Json(single->family) : Json())
       .Set("result", ResultJson(report.action))
+      .Set("programmed", report.programmed)
       .Set("verify", report.verify ? ResultJson(*report.verify) : Json())
-      .Set("device", HeldJson(report.held))
+      .Set("device", single ? HeldJson(single->held) : Json())
+      .Set("devices", devices)
       .Set("passed", report.Passed());
 }
 
@@ -99,32 +118,58 @@ std::string ResultText(const stapl::PlayResult& result) {
   return "exit code " + std::to_string(result.exitCode) + (result.exitCode == 0 ? " (success)" : "");
 }
 
-void PrintPlay(const gadrotool::PlayReport& report, const std::string& file, const std::string& action) {
-  const gadrotool::HeldState& held = report.held;
-  std::printf("%s: played %s into a simulated %s (%s): %s\n", file.c_str(), action.c_str(), report.die.c_str(),
-              report.family.c_str(), ResultText(report.action).c_str());
-  for (const std::string& line : report.action.printed) std::printf("  | %s\n", line.c_str());
-  std::printf("  array rows: %u programmed (%u encrypted)\n", held.arrayRows, held.encryptedRows);
-  std::printf("  lock row: %s\n", held.lockRow ? (held.lockRowEncrypted ? "programmed (encrypted)" : "programmed") : "not programmed");
-  std::printf("  user row: %s\n", held.userRow ? held.userRow->c_str() : "not programmed");
+void PrintHeld(const gadrotool::HeldState& held, const char* indent) {
+  std::printf("%sarray rows: %u programmed (%u encrypted)\n", indent, held.arrayRows, held.encryptedRows);
+  std::printf("%slock row: %s\n", indent,
+              held.lockRow ? (held.lockRowEncrypted ? "programmed (encrypted)" : "programmed") : "not programmed");
+  std::printf("%suser row: %s\n", indent, held.userRow ? held.userRow->c_str() : "not programmed");
   if (held.usercode) {
-    std::printf("  user lock: usercode %s, lock bits %s\n", held.usercode->c_str(), held.lockBits->c_str());
+    std::printf("%suser lock: usercode %s, lock bits %s\n", indent, held.usercode->c_str(), held.lockBits->c_str());
   } else {
-    std::printf("  user lock: not programmed\n");
+    std::printf("%suser lock: not programmed\n", indent);
   }
   std::string pages;
   for (const auto& [page, hex] : held.fromPages) pages += (pages.empty() ? "" : " ") + std::to_string(page);
-  std::printf("  FROM: %s\n", pages.empty() ? "erased" : ("pages " + pages + " programmed").c_str());
+  std::printf("%sFROM: %s\n", indent, pages.empty() ? "erased" : ("pages " + pages + " programmed").c_str());
   unsigned encryptedNvm = 0;
   for (const auto& page : held.nvmPages) encryptedNvm += page.encrypted ? 1 : 0;
-  std::printf("  NVM: %zu pages programmed (%u encrypted)\n", held.nvmPages.size(), encryptedNvm);
-  std::printf("  pass key: %s; AES key: %s\n", held.passKeySet ? "set" : "not set", held.aesKeySet ? "set" : "not set");
+  std::printf("%sNVM: %zu pages programmed (%u encrypted)\n", indent, held.nvmPages.size(), encryptedNvm);
+  std::printf("%spass key: %s; AES key: %s\n", indent, held.passKeySet ? "set" : "not set",
+              held.aesKeySet ? "set" : "not set");
   for (const auto& f : held.failedChecks) {
-    std::printf("  device check failed: %s (instruction %s): %s\n", f.check.c_str(), f.instruction.c_str(), f.detail.c_str());
+    std::printf("%sdevice check failed: %s (instruction %s): %s\n", indent, f.check.c_str(), f.instruction.c_str(),
+                f.detail.c_str());
+  }
+}
+
+void PrintPlay(const gadrotool::PlayReport& report, const std::string& file, const CheckOptions& options) {
+  const std::string& action = options.play;
+  if (report.devices.size() == 1) {
+    const gadrotool::DeviceReport& device = report.devices.front();
+    std::printf("%s: played %s into a simulated %s (%s)%s: %s\n", file.c_str(), action.c_str(), device.die.c_str(),
+                device.family.c_str(), device.stateIn.empty() ? "" : (" started from " + device.stateIn).c_str(),
+                ResultText(report.action).c_str());
+  } else {
+    std::printf("%s: played %s into %zu simulated devices in series: %s\n", file.c_str(), action.c_str(),
+                report.devices.size(), ResultText(report.action).c_str());
+  }
+  for (const std::string& line : report.action.printed) std::printf("  | %s\n", line.c_str());
+  if (report.devices.size() == 1) {
+    PrintHeld(report.devices.front().held, "  ");
+  } else {
+    for (std::size_t i = 0; i < report.devices.size(); ++i) {
+      const gadrotool::DeviceReport& device = report.devices[i];
+      std::printf("  device %zu of %zu%s: %s (%s)%s\n", i + 1, report.devices.size(),
+                  device.name.empty() ? "" : (", " + device.name).c_str(), device.die.c_str(), device.family.c_str(),
+                  device.stateIn.empty() ? "" : (", started from " + device.stateIn).c_str());
+      PrintHeld(device.held, "    ");
+    }
   }
   if (report.verify) {
     std::printf("  the file's VERIFY: %s\n",
                 (!report.verify->faulted && report.verify->exitCode == 0) ? "passed" : ("failed, " + ResultText(*report.verify)).c_str());
+  } else if (!options.noVerify && action != "VERIFY" && !report.programmed) {
+    std::printf("  the file's VERIFY: not played, %s programmed nothing (--verify plays it)\n", action.c_str());
   }
 }
 
@@ -158,11 +203,19 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
   }
   bool passed = problems.empty();
   if (program && !options.play.empty()) {
-    gadrotool::PlayRequest request{options.play, !options.noVerify, options.dmkFile, options.ukeyFile};
-    const gadrotool::PlayReport report = gadrotool::PlayIntoDevice(*program, file, request, dies, options.die);
+    gadrotool::PlayRequest request;
+    request.action = options.play;
+    request.verify = options.verify     ? gadrotool::VerifyAfter::Always
+                     : options.noVerify ? gadrotool::VerifyAfter::Never
+                                        : gadrotool::VerifyAfter::Programming;
+    request.dies = options.dies;
+    request.statesIn = options.statesIn;
+    request.dmkFile = options.dmkFile;
+    request.ukeyFile = options.ukeyFile;
+    const gadrotool::PlayReport report = gadrotool::PlayIntoDevices(*program, file, request, dies);
     passed = passed && report.Passed();
     entry.Set("play", PlayJson(report, options.play));
-    if (!options.json) PrintPlay(report, file, options.play);
+    if (!options.json) PrintPlay(report, file, options);
   }
   files.Push(entry);
   return passed;
@@ -209,11 +262,29 @@ void AddCheckCommand(CLI::App& app) {
   command->add_option("files", options->files, "STAPL or SVF files to check")->required();
   command->add_flag("--json", options->json, "Print one JSON document on standard output");
   CLI::Option* play = command->add_option(
-      "--play", options->play, "Play this ACTION of each STAPL file into a fresh simulated device, then its VERIFY action");
+      "--play", options->play,
+      "Play this ACTION of each STAPL file into fresh simulated devices (one, or a chain's in series), then its "
+      "VERIFY action when the action programs");
+  CLI::Option* verify =
+      command->add_flag("--verify", options->verify, "With --play: play the file's VERIFY action after any action")
+          ->needs(play);
   command->add_flag("--no-verify", options->noVerify, "With --play: do not play the file's VERIFY action afterwards")
-      ->needs(play);
-  command->add_option("--die", options->die, "With --play: the bundled die to simulate (default: the die of the file's IDCODE note)")
-      ->needs(play);
+      ->needs(play)
+      ->excludes(verify);
+  command->add_option("--die", options->dies,
+                      "With --play: the bundled die to simulate, once per device in chain order (default: the dies "
+                      "of the file's IDCODE notes)")
+      ->needs(play)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_option("--state-in", options->statesIn,
+                      "With --play: a state file of the simulated device that a device starts from, once per "
+                      "device in chain order")
+      ->needs(play)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_option("--bundle", options->bundle, "With --play: device data bundle (default: the installed one)")->needs(play);
   command->add_option("--dmk-file", options->dmkFile, "With --play: key file of an AES key (DMK) the device already holds")
       ->needs(play);

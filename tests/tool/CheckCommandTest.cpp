@@ -250,3 +250,67 @@ TEST(CheckCommand, PlayAsksForTheDieWhenTwoDiesShareTheFilesIdcode) {
 }
 
 }  // namespace
+
+#ifdef GADRO_STAPLPLAY
+// VERIFY follows the actions that program, and only those: on a fresh device, and on one started
+// from the state that the file's PROGRAM left, where every action passes.
+TEST(CheckCommand, VerifyFollowsOnlyTheActionsThatProgram) {
+  namespace fs = std::filesystem;
+  ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "verify_follows");
+  const std::string stapl = SampleStapl("security_setting");
+  const std::string state = folder.File("programmed.json");
+  const CommandResult program =
+      RunCommand(std::string(GADRO_STAPLPLAY) + " --stapl " + Quote(stapl) + " --action PROGRAM --skip-waits" +
+                 " --device-data " + Quote(GADRO_SOURCE_DIR "/examples/devicedata/ddf/KQ4T2F6.ddf") + " --state " +
+                 Quote(state));
+  ASSERT_EQ(program.exitCode, 0) << program.out;
+  const struct {
+    const char* action;
+    bool programs;
+    int freshStatus;  // on a fresh device; from the programmed state every action passes
+  } rows[] = {
+      {"PROGRAM", true, 0},
+      // It writes the keys and the user lock, not the rows that VERIFY reads back.
+      {"PROGRAM_SECURITY", true, 1},
+      {"VERIFY", false, 1},
+      {"ERASE", false, 0},
+      {"DEVICE_INFO", false, 0},
+      {"READ_IDCODE", false, 0},
+      {"CHECK_PACKAGE", false, 0},
+  };
+  for (const auto& row : rows) {
+    for (const bool fresh : {true, false}) {
+      SCOPED_TRACE(std::string(row.action) + (fresh ? " on a fresh device" : " from the programmed state"));
+      const inspect::JsonRun run = inspect::RunGadroJson("check --json --play " + std::string(row.action) + kBundle +
+                                                         (fresh ? "" : "--state-in " + Quote(state) + " ") + Quote(stapl));
+      EXPECT_EQ(run.exitCode, fresh ? row.freshStatus : 0) << run.out;
+      const json::Value& play = run.document["files"].items.at(0)["play"];
+      EXPECT_EQ(play["programmed"].boolean, row.programs) << run.out;
+      EXPECT_EQ(play["verify"].IsNull(), !row.programs || std::string(row.action) == "VERIFY") << run.out;
+      ASSERT_EQ(play["devices"].items.size(), 1u) << run.out;
+      const json::Value& device = play["devices"].items[0];
+      EXPECT_TRUE(device["name"].IsNull());
+      EXPECT_EQ(device["die"].text, "KQ4T2F6");
+      EXPECT_EQ(device["state_in"].text, fresh ? "" : state);
+      EXPECT_EQ(play["die"].text, "KQ4T2F6");
+    }
+  }
+  // Forced, or left out.
+  EXPECT_EQ(RunGadro("check --play READ_IDCODE --verify" + kBundle + Quote(stapl)).exitCode, 1);
+  EXPECT_EQ(RunGadro("check --play READ_IDCODE --verify" + kBundle + "--state-in " + Quote(state) + " " + Quote(stapl)).exitCode, 0);
+  EXPECT_EQ(RunGadro("check --play PROGRAM_SECURITY --no-verify" + kBundle + Quote(stapl)).exitCode, 0);
+  const struct {
+    std::string arguments;
+    std::string message;
+  } refused[] = {
+      {"--play VERIFY --verify" + kBundle + Quote(stapl), "--verify: the action played is VERIFY itself"},
+      {"--play PROGRAM --verify" + kBundle + Quote(SampleStapl("kq3t3f8")), "has no ACTION VERIFY"},
+      {"--play PROGRAM --verify --no-verify" + kBundle + Quote(stapl), "--verify excludes --no-verify"},
+  };
+  for (const auto& c : refused) {
+    const CommandResult result = RunGadro("check " + c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.arguments << "\n" << result.out;
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << c.arguments << "\n" << result.out;
+  }
+}
+#endif  // GADRO_STAPLPLAY
