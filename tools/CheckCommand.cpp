@@ -198,7 +198,10 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     if (problems.empty()) {
       std::printf("%s: %s\n", file.c_str(), summary.c_str());
     } else {
-      std::printf("%s: not sound (%zu problem%s)\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+      // A load lists its first problems and counts the rest on the last one.
+      std::size_t count = 0;
+      for (const stapl::Diagnostic& problem : problems) count += problem.unlisted > 0 ? problem.unlisted : 1;
+      std::printf("%s: not sound (%zu problem%s)\n", file.c_str(), count, count == 1 ? "" : "s");
     }
   }
   bool passed = problems.empty();

@@ -97,4 +97,65 @@ TEST(CompressedArray, RefusesMalformedText)
     EXPECT_FALSE(stapl::DecodeCompressedArray(one + "00", decoded, error));       // characters left over
 }
 
+// The densest text the format allows: one literal block, then repeats of 255 bytes at offset 1, each
+// with as many offset bits as the bytes decoded so far need (13 from 4096 bytes on).
+std::string DensestText(std::size_t count)
+{
+    std::vector<int> bits;
+    const auto put = [&](std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            bits.push_back(static_cast<int>((value >> i) & 1));
+    };
+    put(count, 32);
+    put(0, 1 + 24);
+    std::size_t decoded = 3;
+    while (decoded < count) {
+        int offsetBits = 0;
+        for (std::size_t v = decoded; v > 0; v >>= 1)
+            ++offsetBits;
+        const std::size_t length = std::min<std::size_t>(255, count - decoded);
+        put(1, 1);
+        put(1, std::min(offsetBits, 13));
+        put(length, 8);
+        decoded += length;
+    }
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_@";
+    std::string text;
+    for (std::size_t i = 0; i < bits.size(); i += 6) {
+        int value = 0;
+        for (std::size_t b = 0; b < 6 && i + b < bits.size(); ++b)
+            value |= bits[i + b] << b;
+        text += digits[value];
+    }
+    return text;
+}
+
+TEST(CompressedArray, TakesTheDensestTextTheFormatAllows)
+{
+    for (const std::size_t count : {std::size_t{300}, std::size_t{9984}, std::size_t{2340000}}) {
+        const std::string text = DensestText(count);
+        // More than 64 bytes a character: about 69.5 once the offsets have 13 bits.
+        if (count > 9000) {
+            EXPECT_GT(count, text.size() * 64) << count;
+        }
+        EXPECT_LE(count, stapl::MaxCompressedBytes(text.size())) << count;
+        std::vector<unsigned char> decoded;
+        std::string error;
+        ASSERT_TRUE(stapl::DecodeCompressedArray(text, decoded, error, count)) << count << ": " << error;
+        EXPECT_EQ(decoded, std::vector<unsigned char>(count, 0)) << count;
+    }
+}
+
+TEST(CompressedArray, AByteCountOtherThanTheDeclaredOneIsRefusedBeforeDecoding)
+{
+    std::vector<unsigned char> decoded;
+    std::string error;
+    // The header claims 2^32 - 1 bytes; the text holds none of them.
+    EXPECT_FALSE(stapl::DecodeCompressedArray("@@@@@@30000", decoded, error, 1));
+    EXPECT_EQ(error, "byte count 4294967295, not 1");
+    EXPECT_TRUE(decoded.empty());
+    EXPECT_FALSE(stapl::DecodeCompressedArray(DensestText(300), decoded, error, 299));
+    EXPECT_EQ(error, "byte count 300, not 299");
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ struct Expr {
     std::shared_ptr<const BitVector> literal;  // $ and # literals, decoded
     std::unique_ptr<Expr> a;                   // operand; index; slice's first bound
     std::unique_ptr<Expr> b;                   // second operand; slice's second bound
+    int height = 1;                            // of the tree below and with this node
     // Resolved by the checker.
     ValueType type = ValueType::None;
     int variable = -1;  // index into Program::variables

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "Bounds.h"
 #include "CompressedArray.h"
 #include "Keywords.h"
 #include "ProgramData.h"
@@ -15,8 +16,6 @@
 namespace stapl {
 
 namespace {
-
-constexpr std::int64_t kMaxArrayLength = std::int64_t{1} << 30;
 
 struct Symbol {
     enum class Kind { DataBlock, Procedure, Variable, Label } kind;
@@ -51,13 +50,21 @@ const char* TypeName(ValueType type)
 bool IsInt(ValueType t) { return t == ValueType::Int || t == ValueType::IntOrBool; }
 bool IsBool(ValueType t) { return t == ValueType::Bool || t == ValueType::IntOrBool; }
 
+// The value of a constant expression, as a play computes it: none when a step leaves 32 bits (the
+// play's integer overflow) or divides by zero. The parser bounds the height of an expression
+// (bound::kNesting), and so this recursion.
 std::optional<std::int64_t> ConstantValue(const Expr& e)
 {
     if (e.kind == ExprKind::Number)
         return e.number;
+    if (e.height > bound::kNesting)
+        return std::nullopt;
+    const auto within = [](std::int64_t v) {
+        return v >= INT32_MIN && v <= INT32_MAX ? std::optional<std::int64_t>(v) : std::nullopt;
+    };
     if (e.kind == ExprKind::Unary && e.op == Op::Neg) {
         if (auto v = ConstantValue(*e.a))
-            return -*v;
+            return within(-*v);
         return std::nullopt;
     }
     if (e.kind != ExprKind::Binary)
@@ -67,10 +74,10 @@ std::optional<std::int64_t> ConstantValue(const Expr& e)
     if (!a || !b)
         return std::nullopt;
     switch (e.op) {
-    case Op::Add: return *a + *b;
-    case Op::Sub: return *a - *b;
-    case Op::Mul: return *a * *b;
-    case Op::Div: return *b == 0 ? std::nullopt : std::optional<std::int64_t>(*a / *b);
+    case Op::Add: return within(*a + *b);
+    case Op::Sub: return within(*a - *b);
+    case Op::Mul: return within(*a * *b);
+    case Op::Div: return *b == 0 ? std::nullopt : within(*a / *b);
     default: return std::nullopt;
     }
 }
@@ -127,7 +134,7 @@ struct Context {
 
 class Checker {
 public:
-    Checker(Program& program, std::vector<Diagnostic>& errors) : p_(program), errors_(errors) {}
+    Checker(Program& program, Problems& problems) : p_(program), problems_(problems) {}
 
     bool Run()
     {
@@ -140,15 +147,11 @@ public:
             CheckProcedure(static_cast<int>(i));
         for (const Action& action : p_.actions)
             p_.actionInfos.push_back(action.info);
-        return errors_.empty();
+        return problems_.Empty();
     }
 
 private:
-    void Error(int line, const char* rule, const std::string& message)
-    {
-        if (errors_.size() < 100)
-            errors_.push_back({p_.fileName, line, rule, message});
-    }
+    void Error(int line, const char* rule, const std::string& message) { problems_.Add(line, rule, message); }
 
     bool Declare(const std::string& name, const std::string& spelling, Symbol symbol)
     {
@@ -180,14 +183,27 @@ private:
         v.ownerProcedure = procedure;
         v.declarationOrder = order;
         if (d.array) {
+            // Bits, as the bounds count them: an INTEGER value takes 32.
+            const std::int64_t bitsEach = d.boolean ? 1 : 32;
+            const std::int64_t maxLength = static_cast<std::int64_t>(bound::kArrayBits) / bitsEach;
             const auto length = d.size ? ConstantValue(*d.size) : std::nullopt;
-            if (!length || *length <= 0 || *length > kMaxArrayLength) {
+            if (!length || *length <= 0) {
                 Error(d.line, rule::kArraySize,
-                      "array " + d.spelling + " needs a constant size from 1 to " + std::to_string(kMaxArrayLength) +
-                          (length ? ", not " + std::to_string(*length) : ""));
+                      "array " + d.spelling + " needs a constant positive size" + (length ? ", not " + std::to_string(*length) : ""));
+                v.length = 1;
+            } else if (*length > maxLength) {
+                Error(d.line, rule::kBound,
+                      "array " + d.spelling + "[" + std::to_string(*length) + "] beyond the " + std::to_string(maxLength) +
+                          (d.boolean ? " bits" : " values") + " an array may hold");
+                v.length = 1;
+            } else if (arrayBits_ + static_cast<std::uint64_t>(*length * bitsEach) > bound::kArrayBits) {
+                Error(d.line, rule::kBound,
+                      "array " + d.spelling + "[" + std::to_string(*length) + "] takes the program's arrays beyond the " +
+                          std::to_string(bound::kArrayBits) + " bits they may hold together");
                 v.length = 1;
             } else {
                 v.length = static_cast<std::uint32_t>(*length);
+                arrayBits_ += static_cast<std::uint64_t>(*length * bitsEach);
             }
             v.constant = d.init != Declaration::Init::None;
             if (!v.constant)
@@ -344,7 +360,14 @@ private:
 
     ValueType Resolve(Expr& e, const Context& ctx, bool allowChr = false)
     {
+        // The parser bounds the height of an expression; the bound holds here too, before each step down.
+        if (resolveDepth_ >= bound::kNesting) {
+            Error(e.line, rule::kBound, "expression nested more than " + std::to_string(bound::kNesting) + " deep");
+            return e.type = ValueType::None;
+        }
+        ++resolveDepth_;
         e.type = ResolveType(e, ctx, allowChr);
+        --resolveDepth_;
         return e.type;
     }
 
@@ -624,7 +647,7 @@ private:
         if (d.init == Declaration::Init::Compressed) {
             std::vector<unsigned char> bytes;
             std::string error;
-            if (!DecodeCompressedArray(digits, bytes, error)) {
+            if (!DecodeCompressedArray(digits, bytes, error, (static_cast<std::size_t>(n) + 7) / 8)) {
                 Error(d.digitsLine, rule::kInitialiserLength, what + ": compressed data " + literal + " does not decode: " + error);
                 return;
             }
@@ -918,13 +941,15 @@ private:
     }
 
     Program& p_;
-    std::vector<Diagnostic>& errors_;
+    Problems& problems_;
     std::map<std::string, Symbol> symbols_;
     const Expr* roundedUp_ = nullptr;  // the LOG2 or SQRT that the CEIL being checked rounds up
+    std::uint64_t arrayBits_ = 0;  // of the arrays declared so far
+    int resolveDepth_ = 0;
 };
 
 }  // namespace
 
-bool CheckProgram(Program& program, std::vector<Diagnostic>& errors) { return Checker(program, errors).Run(); }
+bool CheckProgram(Program& program, Problems& problems) { return Checker(program, problems).Run(); }
 
 }  // namespace stapl

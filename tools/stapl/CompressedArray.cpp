@@ -56,7 +56,21 @@ constexpr std::size_t kLiteralBytes = 3;
 
 }  // namespace
 
-bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>& bytes, std::string& error)
+std::size_t MaxCompressedBytes(std::size_t digits)
+{
+    constexpr std::size_t kCountBits = 32;
+    constexpr std::size_t kRepeatBits = 1 + kMaxOffsetBits + 8;
+    constexpr std::size_t kRepeatBytes = 255;
+    constexpr std::size_t kShortOffsets = std::size_t{1} << (kMaxOffsetBits - 1);  // bytes decoded before 13 bits
+    const std::size_t bits = digits * 6;
+    if (bits <= kCountBits)
+        return 0;
+    // Blocks that start before the offsets have 13 bits end at most one repeat past kShortOffsets.
+    return kShortOffsets + kRepeatBytes + (bits - kCountBits) / kRepeatBits * kRepeatBytes;
+}
+
+bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>& bytes, std::string& error,
+                           std::size_t expectedBytes)
 {
     bytes.clear();
     std::vector<std::uint8_t> values;
@@ -77,7 +91,11 @@ bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>
         return false;
     }
     const std::uint64_t count = low | (static_cast<std::uint64_t>(high) << 16);
-    if (count > digits.size() * 64) {
+    if (expectedBytes != kAnyByteCount && count != expectedBytes) {
+        error = "byte count " + std::to_string(count) + ", not " + std::to_string(expectedBytes);
+        return false;
+    }
+    if (count > MaxCompressedBytes(digits.size())) {
         error = "byte count " + std::to_string(count) + " beyond what the text can hold";
         return false;
     }

@@ -5,12 +5,22 @@
 // and an 8-bit length of bytes to repeat.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace stapl {
 
-// The decoded bytes; false with a reason when the text is not of the form above.
-bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>& bytes, std::string& error);
+// Any byte count the text can hold.
+inline constexpr std::size_t kAnyByteCount = static_cast<std::size_t>(-1);
+
+// The most bytes digits characters can decode to: the first 4096 bytes (offsets of fewer than 13
+// bits), then 255 bytes for each repeat block of 22 bits (1 + 13 + 8), about 69.5 bytes a character.
+std::size_t MaxCompressedBytes(std::size_t digits);
+
+// The decoded bytes; false with a reason when the text is not of the form above, or when its byte
+// count is not expectedBytes (checked before anything is decoded).
+bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>& bytes, std::string& error,
+                           std::size_t expectedBytes = kAnyByteCount);
 
 }  // namespace stapl

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Bounds.h"
 #include "Rules.h"
 
 namespace stapl {
@@ -19,15 +20,14 @@ bool IsCompressedChar(char c) { return IsNameChar(c) || c == '@'; }
 
 class Lexer {
 public:
-    Lexer(const std::string& text, const std::string& fileName, std::vector<Token>& tokens,
-          std::vector<Diagnostic>& errors)
-        : text_(text), fileName_(fileName), tokens_(tokens), errors_(errors)
+    Lexer(const std::string& text, std::vector<Token>& tokens, Problems& problems)
+        : text_(text), tokens_(tokens), problems_(problems)
     {
     }
 
     bool Run()
     {
-        while (at_ < text_.size()) {
+        while (at_ < text_.size() && !stopped_) {
             const char c = text_[at_];
             if (c == '\n') {
                 ++line_;
@@ -52,25 +52,27 @@ public:
             } else {
                 Punct();
             }
-            if (errors_.size() > 20)
-                return false;
         }
         Token end;
         end.kind = TokenKind::End;
         end.line = line_;
         end.offset = text_.size();
         tokens_.push_back(end);
-        return errors_.empty();
+        return problems_.Empty();
     }
 
 private:
-    void Error(int line, const char* rule, const std::string& message)
-    {
-        errors_.push_back({fileName_, line, rule, message});
-    }
+    void Error(int line, const char* rule, const std::string& message) { problems_.Add(line, rule, message); }
 
     Token& Start(TokenKind kind)
     {
+        if (tokens_.size() >= bound::kTokens && !stopped_) {
+            Error(line_, rule::kBound,
+                  "more than " + std::to_string(bound::kTokens) + " tokens: the most a program may have");
+            stopped_ = true;
+            tokens_.clear();  // what is read so far is of no use; the memory is given back
+            tokens_.shrink_to_fit();
+        }
         tokens_.emplace_back();
         Token& token = tokens_.back();
         token.kind = kind;
@@ -98,10 +100,17 @@ private:
     {
         Token& token = Start(kind);
         const std::size_t start = at_;
+        // The bits a literal stands for, counted in size_t: a $ literal has 4 per digit. Digits beyond
+        // the bound are counted, not kept.
+        const std::size_t bitsPerDigit = kind == TokenKind::Hex ? 4 : kind == TokenKind::Binary ? 1 : 0;
+        const std::size_t maxDigits = bitsPerDigit == 0 ? bound::kFileBytes : bound::kArrayBits / bitsPerDigit;
+        std::size_t digits = 0;
         ++at_;
         while (true) {
-            while (at_ < text_.size() && isDigit(text_[at_]))
-                token.text += text_[at_++];
+            for (; at_ < text_.size() && isDigit(text_[at_]); ++at_, ++digits) {
+                if (digits < maxDigits)
+                    token.text += text_[at_];
+            }
             std::size_t look = at_;
             int breaks = 0;
             while (look < text_.size() && IsSpace(text_[look])) {
@@ -114,11 +123,19 @@ private:
             line_ += breaks;
             at_ = look;
         }
-        if (token.text.empty()) {
+        if (digits > maxDigits) {
+            Error(token.line, rule::kBound,
+                  std::string("literal '") + text_[start] + "' of " + std::to_string(digits) + " digits: more than " +
+                      std::to_string(maxDigits) + (bitsPerDigit == 0 ? "" : ", the " + std::to_string(bound::kArrayBits) +
+                                                                          " bits an array may hold"));
+            token.text.clear();
+            token.text.shrink_to_fit();
+        } else if (token.text.empty()) {
             Error(token.line, rule::kSyntax, std::string("no digits after '") + text_[start] + "'");
         } else if (at_ < text_.size() && IsNameChar(text_[at_])) {
             Error(token.line, rule::kSyntax,
-                  "bad digit '" + std::string(1, text_[at_]) + "' in literal " + text_.substr(start, at_ - start + 1));
+                  "bad digit '" + std::string(1, text_[at_]) + "' in literal " +
+                      (at_ - start > 24 ? text_.substr(start, 24) + "..." + text_[at_] : text_.substr(start, at_ - start + 1)));
             while (at_ < text_.size() && IsNameChar(text_[at_]))
                 ++at_;
         }
@@ -217,22 +234,27 @@ private:
         }
         token.text = std::string(1, c);
         ++at_;
+        if (c == ';' && ++statements_ > bound::kStatements) {
+            Error(line_, rule::kBound,
+                  "more than " + std::to_string(bound::kStatements) + " statements: the most a program may have");
+            stopped_ = true;
+        }
     }
 
     const std::string& text_;
-    const std::string& fileName_;
     std::vector<Token>& tokens_;
-    std::vector<Diagnostic>& errors_;
+    Problems& problems_;
     std::size_t at_ = 0;
     int line_ = 1;
+    std::size_t statements_ = 0;
+    bool stopped_ = false;  // at a bound: the rest of the text is not read
 };
 
 }  // namespace
 
-bool Tokenize(const std::string& text, const std::string& fileName, std::vector<Token>& tokens,
-              std::vector<Diagnostic>& errors)
+bool Tokenize(const std::string& text, std::vector<Token>& tokens, Problems& problems)
 {
-    return Lexer(text, fileName, tokens, errors).Run();
+    return Lexer(text, tokens, problems).Run();
 }
 
 }  // namespace stapl

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "StaplPlayer.h"
+#include "Problems.h"
 
 namespace stapl {
 
@@ -22,8 +22,9 @@ struct Token {
     std::int64_t number = 0;
 };
 
-// False (with diagnostics) when the text holds characters or literals the language does not have.
-bool Tokenize(const std::string& text, const std::string& fileName, std::vector<Token>& tokens,
-              std::vector<Diagnostic>& errors);
+// False (with problems) when the text holds characters or literals the language does not have, or
+// more tokens or statements than the bounds allow (Bounds.h): the tokenizer stops at the first token
+// beyond them.
+bool Tokenize(const std::string& text, std::vector<Token>& tokens, Problems& problems);
 
 }  // namespace stapl

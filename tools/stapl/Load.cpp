@@ -1,9 +1,14 @@
 // The entry points: load (parse, CRC, checks) and play.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Bounds.h"
 #include "Crc.h"
 #include "Lexer.h"
 #include "Machine.h"
@@ -14,7 +19,31 @@ namespace stapl {
 
 namespace {
 
-void CheckCrc(const std::string& text, const Program& program, std::vector<Diagnostic>& errors)
+// The bounds on the text as a whole, before any of it is tokenized: its size and its line lengths.
+bool CheckTextBounds(const std::string& text, Problems& problems)
+{
+    if (text.size() > bound::kFileBytes) {
+        problems.Add(0, rule::kBound,
+                     "the program has " + std::to_string(text.size()) + " bytes, more than the " +
+                         std::to_string(bound::kFileBytes) + " a program may have");
+        return false;
+    }
+    int line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+        if (end - start > bound::kLineLength) {
+            problems.Add(line, rule::kBound,
+                         "line of " + std::to_string(end - start) + " characters, more than the " +
+                             std::to_string(bound::kLineLength) + " a line may have");
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void CheckCrc(const std::string& text, const Program& program, Problems& problems)
 {
     if (program.crcOffset == std::string::npos)
         return;
@@ -27,43 +56,87 @@ void CheckCrc(const std::string& text, const Program& program, std::vector<Diagn
     for (char c : written)
         hex = hex && std::isxdigit(static_cast<unsigned char>(c));
     if (!hex)
-        errors.push_back({program.fileName, program.crcLine, rule::kCrc, "CRC value " + program.crcDigits + " is not four hex digits"});
+        problems.Add(program.crcLine, rule::kCrc, "CRC value " + program.crcDigits.substr(0, 8) + " is not four hex digits");
     else if (written != computed)
-        errors.push_back({program.fileName, program.crcLine, rule::kCrc,
-                          "CRC statement says " + written + ", the text before it has CRC " + computed});
+        problems.Add(program.crcLine, rule::kCrc, "CRC statement says " + written + ", the text before it has CRC " + computed);
 }
 
 }  // namespace
 
 std::unique_ptr<Program> Load(const std::string& text, const std::string& fileName, std::vector<Diagnostic>& errors)
 {
-    const std::size_t before = errors.size();
-    std::vector<Diagnostic> found;
-    std::vector<Token> tokens;
-    auto program = std::make_unique<Program>();
-    program->fileName = fileName;
-    if (Tokenize(text, fileName, tokens, found) && ParseProgram(tokens, *program, found)) {
-        CheckCrc(text, *program, found);
-        CheckProgram(*program, found);
-    } else if (found.empty()) {
-        found.push_back({fileName, 0, rule::kSyntax, "program not understood"});
+    Problems problems(fileName);
+    std::unique_ptr<Program> program;
+    {
+        std::vector<Token> tokens;
+        program = std::make_unique<Program>();
+        program->fileName = fileName;
+        if (CheckTextBounds(text, problems) && Tokenize(text, tokens, problems) &&
+            ParseProgram(tokens, *program, problems)) {
+            CheckCrc(text, *program, problems);
+            CheckProgram(*program, problems);
+        } else if (problems.Empty()) {
+            problems.Add(0, rule::kSyntax, "program not understood");
+        }
     }
-    errors.insert(errors.end(), found.begin(), found.end());
-    if (errors.size() != before)
-        return nullptr;
-    return program;
+    if (problems.Empty())
+        return program;
+    problems.MoveTo(errors);
+    return nullptr;
 }
 
 std::unique_ptr<Program> LoadFile(const std::filesystem::path& file, std::vector<Diagnostic>& errors)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back({file.string(), 0, rule::kSyntax, "cannot read the file"});
+    const auto refuse = [&](const std::string& why) {
+        errors.push_back({file.string(), 0, rule::kSyntax, why});
+        return nullptr;
+    };
+    // A FIFO or a device is refused before it is opened, and the file's size before it is read.
+    struct stat facts {};
+    if (::stat(file.c_str(), &facts) != 0)
+        return refuse(std::string("cannot read the file: ") + std::strerror(errno));
+    if (!S_ISREG(facts.st_mode))
+        return refuse("not a regular file");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(std::string("cannot read the file: ") + std::strerror(errno));
+    std::string text;
+    std::string problem;
+    const char* problemRule = rule::kSyntax;
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        problem = "not a regular file";
+    } else if (static_cast<std::uint64_t>(facts.st_size) > bound::kFileBytes) {
+        problemRule = rule::kBound;
+        problem = "the file has " + std::to_string(facts.st_size) + " bytes, more than the " +
+                  std::to_string(bound::kFileBytes) + " a program may have";
+    } else {
+        text.resize(static_cast<std::size_t>(facts.st_size));
+        std::size_t done = 0;
+        // A file that grows while it is read is read up to its size at the start, and one byte more
+        // to see that it grew; one that shrinks ends early.
+        while (done < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                problem = std::string("cannot read the file: ") + std::strerror(errno);
+                break;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        text.resize(done);
+        char more = 0;
+        if (problem.empty() && ::read(fd, &more, 1) > 0)
+            problem = "the file grew while it was read";
+    }
+    ::close(fd);
+    if (!problem.empty()) {
+        errors.push_back({file.string(), 0, problemRule, problem});
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Load(text.str(), file.string(), errors);
+    return Load(text, file.string(), errors);
 }
 
 const std::vector<ActionInfo>& Actions(const Program& program) { return program.actionInfos; }

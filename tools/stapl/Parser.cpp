@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "Bounds.h"
 #include "Lexer.h"
 #include "ProgramData.h"
 #include "Rules.h"
@@ -26,15 +27,15 @@ const std::set<std::string>& ProcedureKeywords()
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, Program& program, std::vector<Diagnostic>& errors)
-        : tokens_(tokens), program_(program), errors_(errors)
+    Parser(const std::vector<Token>& tokens, Program& program, Problems& problems)
+        : tokens_(tokens), program_(program), problems_(problems)
     {
     }
 
     bool Run()
     {
         enum class Section { Notes, Actions, Blocks } section = Section::Notes;
-        while (Peek().kind != TokenKind::End && errors_.size() < 50) {
+        while (Peek().kind != TokenKind::End) {
             const std::size_t start = at_;
             try {
                 const Token& first = Peek();
@@ -69,17 +70,45 @@ public:
                                       keyword.spelling + " statement outside a PROCEDURE or DATA block"};
                 }
             } catch (const SyntaxError& e) {
-                errors_.push_back({program_.fileName, e.line, e.rule, e.message});
+                problems_.Add(e.line, e.rule, e.message);
                 at_ = std::max(at_, start + 1);
                 SkipStatement();
             }
         }
-        if (program_.crcOffset == std::string::npos && errors_.empty())
-            errors_.push_back({program_.fileName, Peek().line, rule::kCrc, "no CRC statement at the end of the program"});
-        return errors_.empty();
+        if (program_.crcOffset == std::string::npos && problems_.Empty())
+            problems_.Add(Peek().line, rule::kCrc, "no CRC statement at the end of the program");
+        return problems_.Empty();
     }
 
 private:
+    // One level of nesting, refused beyond the bound before the parser goes deeper.
+    class Nest {
+    public:
+        explicit Nest(Parser& parser) : parser_(parser)
+        {
+            if (++parser_.depth_ > bound::kNesting) {
+                --parser_.depth_;
+                throw SyntaxError{parser_.Peek().line, rule::kBound,
+                                  "nested more than " + std::to_string(bound::kNesting) + " deep"};
+            }
+        }
+        ~Nest() { --parser_.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& parser_;
+    };
+
+    // A node over its operands: its tree may not be higher than the nesting bound.
+    static void Grow(Expr& e)
+    {
+        e.height = 1 + std::max(e.a ? e.a->height : 0, e.b ? e.b->height : 0);
+        if (e.height > bound::kNesting)
+            throw SyntaxError{e.line, rule::kBound,
+                              "expression nested more than " + std::to_string(bound::kNesting) + " deep"};
+    }
+
     const Token& Peek(std::size_t ahead = 0) const
     {
         const std::size_t i = at_ + ahead;
@@ -251,7 +280,7 @@ private:
                 stmt.declaration = ParseDeclaration();
                 block.declarations.push_back(std::move(stmt));
             } catch (const SyntaxError& e) {
-                errors_.push_back({program_.fileName, e.line, e.rule, e.message});
+                problems_.Add(e.line, e.rule, e.message);
                 at_ = std::max(at_, start + 1);
                 SkipStatement();
             }
@@ -296,7 +325,7 @@ private:
                 Statement(stmt, false);
                 procedure.body.push_back(std::move(stmt));
             } catch (const SyntaxError& e) {
-                errors_.push_back({program_.fileName, e.line, e.rule, e.message});
+                problems_.Add(e.line, e.rule, e.message);
                 at_ = std::max(at_, start + 1);
                 SkipStatement();
             }
@@ -350,6 +379,7 @@ private:
     // One statement of a procedure; nested is set for the statement of an IF.
     void Statement(Stmt& stmt, bool nested)
     {
+        const Nest nest(*this);
         const Token& keyword = Peek();
         if (keyword.kind != TokenKind::Name)
             throw SyntaxError{keyword.line, rule::kSyntax, "expected a statement, found '" + Describe(keyword) + "'"};
@@ -606,6 +636,7 @@ private:
 
     std::unique_ptr<Expr> Expression(int minimum = 0)
     {
+        const Nest nest(*this);
         auto left = Unary();
         while (Peek().kind == TokenKind::Punct) {
             const int precedence = Precedence(Peek().text);
@@ -619,6 +650,7 @@ private:
             e->spelling = op.text;
             e->a = std::move(left);
             e->b = Expression(precedence);
+            Grow(*e);
             left = std::move(e);
         }
         return left;
@@ -627,6 +659,7 @@ private:
     std::unique_ptr<Expr> Unary()
     {
         if (IsPunct("-") || IsPunct("!") || IsPunct("~") || IsPunct("+")) {
+            const Nest nest(*this);
             const Token& op = Next();
             auto operand = Unary();
             if (op.text == "+")
@@ -637,6 +670,7 @@ private:
             e->line = op.line;
             e->spelling = op.text;
             e->a = std::move(operand);
+            Grow(*e);
             return e;
         }
         return Primary();
@@ -671,8 +705,12 @@ private:
             const bool hex = token.kind == TokenKind::Hex;
             e->kind = ExprKind::BoolArrayLiteral;
             e->spelling = (hex ? "$" : "#") + token.text;
+            // The lexer bounds the digits (bound::kArrayBits); the bits are counted in 64 bits all the same.
+            const std::uint64_t bitCount = std::uint64_t{token.text.size()} * (hex ? 4 : 1);
+            if (bitCount > bound::kArrayBits)
+                throw SyntaxError{token.line, rule::kBound, "literal " + Describe(token) + "... beyond the array bound"};
             const std::uint32_t digits = static_cast<std::uint32_t>(token.text.size());
-            auto bits = std::make_shared<BitVector>(hex ? digits * 4 : digits);
+            auto bits = std::make_shared<BitVector>(static_cast<std::uint32_t>(bitCount));
             for (std::uint32_t i = 0; i < digits; ++i) {
                 const char c = token.text[digits - 1 - i];  // the rightmost digit holds bit 0
                 if (hex) {
@@ -703,6 +741,7 @@ private:
                 Expect("(", ("after " + token.spelling).c_str());
                 e->a = Expression();
                 Expect(")", ("to close " + token.spelling).c_str());
+                Grow(*e);
                 return e;
             }
             e->kind = ExprKind::Variable;
@@ -717,6 +756,7 @@ private:
                     e->kind = ExprKind::Element;
                 }
                 Expect("]", ("after the index of " + token.spelling).c_str());
+                Grow(*e);
             }
             return e;
         }
@@ -730,15 +770,16 @@ private:
 
     const std::vector<Token>& tokens_;
     Program& program_;
-    std::vector<Diagnostic>& errors_;
+    Problems& problems_;
     std::size_t at_ = 0;
+    int depth_ = 0;  // expressions and IF statements being parsed within each other
 };
 
 }  // namespace
 
-bool ParseProgram(const std::vector<Token>& tokens, Program& program, std::vector<Diagnostic>& errors)
+bool ParseProgram(const std::vector<Token>& tokens, Program& program, Problems& problems)
 {
-    return Parser(tokens, program, errors).Run();
+    return Parser(tokens, program, problems).Run();
 }
 
 }  // namespace stapl

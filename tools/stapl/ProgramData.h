@@ -26,9 +26,9 @@ public:
     int crcLine = 0;
 };
 
-// Builds the program from its tokens; false with diagnostics at faults of syntax.
-bool ParseProgram(const std::vector<Token>& tokens, Program& program, std::vector<Diagnostic>& errors);
-// Checks the whole program and resolves its names; false with diagnostics when it is refused.
-bool CheckProgram(Program& program, std::vector<Diagnostic>& errors);
+// Builds the program from its tokens; false with problems at faults of syntax.
+bool ParseProgram(const std::vector<Token>& tokens, Program& program, Problems& problems);
+// Checks the whole program and resolves its names; false with problems when it is refused.
+bool CheckProgram(Program& program, Problems& problems);
 
 }  // namespace stapl

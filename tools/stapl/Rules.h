@@ -45,6 +45,10 @@ inline constexpr const char* kActionSteps = "action-steps";
 inline constexpr const char* kUnsupportedStatement = "unsupported-statement";
 inline constexpr const char* kCrc = "crc";
 
+// The reader's own bounds (docs/stapl-rules.md, "Bounds").
+inline constexpr const char* kBound = "bound";
+inline constexpr const char* kMoreProblems = "more-problems";
+
 // Runtime faults.
 inline constexpr const char* kIndexOutOfBounds = "index-out-of-bounds";
 inline constexpr const char* kIntegerOverflow = "integer-overflow";

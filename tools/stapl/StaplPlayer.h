@@ -18,6 +18,8 @@ struct Diagnostic {
     int line = 0;      // 1-based; 0 when the fault has no line of its own
     std::string rule;  // the rule's short name, as docs/stapl-rules.md lists it ("uses-list", ...)
     std::string message;
+    // On the last problem of a load that found more than it lists: how many were not listed.
+    std::size_t unlisted = 0;
 
     // "file:line: message [rule]"
     std::string ToString() const;

@@ -1,0 +1,235 @@
+// The STAPL reader's bounds, seen from gadro check and gadro info: each hostile program is refused
+// with exit status 1 and a message naming the bound, writes nothing, and stays within a memory and
+// time bound far below what it asks for (run under an address-space limit, its peak memory taken
+// from the child's rusage, which starts from what the test process holds when it forks). And the bounds refuse nothing gadro writes: the blank, all-ones and
+// repetitive cores of every sample die check as sound.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FaultRun.h"
+#include "MeasuredRun.h"
+#include "RunCommand.h"
+#include "ScratchFolder.h"
+#include "X25Crc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSource = GADRO_SOURCE_DIR;
+const std::string kGadro = GADRO_BINARY_DIR "/tools/gadro";
+// The address space a refusal may take (the command alone maps about 80 MB), and the peak memory
+// and time each refusal must keep within.
+constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
+constexpr long kPeakKb = 128 << 10;
+constexpr double kSeconds = 10;
+
+std::string WithCrc(const std::string& text) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "CRC %04X;\n", X25Crc(text));
+  return text + crc;
+}
+
+// One action A calling procedure P with body; data (a DATA D block) when given.
+std::string Program(const std::string& body, const std::string& data = "") {
+  return WithCrc("ACTION A = P;\n" + data + "PROCEDURE P" + (data.empty() ? "" : " USES D") + ";\n" + body +
+                 "ENDPROC;\n");
+}
+
+std::string Repeated(const std::string& text, std::size_t count) {
+  std::string out;
+  out.reserve(text.size() * count);
+  for (std::size_t i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// Compressed-array characters for bits, least significant first, six to a character.
+std::string Compressed(std::vector<int> bits) {
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_@";
+  while (bits.size() % 6 != 0) bits.push_back(0);
+  std::string out;
+  for (std::size_t i = 0; i < bits.size(); i += 6) {
+    int value = 0;
+    for (int b = 0; b < 6; ++b) value |= bits[i + b] << b;
+    out += digits[value];
+  }
+  return out;
+}
+
+struct BoundCase {
+  const char* name;
+  // Writes the program into the folder; gives its path.
+  std::function<std::string(const ScratchFolder&)> make;
+  std::string message;  // expected in the output of check and info
+};
+
+const int kDeep = 30000;
+
+std::vector<BoundCase> Cases() {
+  return {
+      {"30000 nested parentheses",
+       [](const ScratchFolder& f) {
+         return f.Write("p.stp", Program("INTEGER X = " + Repeated("(", kDeep) + "1" + Repeated(")", kDeep) + ";\n"));
+       },
+       ":3: nested more than 64 deep [bound]"},
+      {"30000 unary minuses",
+       [](const ScratchFolder& f) { return f.Write("p.stp", Program("INTEGER X = " + Repeated("-", kDeep) + "1;\n")); },
+       ":3: nested more than 64 deep [bound]"},
+      {"30000 added terms",
+       [](const ScratchFolder& f) { return f.Write("p.stp", Program("INTEGER X = 1" + Repeated("+1", kDeep) + ";\n")); },
+       ":3: expression nested more than 64 deep [bound]"},
+      {"30000 IF statements within each other",
+       [](const ScratchFolder& f) {
+         return f.Write("p.stp", Program("INTEGER X = 0;\n" + Repeated("IF 1 THEN\n", kDeep) + "X = 1;\n"));
+       },
+       ":67: nested more than 64 deep [bound]"},
+      {"a $ literal of 2^30 digits (a file of 1 GiB)",
+       [](const ScratchFolder& f) {
+         const std::string path = f.Write("p.stp", "ACTION A = P;\nDATA D;\nBOOLEAN B[4294967296] = $");
+         EXPECT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+         return path;
+       },
+       ": the file has 1073741824 bytes, more than the 33554432 a program may have [bound]"},
+      {"an @ header claiming 4 GiB for BOOLEAN ZB[8]",
+       [](const ScratchFolder& f) {
+         std::vector<int> bits(32, 1);
+         bits.resize(32 + 25, 0);
+         return f.Write("p.stp", Program("", "DATA D;\nBOOLEAN ZB[8] = @" + Compressed(bits) + ";\nENDDATA;\n"));
+       },
+       ":3: ZB[8]: compressed data @@@@@@30000 does not decode: byte count 4294967295, not 1 [initialiser-length]"},
+      {"four INTEGER arrays of 2^30 values",
+       [](const ScratchFolder& f) {
+         std::string data = "DATA D;\n";
+         for (int i = 0; i < 4; ++i) data += "INTEGER I" + std::to_string(i) + "[1073741824];\n";
+         return f.Write("p.stp", Program("", data + "ENDDATA;\n"));
+       },
+       ":3: array I0[1073741824] beyond the 8388608 values an array may hold [bound]"},
+      {"three Boolean arrays of 2^27 bits",
+       [](const ScratchFolder& f) {
+         return f.Write("p.stp", Program("", "DATA D;\nBOOLEAN B0[134217728];\nBOOLEAN B1[134217728];\n"
+                                             "BOOLEAN B2[134217728];\nENDDATA;\n"));
+       },
+       ":5: array B2[134217728] takes the program's arrays beyond the 268435456 bits they may hold together [bound]"},
+      {"30 MiB of semicolons",
+       [](const ScratchFolder& f) { return f.Write("p.stp", Repeated(Repeated(";", 1023) + "\n", 30 << 10)); },
+       ":65: more than 65536 statements: the most a program may have [bound]"},
+      {"a million tokens",
+       [](const ScratchFolder& f) { return f.Write("p.stp", Repeated(Repeated("1 ", 500) + "\n", 2000)); },
+       ":525: more than 262144 tokens: the most a program may have [bound]"},
+      {"a line of 70000 characters",
+       [](const ScratchFolder& f) { return f.Write("p.stp", Program("INTEGER X = 1" + std::string(70000, ' ') + ";\n")); },
+       ":3: line of 70014 characters, more than the 65536 a line may have [bound]"},
+      {"5000 faults",
+       [](const ScratchFolder& f) {
+         return f.Write("p.stp", "ACTION A = P;\nPROCEDURE P;\n" + Repeated("X = 1;\n", 5000) + "ENDPROC;\nCRC 0000;\n");
+       },
+       ": 4901 more problems not listed: a load lists the first 100 [more-problems]"},
+      {"a FIFO",
+       [](const ScratchFolder& f) {
+         EXPECT_EQ(::mkfifo(f.File("p.stp").c_str(), 0600), 0);
+         return f.File("p.stp");
+       },
+       ": not a regular file [syntax]"},
+  };
+}
+
+TEST(StaplBounds, EachHostileProgramIsRefusedWithinMemoryAndTime) {
+  for (const BoundCase& c : Cases()) {
+    for (const char* command : {"check", "info"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + command);
+      ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-bounds");
+      const std::string file = c.make(folder);
+      const auto before = faultrun::Names(folder.Folder());
+      const MeasuredResult run =
+          RunMeasured(kGadro, {command, file}, (folder.Folder().parent_path() / "stapl-bounds.out").string(), kAddressSpace);
+      EXPECT_EQ(run.exitCode, 1) << "signal " << run.signal << "\n" << run.out.substr(0, 2000);
+      EXPECT_NE(run.out.find(file + c.message), std::string::npos) << run.out.substr(0, 2000);
+      EXPECT_EQ(faultrun::Names(folder.Folder()), before);
+      EXPECT_LT(run.peakKb, kPeakKb);
+      EXPECT_LT(run.seconds, kSeconds);
+      if (std::string(command) == "check") {
+        std::printf("[ bound    ] %-46s %6.2f s %8ld KB peak\n", c.name, run.seconds, run.peakKb);
+      }
+    }
+  }
+}
+
+TEST(StaplBounds, ASummaryCountsTheProblemsNotListed) {
+  ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-bounds-count");
+  const std::string file =
+      folder.Write("p.stp", "ACTION A = P;\nPROCEDURE P;\n" + Repeated("X = 1;\n", 5000) + "ENDPROC;\nCRC 0000;\n");
+  const CommandResult run = RunGadro("check " + Quote(file));
+  EXPECT_EQ(run.exitCode, 1);
+  // 5000 undeclared names and the CRC.
+  EXPECT_NE(run.out.find(file + ": not sound (5001 problems)"), std::string::npos) << run.out.substr(run.out.size() - 500);
+  std::size_t lines = 0;
+  for (char ch : run.out) lines += ch == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 102u);  // 100 problems, the count of the others, the summary
+}
+
+// The cores of every sample die that compress best and worst: none may meet a bound.
+struct Die {
+  const char* family;
+  const char* name;
+  const char* package;
+  int rows;
+  int rowBits;      // of the core data file's rows
+  bool encrypted;   // the die takes pre-encrypted rows under the design key
+};
+
+const Die kDies[] = {
+    {"ORVANE", "KP2T2F5", "VQ100", 16, 416, false},    {"ORVANE", "KQ11T11F9", "FG484", 96, 1664, false},
+    {"ORVANE", "KQ3T3F8", "VQ100", 24, 416, false},    {"ORVANE", "KQ4T2F6", "VQ100", 48, 832, false},
+    {"ORVANE", "KQ90T30F8", "FG1152", 3000, 6240, false}, {"KORVAS", "KV6T4F7", "FG256", 64, 1248, false},
+    {"ORVANE", "M1KQ4T2F6", "FG256", 48, 1024, true},  {"ORVANE", "M1KS4T2F6", "FG256", 48, 1024, false},
+    {"ORVANE", "M7KQ4T2F6", "FG256", 48, 1024, true},
+};
+
+TEST(StaplBounds, BlankAndRepetitiveCoresOfEverySampleDieCheckAsSound) {
+  ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-bounds-cores");
+  for (const Die& die : kDies) {
+    std::vector<std::pair<std::string, std::string>> cores = {
+        {"blank", Repeated(std::string(die.rowBits, '0') + "\n", die.rows + 1)},
+        {"ones", Repeated(std::string(die.rowBits, '1') + "\n", die.rows + 1)},
+    };
+    if (die.rowBits % 208 == 0) {
+      const std::string made = folder.File("generated.dat");
+      const CommandResult run = RunCommand("python3 " + Quote(kSource + "/examples/generate_core.py") + " --rows " +
+                                           std::to_string(die.rows) + " --tiles " + std::to_string(die.rowBits / 208) +
+                                           " -o " + Quote(made));
+      ASSERT_EQ(run.exitCode, 0) << run.out;
+      cores.emplace_back("repetitive", ReadWholeFile(made));
+    }
+    for (const auto& [kind, core] : cores) {
+      SCOPED_TRACE(std::string(die.name) + ", " + kind);
+      const std::string stem = std::string(die.name) + "-" + kind;
+      folder.Write(stem + ".dat", core);
+      std::string job = "bundle = \"" + kSource + "/examples/devicedata\"\noutput = \"" + stem +
+                        ".stp\"\noptions = []\n[device]\nfamily = \"" + die.family + "\"\ndie = \"" + die.name +
+                        "\"\npackage = \"" + die.package + "\"\n[design]\nname = \"" + kind + "\"\n[core]\nfile = \"" +
+                        stem + ".dat\"\n";
+      if (die.encrypted) {
+        job += "encrypt = true\n[security]\nsecured_device = true\naes_key_file = \"" + kSource +
+               "/examples/designs/keys/aes.key\"\n";
+      }
+      const std::string jobFile = folder.Write(stem + ".toml", job);
+      const CommandResult made = RunGadro("generate " + Quote(jobFile));
+      ASSERT_EQ(made.exitCode, 0) << made.out;
+      const std::string stapl = folder.File(stem + ".stp");
+      const CommandResult checked = RunGadro("check " + Quote(stapl));
+      EXPECT_EQ(checked.exitCode, 0) << checked.out;
+      EXPECT_NE(checked.out.find(stapl + ": sound STAPL program"), std::string::npos) << checked.out;
+    }
+  }
+}
+
+}  // namespace
