@@ -261,7 +261,8 @@ void AddCheckCommand(CLI::App& app) {
       "A file named *.svf (any case) is checked as SVF, any other as a STAPL program; see\n"
       "docs/command-line.md. Problems are printed as file:line: message [rule].\n"
       "Exit status: 0 every file sound (and every play passed), 1 a file not sound or a play failed,\n"
-      "2 invalid options (an unknown die or action, a bundle or key file that cannot be read).");
+      "2 invalid options (an unknown die or action, a bundle, key or state file that cannot be read,\n"
+      "a number of --die or --state-in other than the file's number of devices).");
   command->add_option("files", options->files, "STAPL or SVF files to check")->required();
   command->add_flag("--json", options->json, "Print one JSON document on standard output");
   CLI::Option* play = command->add_option(

@@ -172,7 +172,7 @@ TEST_P(ChainPlay, EveryActionOnFreshDevicesAndOnProgrammedOnesPassesOrFailsAsThe
   for (const std::string& file : programmed) fs::remove(file);
 }
 
-TEST_P(ChainPlay, ProgramThenVerifyPassesAndEachDeviceHoldsItsPart) {
+TEST_P(ChainPlay, ProgramThenVerifyPassesWithNoFailedCheckAndReportsEachDeviceByItsNotes) {
   const CommandResult run = RunGadro("check --play PROGRAM" + kBundle + Quote(m_file));
   EXPECT_EQ(run.exitCode, 0) << run.out;
   const std::vector<NotedDevice>& devices = GetParam().devices;
