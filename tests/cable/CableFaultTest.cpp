@@ -28,7 +28,14 @@ std::string ErrorOf(Action action) {
   return "";
 }
 
-const char* const kKinds[] = {"remote_bitbang"};
+// Each kind of cable, with what its fake server says when a client connects.
+const struct Kind {
+  const char* name;
+  const char* greeting;  // the answer to the XVC client's getinfo:
+} kKinds[] = {
+    {"remote_bitbang", ""},
+    {"xvc", "xvcServer_v1.0:2048\n"},
+};
 
 // A play's worth of scans: many data scans, some read back.
 void PlayScans(cable::Cable& cable, int scans) {
@@ -54,6 +61,8 @@ TEST(CableString, FormsThatAreNoCableAreRefusedWithWhatIsExpected) {
       {"remote_bitbang:localhost:44x", "port \"44x\" is not a number"},
       {"remote_bitbang:localhost:-1", "port \"-1\" is not a number"},
       {"remote_bitbang:[::1:4444", "no HOST:PORT"},
+      {"xvc:127.0.0.1", "cable \"xvc:127.0.0.1\": no HOST:PORT"},
+      {"XVC:127.0.0.1:2542", "unknown kind \"XVC\""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.spec);
@@ -62,22 +71,42 @@ TEST(CableString, FormsThatAreNoCableAreRefusedWithWhatIsExpected) {
   }
 }
 
+TEST(CableFault, XvcServerOfAnotherVersionOrVectorLengthIsRefused) {
+  const struct {
+    const char* greeting;
+    const char* message;
+  } kCases[] = {
+      {"xvcServer_v1.1:2048\n", "getinfo: answered \"xvcServer_v1.1:2048\\n\" (expected \"xvcServer_v1.0:LENGTH\\n\""},
+      {"xvcServer_v1.0:1\n", "getinfo: answered \"xvcServer_v1.0:1\\n\""},
+      {"xvcServer_v1.0:\n", "getinfo: answered \"xvcServer_v1.0:\\n\""},
+      {"xvcServer_v1.0:20x\n", "getinfo: answered \"xvcServer_v1.0:20x\\n\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.greeting);
+    FakeServer server(FakeServer::Behaviour::NeverAnswer, 0, c.greeting);
+    const std::string message = ErrorOf([&] { cable::OpenCable("xvc:127.0.0.1:" + std::to_string(server.Port()), 2000ms); });
+    EXPECT_NE(message.find("XVC server 127.0.0.1:" + std::to_string(server.Port()) + ": " + c.message), std::string::npos)
+        << message;
+  }
+}
+
 TEST(CableFault, ConnectionRefusedNamesTheServer) {
   const int port = RefusingPort();
-  for (const char* kind : kKinds) {
-    SCOPED_TRACE(kind);
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    const std::string message = ErrorOf([&] { cable::OpenCable(std::string(kind) + ":" + address, 2000ms); });
+    const std::string message = ErrorOf([&] { cable::OpenCable(std::string(kind.name) + ":" + address, 2000ms); });
     EXPECT_NE(message.find("cannot connect to"), std::string::npos) << message;
     EXPECT_NE(message.find(address + ": Connection refused"), std::string::npos) << message;
   }
 }
 
 TEST(CableFault, ServerThatClosesMidPlayEndsThePlay) {
-  for (const char* kind : kKinds) {
-    SCOPED_TRACE(kind);
-    FakeServer server(FakeServer::Behaviour::CloseAfterBytes, 100000);
-    std::unique_ptr<cable::Cable> cable = cable::OpenCable(std::string(kind) + ":127.0.0.1:" + std::to_string(server.Port()), 5000ms);
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    FakeServer server(FakeServer::Behaviour::CloseAfterBytes, 5000, kind.greeting);
+    std::unique_ptr<cable::Cable> cable =
+        cable::OpenCable(std::string(kind.name) + ":127.0.0.1:" + std::to_string(server.Port()), 5000ms);
     const std::string message = ErrorOf([&] { PlayScans(*cable, 200); });
     EXPECT_NE(message.find(":" + std::to_string(server.Port()) + ": the server closed the connection"), std::string::npos)
         << message;
@@ -85,10 +114,11 @@ TEST(CableFault, ServerThatClosesMidPlayEndsThePlay) {
 }
 
 TEST(CableFault, ReadThatTimesOutSaysHowLongItWaited) {
-  for (const char* kind : kKinds) {
-    SCOPED_TRACE(kind);
-    FakeServer server(FakeServer::Behaviour::NeverAnswer);
-    std::unique_ptr<cable::Cable> cable = cable::OpenCable(std::string(kind) + ":127.0.0.1:" + std::to_string(server.Port()), 300ms);
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    FakeServer server(FakeServer::Behaviour::NeverAnswer, 0, kind.greeting);
+    std::unique_ptr<cable::Cable> cable =
+        cable::OpenCable(std::string(kind.name) + ":127.0.0.1:" + std::to_string(server.Port()), 300ms);
     const auto start = std::chrono::steady_clock::now();
     const std::string message = ErrorOf([&] { PlayScans(*cable, 16); });
     const auto waited = std::chrono::steady_clock::now() - start;

@@ -41,6 +41,7 @@ void PrintTo(const Protocol& protocol, std::ostream* out) { *out << protocol.nam
 
 const Protocol kProtocols[] = {
     {"remote_bitbang", "remote_bitbang"},
+    {"xvc", "xvc"},
 };
 
 // The IDCODE line of the device data file, as the die's documentation gives it.
@@ -96,6 +97,47 @@ TEST_P(CableSession, IdcodeReadThroughTheTapDriverIsTheDies) {
   ASSERT_EQ(session.playerExit, 0) << session.playerLog;
   EXPECT_EQ(session.deviceExit, 0) << session.deviceLog;
   EXPECT_EQ(idcode, DieIdcode(kDdf)) << std::hex << idcode;
+}
+
+TEST_P(CableSession, LongScanComesBackDelayedByTheIdcodeRegister) {
+  // Longer than several XVC commands and than a send piece of either cable: TDO is the IDCODE, then
+  // TDI as it went in, 32 clocks later.
+  constexpr std::uint32_t kBits = 100003;
+  std::vector<std::uint64_t> tdi((kBits + 63) / 64), tdo(tdi.size());
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  for (std::uint64_t& word : tdi) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    word = seed;
+  }
+  const SimSession session = Run([&](cable::Cable& cable) {
+    cable::CablePort port(cable);
+    stapl::TapDriver tap(port);
+    tap.Shift(false, tdi.data(), kBits, tdo.data(), stapl::TapState::Idle);
+  });
+  ASSERT_TRUE(session.failure.empty()) << session.failure << "\n" << session.deviceLog;
+  ASSERT_EQ(session.playerExit, 0) << session.playerLog;
+  const auto bit = [](const std::vector<std::uint64_t>& words, std::uint32_t i) { return (words[i / 64] >> (i % 64)) & 1; };
+  EXPECT_EQ(tdo[0] & 0xFFFFFFFFU, DieIdcode(kDdf));
+  std::uint32_t wrong = 0, firstWrong = 0;
+  for (std::uint32_t i = 32; i < kBits; ++i) {
+    if (bit(tdo, i) != bit(tdi, i - 32) && wrong++ == 0) firstWrong = i;
+  }
+  EXPECT_EQ(wrong, 0u) << "first at bit " << firstWrong;
+  EXPECT_EQ(tdo.back() >> (kBits % 64), 0u) << "bits past the scan";
+}
+
+TEST_P(CableSession, FrequencyIsNeverFasterThanAsked) {
+  std::vector<std::uint32_t> taken;
+  const SimSession session = Run([&](cable::Cable& cable) {
+    for (const std::uint32_t hz : {4000000u, 3000000u, 1u}) taken.push_back(cable.SetFrequency(hz));
+  });
+  ASSERT_TRUE(session.failure.empty()) << session.failure << "\n" << session.deviceLog;
+  ASSERT_EQ(session.playerExit, 0) << session.playerLog;
+  // XVC sends the period in ns rounded up (the simulated device takes any); remote_bitbang has no
+  // clock to set.
+  const std::vector<std::uint32_t> expected =
+      std::string(GetParam().name) == "xvc" ? std::vector<std::uint32_t>{4000000, 2994011, 1} : std::vector<std::uint32_t>{0, 0, 0};
+  EXPECT_EQ(taken, expected);
 }
 
 TEST_P(CableSession, ProgramThenVerifyLeavesTheDeviceAsTheInProcessPlay) {

@@ -1,5 +1,6 @@
 #include "Cable.h"
 #include "RemoteBitbangCable.h"
+#include "XvcCable.h"
 
 #include <cstdlib>
 
@@ -46,9 +47,11 @@ std::unique_ptr<Cable> OpenCable(const std::string& spec, std::chrono::milliseco
 {
     const std::size_t colon = spec.find(':');
     const std::string kind = spec.substr(0, colon);
-    if (colon == std::string::npos || kind != "remote_bitbang")
+    if (colon == std::string::npos || (kind != "remote_bitbang" && kind != "xvc"))
         throw CableError("cable \"" + spec + "\": unknown kind \"" + kind + "\" (expected " + kForms + ")");
     const Address address = ParseAddress(spec, spec.substr(colon + 1));
+    if (kind == "xvc")
+        return std::make_unique<XvcCable>(address.host, address.port, timeout);
     return std::make_unique<RemoteBitbangCable>(address.host, address.port, timeout);
 }
 
