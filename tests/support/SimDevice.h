@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ struct SimSession {
   int playerExit = -1;
   std::string playerLog;
   int deviceExit = -1;
+  double deviceCpuSeconds = 0;  // user and system time the device took
   std::string deviceLog;
   json::Value state;
   bool stateRead = false;
@@ -45,13 +47,17 @@ struct SimSession {
 
 namespace simdevice_detail {
 
-inline bool WaitForExit(pid_t pid, int& exitCode, std::chrono::milliseconds limit) {
+inline bool WaitForExit(pid_t pid, int& exitCode, std::chrono::milliseconds limit, double* cpuSeconds = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    rusage usage{};
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) {
       exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (cpuSeconds != nullptr)
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       return true;
     }
     if (done < 0 || std::chrono::steady_clock::now() > deadline) return false;
@@ -127,7 +133,7 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   session.playerLog = run.out;
 
   // The player has disconnected (or died): the device writes its state and stops by itself.
-  if (!simdevice_detail::WaitForExit(pid, session.deviceExit, 60s)) {
+  if (!simdevice_detail::WaitForExit(pid, session.deviceExit, 60s, &session.deviceCpuSeconds)) {
     kill(pid, SIGKILL);
     simdevice_detail::WaitForExit(pid, session.deviceExit, 5s);
     session.failure = "the device did not stop within 60 s of the end of the player's session";
