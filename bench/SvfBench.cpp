@@ -38,7 +38,8 @@ void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
   svfInputs in;
   probe.svfGatherInputs(in);
   std::ofstream file;
-  gadroOpenOutputFile(file, probe.outputFileName() + "_" + suffix + ".SVF", false);
+  std::string reason;
+  gadroOpenOutputFile(file, probe.outputFileName() + "_" + suffix + ".SVF", false, reason);
   svfTextOut out(file);
   svfFileSections(out, in, suffix);
   out.Spill();

@@ -33,9 +33,7 @@ void ReadCatalog(BundleDie& die) {
   const auto record = [](void* context, int count, char** fields) {
     auto* target = static_cast<BundleDie*>(context);
     const std::string name = count >= 1 ? fields[0] : "";
-    if (name == "Package") {
-      for (int i = 1; i < count; ++i) target->packages.emplace_back(fields[i]);
-    } else if (count == 2 && name == "FromPages") {
+    if (count == 2 && name == "FromPages") {
       target->fromPages = Number(fields[1]);
     } else if (count == 2 && name == "FromPageBits") {
       target->fromPageBits = Number(fields[1]);
@@ -98,6 +96,7 @@ std::vector<BundleDie> ReadBundle(const fs::path& bundle) {
       die.rowBits = data.Count("RowBits");
       die.encRowBits = data.Count("EncRowBits");
       die.ulockBits = data.Count("ULockBits");
+      die.packages = data.packages;
       ReadCatalog(die);  // ReadDieData left the die's configuration loaded
       dies.push_back(std::move(die));
     }

@@ -22,6 +22,7 @@
 #include "InterruptCleanup.h"
 #include "StagedOutput.h"
 #include "TextRules.h"
+#include "Verbosity.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
 
@@ -33,7 +34,13 @@ namespace {
 
 // A fault of the chain file (exit status 2) or of the writing (exit status 1).
 struct ChainError {
-  std::string message;
+  ChainError(const std::string& message, int status) : status(status) { record.message = message; }
+  ChainError(gadrotool::ErrorRecord error, int status) : record(std::move(error)), status(status) {}
+  // A fault of the job or chain file found for one device, named after the device.
+  ChainError(const JobError& error, const std::string& device) : record(error.Record()), status(2) {
+    record.context = record.context.empty() ? device : device + ": " + record.context;
+  }
+  gadrotool::ErrorRecord record;
   int status;
 };
 
@@ -242,18 +249,26 @@ std::string BundleChainTemplate(const ChainDevice& device, const TableReader& en
 void ReadDevice(const TableReader& entry, const fs::path& folder, const std::optional<std::string>& bundle,
                 std::vector<ChainDevice>& devices, std::size_t index) {
   ChainDevice& device = devices[index];
-  device.targetId = static_cast<int>(entry.Integer("target_id", 1, 1 << 20));
-  device.label += " (target ID " + std::to_string(device.targetId) + ")";
+  // Unknown keys first, so that a misspelt target_id is named as such, not as a missing one; the
+  // device is named by its target ID when it has one.
+  const std::string number = device.label;
+  constexpr int64_t kMaxTargetId = 1 << 20;
+  if (const toml::node* id = entry.Find("target_id"); id != nullptr && id->is_integer()) {
+    const int64_t value = *id->value<int64_t>();
+    if (value >= 1 && value <= kMaxTargetId) device.label = number + " (target ID " + std::to_string(value) + ")";
+  }
+  std::set<std::string> known = gadrojob::DesignKeys();
+  known.insert({"target_id", "job", "template", "values", "from_region"});
+  for (const char* key : kFlagKeys) known.insert(key);
+  entry.RejectUnknown(known);
+
+  device.targetId = static_cast<int>(entry.Integer("target_id", 1, kMaxTargetId));
+  device.label = number + " (target ID " + std::to_string(device.targetId) + ")";
   for (std::size_t k = 0; k < index; ++k) {
     if (devices[k].targetId == device.targetId) {
       entry.Fail(entry.LineOf("target_id"), "target_id", "already used by device " + std::to_string(k + 1));
     }
   }
-
-  std::set<std::string> known = gadrojob::DesignKeys();
-  known.insert({"target_id", "job", "template", "values", "from_region"});
-  for (const char* key : kFlagKeys) known.insert(key);
-  entry.RejectUnknown(known);
 
   // The design: a job file, or the job file's tables inline.
   std::optional<toml::table> jobRoot;
@@ -349,13 +364,14 @@ void LoadDevice(const ChainDevice& device) {
   try {
     gadrojob::LoadDeviceConfiguration(device.design.device);
   } catch (const JobError& error) {
-    throw ChainError{device.label + ": " + error.what(), 2};
+    throw ChainError(error, device.label);
   }
 }
 
 // Reads the whole chain file; every device is checked before anything is written.
+// showInputs: print the files the run reads (-v).
 std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chainPath, const std::string& outputOverride,
-                                       std::string& output) {
+                                                        std::string& output, bool showInputs) {
   const fs::path folder = fs::absolute(chainPath).parent_path();
   std::unique_ptr<std::vector<ChainDevice>> devices;
   try {
@@ -387,7 +403,7 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
         const TableReader entry(chainPath, *(*entries->as_array())[i].as_table(), "");
         ReadDevice(entry, folder, bundle, *devices, i);
       } catch (const JobError& error) {
-        throw ChainError{device.label + ": " + error.what(), 2};
+        throw ChainError(error, device.label);
       }
     }
     std::vector<gadrojob::RunInput> inputs = {{fs::absolute(chainPath), "the chain file"}};
@@ -399,10 +415,15 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
       if (!device.jobFile.empty()) inputs.push_back({device.jobFile, "the job file of " + device.label});
       inputs.push_back({device.templateFile, "the template of " + device.label});
     }
+    if (showInputs) {
+      std::printf("Reading:\n");
+      for (const gadrojob::RunInput& input : inputs) std::printf("  %s: %s\n", input.what.c_str(), input.path.c_str());
+      std::printf("Output: %s\n", output.c_str());
+    }
     const std::string overInput = gadrojob::OutputOverInput(output, inputs);
     if (!overInput.empty()) throw ChainError{outputWhere + ": " + overInput, 2};
   } catch (const JobError& error) {
-    throw ChainError{error.what(), 2};
+    throw ChainError(error.Record(), 2);
   }
   return devices;
 }
@@ -529,18 +550,15 @@ gadrotool::Json ChainJson(const std::vector<ChainDevice>& devices, const std::st
                   .Set("design", info.m_designName));
   }
   const std::vector<gadrotool::ReportedFile> files = gadrotool::WithSizes({output});
-  return gadrotool::Json::Object()
-      .Set("command", "chain")
-      .Set("passed", true)
-      .Set("exit_status", 0)
+  return gadrotool::RunDocument("chain", true, 0)
       .Set("file", gadrotool::Json::Object().Set("path", output).Set("bytes", files.front().bytes))
       .Set("devices", list);
 }
 
-int RunChain(const std::string& chainPath, const std::string& outputOverride, bool json) {
+int RunChain(const std::string& chainPath, const std::string& outputOverride, bool json, bool force) {
   std::string output;
   try {
-    const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output);
+    const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output, gadrotool::Verbose() && !json);
     // The chain file is written into the staging folder and reaches its final name only when it is
     // complete; a partial chain file must not be taken for a complete one by a programmer.
     std::unique_ptr<gadrotool::StagedOutput> staged;
@@ -562,6 +580,13 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
       // The library has printed why (a template that does not parse, a missing configuration value).
       throw ChainError{"chain: writing " + output + " failed while " + stage, 1};
     }
+    const std::string readOnly = gadrojob::ReadOnlyOutputProblem({output}, force);
+    if (!readOnly.empty()) {
+      gadrotool::ErrorRecord record;
+      record.kind = "output";
+      record.message = readOnly;
+      throw ChainError(record, 2);
+    }
     try {
       staged->Commit();
     } catch (const gadrotool::OutputError& problem) {
@@ -569,14 +594,16 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
     }
     if (json) {
       gadrotool::PrintJson(ChainJson(*devices, output));
-    } else {
+    } else if (!gadrotool::Quiet()) {
       PrintSummary(*devices, output);
     }
     DefResetAll();
     return 0;
   } catch (const ChainError& error) {
     DefResetAll();
-    std::fprintf(stderr, "gadro chain: %s\n", error.message.c_str());
+    gadrotool::ErrorRecord record = error.record;
+    if (record.kind.empty()) record.kind = error.status == 2 ? "chain" : "generation";
+    gadrotool::ReportError("gadro chain: ", std::move(record));
     if (json) gadrotool::PrintFailedRunJson("chain", error.status);
     return error.status;
   }
@@ -591,12 +618,14 @@ void AddChainCommand(CLI::App& app) {
       "Exit status: 0 success, 1 writing failed, 2 invalid chain file.");
   auto chainPath = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
-  command->add_option("CHAIN", *chainPath, "chain file (TOML)")->required()->check(CLI::ExistingFile);
+  command->add_option("CHAIN", *chainPath, "chain file (TOML)")->required();
   command->add_option("-o,--output", *output, "STAPL file to write (overrides the chain's output)");
   auto json = std::make_shared<bool>(false);
   command->add_flag("--json", *json, "Print one JSON document on standard output (messages stay on standard error)");
-  command->callback([chainPath, output, json]() {
-    const int status = RunChain(*chainPath, *output, *json);
+  auto force = std::make_shared<bool>(false);
+  command->add_flag("--force", *force, "Replace the output file even when it is read-only");
+  command->callback([chainPath, output, json, force]() {
+    const int status = RunChain(*chainPath, *output, *json, *force);
     if (status != 0) throw CLI::RuntimeError(status);
   });
 }

@@ -10,9 +10,13 @@
 #include "Bundle.h"
 #include "Commands.h"
 #include "DevicePlay.h"
+#include "ErrorRecord.h"
+#include "InputFiles.h"
 #include "Json.h"
+#include "RunReport.h"
 #include "StaplPlayer.h"
 #include "SvfCheck.h"
+#include "Verbosity.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +89,21 @@ gadrotool::Json HeldJson(const gadrotool::HeldState& held) {
       .Set("failed_checks", failed);
 }
 
+// A play that a blank device refuses because the program sends encrypted FROM or NVM data first.
+bool NeedsKeyInDevice(const gadrotool::PlayReport& report) {
+  for (const gadrotool::DeviceReport& device : report.devices) {
+    for (const auto& failed : device.held.failedChecks) {
+      if (failed.detail == "no DMK stored") return true;
+    }
+  }
+  return false;
+}
+
+std::string KeyInDeviceHint() {
+  return std::string(gadrotool::kKeyInDeviceHint) +
+         "; to play it into a device that already holds the key, give that key's file with --dmk-file";
+}
+
 gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string& action) {
   using gadrotool::Json;
   Json devices = Json::Array();
@@ -110,6 +129,7 @@ gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string&
       .Set("verify", report.verify ? ResultJson(*report.verify) : Json())
       .Set("device", single ? HeldJson(single->held) : Json())
       .Set("devices", devices)
+      .Set("hint", NeedsKeyInDevice(report) ? Json(KeyInDeviceHint()) : Json())
       .Set("passed", report.Passed());
 }
 
@@ -193,8 +213,12 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     if (program) summary = "sound STAPL program (" + std::to_string(stapl::Actions(*program).size()) + " actions)";
   }
   entry.Set("format", svf ? "SVF" : "STAPL").Set("sound", problems.empty()).Set("problems", ProblemsJson(problems));
-  if (!options.json) {
-    for (const stapl::Diagnostic& problem : problems) std::printf("%s\n", problem.ToString().c_str());
+  for (const stapl::Diagnostic& problem : problems) {
+    if (!options.json) std::printf("%s\n", problem.ToString().c_str());
+    gadrotool::KeepError({"check", "", problem.file.empty() ? file : problem.file,
+                          static_cast<std::uint32_t>(problem.line), 0, "", problem.rule, problem.message});
+  }
+  if (!options.json && !gadrotool::Quiet()) {
     if (problems.empty()) {
       std::printf("%s: %s\n", file.c_str(), summary.c_str());
     } else {
@@ -218,7 +242,28 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     const gadrotool::PlayReport report = gadrotool::PlayIntoDevices(*program, file, request, dies);
     passed = passed && report.Passed();
     entry.Set("play", PlayJson(report, options.play));
-    if (!options.json) PrintPlay(report, file, options);
+    if (!options.json && !gadrotool::Quiet()) PrintPlay(report, file, options);
+    if (!report.Passed()) {
+      std::string why = "the play of " + options.play + " failed: " + ResultText(report.action);
+      for (const gadrotool::DeviceReport& device : report.devices) {
+        const std::string named = device.name.empty() ? std::string() : " of " + device.name;
+        for (const auto& f : device.held.failedChecks) {
+          why += "; device check" + named + " failed: " + f.check + " (instruction " + f.instruction + "): " + f.detail;
+        }
+      }
+      if (report.verify && (report.verify->faulted || report.verify->exitCode != 0)) {
+        why += "; the file's VERIFY failed, " + ResultText(*report.verify);
+      }
+      gadrotool::KeepError({"play", "", file, 0, 0, "", "", why});
+      if (NeedsKeyInDevice(report)) {
+        gadrotool::ErrorRecord hint{"play", "", file, 0, 0, "", "", KeyInDeviceHint()};
+        if (options.json) {
+          gadrotool::KeepError(hint);
+        } else {
+          gadrotool::ReportError("gadro check: ", hint);
+        }
+      }
+    }
   }
   files.Push(entry);
   return passed;
@@ -226,28 +271,38 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
 
 int RunCheck(const CheckOptions& options) {
   std::vector<gadrotool::BundleDie> dies;
+  // A file that cannot be read is a mistake in the request, not a file that is not sound.
+  bool readable = true;
+  for (const std::string& file : options.files) {
+    const std::string reason = gadrojob::MissingOrUnreadable(file);
+    if (!reason.empty()) {
+      gadrotool::ReportError("gadro check: ", {"input", "", file, 0, 0, "", "", reason});
+      readable = false;
+    }
+  }
+  if (!readable) return 2;
   try {
     if (!options.play.empty()) {
       for (const std::string& file : options.files) {
         if (gadrotool::IsSvfFileName(file)) throw gadrotool::PlayError("--play plays STAPL programs only: " + file + " is SVF");
       }
-      dies = gadrotool::ReadBundle(gadrotool::ChosenBundle(options.bundle));
+      const std::filesystem::path bundle = gadrotool::ChosenBundle(options.bundle);
+      dies = gadrotool::ReadBundle(bundle);
+      if (gadrotool::Verbose() && !options.json) std::printf("Bundle: %s (%zu dies)\n", bundle.c_str(), dies.size());
     }
     gadrotool::Json files = gadrotool::Json::Array();
     bool sound = true;
     for (const std::string& file : options.files) sound = CheckOne(file, options, dies, files) && sound;
     if (options.json) {
-      gadrotool::PrintJson(gadrotool::Json::Object()
-                               .Set("command", "check")
-                               .Set("passed", sound)
-                               .Set("exit_status", sound ? 0 : 1)
-                               .Set("files", files));
+      gadrotool::Json document = gadrotool::RunDocument("check", sound, sound ? 0 : 1).Set("files", files);
+      if (!sound) document.Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors()));
+      gadrotool::PrintJson(document);
     }
     return sound ? 0 : 1;
   } catch (const gadrotool::BundleError& problem) {
-    std::fprintf(stderr, "gadro check: %s\n", problem.what());
+    gadrotool::ReportError("gadro check: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
   } catch (const gadrotool::PlayError& problem) {
-    std::fprintf(stderr, "gadro check: %s\n", problem.what());
+    gadrotool::ReportError("gadro check: ", {"play", "", "", 0, 0, "", "", problem.what()});
   }
   return 2;
 }
@@ -296,6 +351,7 @@ void AddCheckCommand(CLI::App& app) {
       ->needs(play);
   command->callback([options]() {
     const int status = RunCheck(*options);
+    if (status == 2 && options->json) gadrotool::PrintFailedRunJson("check", status);
     if (status != 0) throw CLI::RuntimeError(status);
   });
 }

@@ -6,6 +6,7 @@
 #include "FlashDevice.h"
 #include "Options.h"
 #include "SimJtagPort.h"
+#include "Suggest.h"
 #include "TapController.h"
 
 namespace gadrotool {
@@ -73,7 +74,10 @@ const BundleDie& ChooseDie(const NotedDevice* noted, const std::string& fileName
                            const std::string& die) {
   if (!die.empty()) {
     if (const BundleDie* found = DieNamed(dies, die)) return *found;
-    throw PlayError("--die " + die + ": no such die in the bundle");
+    std::vector<std::string> names;
+    for (const BundleDie& candidate : dies) names.push_back(candidate.name);
+    throw PlayError("--die " + die + ": no such die in the bundle" + DidYouMean(die, names) +
+                    "; 'gadro list' lists the dies");
   }
   if (noted == nullptr || noted->idcode.empty()) {
     throw PlayError(fileName + ": no IDCODE note to find the die by; name it with --die");
@@ -160,8 +164,13 @@ PlayReport PlayIntoDevices(const stapl::Program& program, const std::string& fil
                            const std::vector<BundleDie>& dies) {
   if (!HasAction(program, request.action)) {
     std::string names;
-    for (const stapl::ActionInfo& action : stapl::Actions(program)) names += (names.empty() ? "" : ", ") + action.name;
-    throw PlayError(fileName + ": no ACTION " + request.action + " (the file has " + names + ")");
+    std::vector<std::string> actions;
+    for (const stapl::ActionInfo& action : stapl::Actions(program)) {
+      names += (names.empty() ? "" : ", ") + action.name;
+      actions.push_back(action.name);
+    }
+    throw PlayError(fileName + ": no ACTION " + request.action + " (the file has " + names + ")" +
+                    DidYouMean(request.action, actions));
   }
   if (request.verify == VerifyAfter::Always) {
     if (request.action == "VERIFY") throw PlayError("--verify: the action played is VERIFY itself");

@@ -44,6 +44,14 @@ DieData ReadDieData(const DeviceSpec& device) {
   const std::string bundle = root != nullptr ? root : "";
   std::pair<DieData*, const std::string*> context{&die, &bundle};
   YxelReadSection("PRG_TEMPLATE", templates, &context);
+  // The packages the die comes in; the library does not read this section.
+  const auto catalog = [](void* context, int count, char** fields) {
+    if (count >= 1 && std::string(fields[0]) == "Package") {
+      for (int i = 1; i < count; ++i) static_cast<DieData*>(context)->packages.emplace_back(fields[i]);
+    }
+    return 0;
+  };
+  YxelReadSection("DEVICE_CATALOG", catalog, &die);
   YxelKill();
   SysSetPrintSink(previous);
   return die;

@@ -18,6 +18,7 @@ struct DieData {
   std::string geometryFile;    // the geometry file the host reads for the die
   std::map<std::string, std::string> progInfo;                  // [DEVICE_PROG_INFO] name, value
   std::vector<std::pair<std::string, std::string>> templates;  // [PRG_TEMPLATE] standard, path
+  std::vector<std::string> packages;  // the "Package" records of [DEVICE_CATALOG]; empty when none
 
   // A positive count of [DEVICE_PROG_INFO] ("NumberOfMapRows", "RowBits", ...); 0 when absent.
   long Count(const std::string& name) const;

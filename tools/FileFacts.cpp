@@ -1,5 +1,8 @@
 #include "FileFacts.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace gadrotool {
 
 namespace {
@@ -29,7 +32,7 @@ std::vector<FileFact> Facts(const std::vector<std::pair<std::string, std::string
     FileFact fact{keys.name, ""};
     for (const auto& [name, text] : fields) {
       if (name == key) {
-        fact.value = text;
+        fact.value = std::strcmp(keys.name, "idcode") == 0 ? IdcodeText(text) : text;
         break;
       }
     }
@@ -39,6 +42,14 @@ std::vector<FileFact> Facts(const std::vector<std::pair<std::string, std::string
 }
 
 }  // namespace
+
+std::string IdcodeText(const std::string& idcode) {
+  std::string text = idcode;
+  if (!text.empty() && text.front() == '$') text.erase(0, 1);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::vector<FileFact> StaplFacts(const std::vector<std::pair<std::string, std::string>>& notes) {
   return Facts(notes, false);

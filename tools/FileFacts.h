@@ -12,6 +12,10 @@ struct FileFact {
   std::string value;  // empty when the file does not say
 };
 
+// The one form of an IDCODE in every document and listing: eight upper-case hexadecimal digits
+// ("0F1021CF"), without the "$" of a STAPL note or a "0x".
+std::string IdcodeText(const std::string& idcode);
+
 // notes are the STAPL notes or the SVF header fields (key, text), in file order.
 std::vector<FileFact> StaplFacts(const std::vector<std::pair<std::string, std::string>>& notes);
 std::vector<FileFact> SvfFacts(const std::vector<std::pair<std::string, std::string>>& header);

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ErrorRecord.h"
 #include "InterruptCleanup.h"
 #include "JobFile.h"
 #include "RunInputs.h"
 #include "RunReport.h"
 #include "StagedOutput.h"
+#include "Verbosity.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
 #include "host/ObruVersion.h"
+#include "host/SysPrint.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,43 @@ struct GenerateOptions {
   bool optionsGiven = false;
   bool json = false;
   bool checkOnly = false;  // validate and generate into a scratch folder; keep nothing
+  bool force = false;      // replace read-only outputs
+};
+
+// Prints the error as "gadro: <lead><text>" and keeps it for the run's JSON document.
+int Fail(int status, const std::string& kind, const std::string& lead, gadrotool::ErrorRecord record) {
+  record.kind = kind;
+  gadrotool::ReportError("gadro: " + lead, std::move(record));
+  return status;
+}
+
+int Fail(int status, const std::string& kind, const std::string& lead, const std::string& message) {
+  gadrotool::ErrorRecord record;
+  record.message = message;
+  return Fail(status, kind, lead, std::move(record));
+}
+
+// The library's messages go to standard error as before and are kept for the JSON document.
+class KeptLibraryMessages {
+ public:
+  KeptLibraryMessages()
+      : m_previous(SysSetPrintSink([this](const std::string& text) {
+          if (m_previous) {
+            m_previous(text);
+          } else {
+            std::fputs(text.c_str(), stderr);
+          }
+          gadrotool::ErrorRecord record;
+          record.kind = "library";
+          record.message = text.substr(0, text.find_last_not_of("\r\n") + 1);
+          if (!record.message.empty()) gadrotool::KeepError(std::move(record));
+        })) {}
+  ~KeptLibraryMessages() { SysSetPrintSink(m_previous); }
+  KeptLibraryMessages(const KeptLibraryMessages&) = delete;
+  KeptLibraryMessages& operator=(const KeptLibraryMessages&) = delete;
+
+ private:
+  SysPrintSink m_previous;
 };
 
 const char* ErrorName(GadroErrorCode::GadroError_t code) {
@@ -74,28 +114,6 @@ const char* FailedStep(GadroErrorCode::GadroError_t code) {
   }
 }
 
-// What the run asked for, in the words of the security summary; never a key.
-std::string SecuritySummary(const gadrojob::Job& job) {
-  std::string summary;
-  auto add = [&summary](const std::string& item) { summary += (summary.empty() ? "" : ", ") + item; };
-  if (job.securitySetting) add("security setting");
-  if (job.permanentLock) add("PERMANENT LOCK (the device can never be unlocked)");
-  if (job.securedDevice) add("secured device");
-  if (!job.passKey.empty()) add("pass key");
-  if (!job.aesKey.empty()) add("AES key");
-  if (job.securedDevice && !job.securitySetting) {
-    if (job.encryptCore) add("encrypted core");
-    if (job.encryptFrom) add("encrypted FROM");
-    for (const auto& nvm : job.nvm) {
-      if (nvm.encrypt) add("encrypted NVM " + nvm.instance);
-    }
-  }
-  char lock[32];
-  std::snprintf(lock, sizeof lock, "lock bits 0x%X", static_cast<unsigned>(job.lockBits));
-  add(lock);
-  return summary;
-}
-
 std::string ProgramVersion() {
   for (const ObruVersionRecord& record : ObruGetRegistrations()) {
     if (!record.releaseNameAndNumber.empty()) return record.releaseNameAndNumber;
@@ -108,16 +126,17 @@ int RunGenerate(const GenerateOptions& options) {
   try {
     job = gadrojob::ReadJobFile(options.jobFile);
   } catch (const gadrojob::JobError& error) {
-    std::fprintf(stderr, "gadro: invalid job: %s\n", error.what());
-    return 2;
+    return Fail(2, "job", "invalid job: ", error.Record());
   }
   if (!options.output.empty()) job.output = fs::absolute(options.output).lexically_normal().string();
   if (options.optionsGiven) {
     for (const std::string& option : options.options) {
       const std::string problem = gadrojob::OptionProblem(option);
       if (!problem.empty()) {
-        std::fprintf(stderr, "gadro: invalid command line: --options: %s\n", problem.c_str());
-        return 2;
+        gadrotool::ErrorRecord record;
+        record.key = "--options";
+        record.message = problem;
+        return Fail(2, "command line", "invalid command line: ", record);
       }
     }
     job.options = options.options;
@@ -126,32 +145,34 @@ int RunGenerate(const GenerateOptions& options) {
   inputs.push_back({job.jobFile, "the job file"});
   const std::string overInput = gadrojob::OutputOverInput(job.output, inputs);
   if (!overInput.empty()) {
-    std::fprintf(stderr, "gadro: invalid job: %s: %s\n",
-                 options.output.empty() ? job.outputWhere.c_str() : "-o/--output", overInput.c_str());
-    return 2;
+    return Fail(2, "job", "invalid job: ", (options.output.empty() ? job.outputWhere : "-o/--output") + ": " + overInput);
+  }
+  if (gadrotool::Verbose() && !options.json) {
+    std::printf("Reading:\n");
+    for (const gadrojob::RunInput& input : inputs) std::printf("  %s: %s\n", input.what.c_str(), input.path.c_str());
+    std::printf("Output: %s\n", job.output.c_str());
   }
 
   try {
     gadrojob::LoadHostConfiguration(job);
   } catch (const gadrojob::JobError& problem) {
-    std::fprintf(stderr, "gadro: loading the die settings failed: %s\n", problem.what());
-    return 2;
+    return Fail(2, "settings", "loading the die settings failed: ", problem.Record());
   }
 
   // Every file of the run is written into the staging folder and reaches its final name only when
   // the whole generation has succeeded. The library names the other files after the output: a
   // split file "_<n>" before ".stp", an SVF file "_EPV.SVF" after it.
+  // Installed first, so that it receives the messages with the final folder named (StagedOutput).
+  const KeptLibraryMessages kept;
   constexpr std::size_t kLongestAddedName = sizeof("_8") - 1 + sizeof("_EPV.SVF") - 1;
   std::unique_ptr<gadrotool::StagedOutput> staged;
   try {
     staged = std::make_unique<gadrotool::StagedOutput>(
         options.checkOnly ? gadrotool::CheckOnlyOutput(job.output) : fs::path(job.output), kLongestAddedName);
   } catch (const gadrotool::OutputError& problem) {
-    std::fprintf(stderr, "gadro: %s\n", problem.what());
-    return 2;
+    return Fail(2, "output", "", problem.what());
   } catch (const gadrotool::ThreadError& problem) {
-    std::fprintf(stderr, "gadro: %s\n", problem.what());
-    return 1;
+    return Fail(1, "output", "", problem.what());
   }
   gadrojob::Job stagedJob = job;
   stagedJob.output = staged->StagedPath().string();
@@ -164,24 +185,27 @@ int RunGenerate(const GenerateOptions& options) {
     result = thrown;
   } catch (bool) {
     // The library has printed why (a missing configuration value).
-    std::fprintf(stderr, "gadro: generation stopped while preparing the device key\n");
-    return 1;
+    return Fail(1, "generation", "", "generation stopped while preparing the device key");
   } catch (const std::exception& problem) {
-    std::fprintf(stderr, "gadro: generation failed: %s\n", problem.what());
-    return 1;
+    return Fail(1, "generation", "generation failed: ", problem.what());
   }
   if (result != GadroErrorCode::eSuccess) {
-    std::fprintf(stderr, "gadro: generation failed while %s (GadroError_t %d, %s)\n", FailedStep(result),
-                 static_cast<int>(result), ErrorName(result));
-    return 1;
+    return Fail(1, "generation", "",
+                std::string("generation failed while ") + FailedStep(result) + " (GadroError_t " +
+                    std::to_string(static_cast<int>(result)) + ", " + ErrorName(result) + ")");
   }
+  // The files the run would replace under their final names.
+  const auto files = gadrotool::WouldWrite(staged->StagedPath(), job.output);
+  std::vector<fs::path> finalPaths;
+  for (const gadrotool::ReportedFile& file : files) finalPaths.push_back(file.path);
+  const std::string readOnly = gadrojob::ReadOnlyOutputProblem(finalPaths, options.force);
+  if (!readOnly.empty()) return Fail(2, "output", "", readOnly);
   if (options.checkOnly) {
     // The staged output is dropped with everything in it: nothing is written.
-    const auto files = gadrotool::WouldWrite(staged->StagedPath(), job.output);
     if (options.json) {
-      gadrotool::PrintJson(gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), SecuritySummary(job), true));
-    } else {
-      gadrotool::PrintCheckOnly(job, files, generator.GetDesignChecksum(), SecuritySummary(job));
+      gadrotool::PrintJson(gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), true));
+    } else if (!gadrotool::Quiet()) {
+      gadrotool::PrintCheckOnly(job, files, generator.GetDesignChecksum());
     }
     return 0;
   }
@@ -189,15 +213,14 @@ int RunGenerate(const GenerateOptions& options) {
   try {
     written = staged->Commit();
   } catch (const gadrotool::OutputError& problem) {
-    std::fprintf(stderr, "gadro: %s\n", problem.what());
-    return 1;
+    return Fail(1, "output", "", problem.what());
   }
 
   if (options.json) {
-    gadrotool::PrintJson(gadrotool::GenerateJson(job, gadrotool::WithSizes(written), generator.GetDesignChecksum(),
-                                                 SecuritySummary(job), false));
+    gadrotool::PrintJson(gadrotool::GenerateJson(job, gadrotool::WithSizes(written), generator.GetDesignChecksum(), false));
     return 0;
   }
+  if (gadrotool::Quiet()) return 0;
   std::printf("Generated for %s (%s, %s):\n", job.device.die.c_str(), job.device.family.c_str(),
               job.device.package.c_str());
   for (const fs::path& path : written) {
@@ -209,7 +232,7 @@ int RunGenerate(const GenerateOptions& options) {
   }
   const char* checksum = generator.GetDesignChecksum();
   std::printf("Design checksum: %s\n", checksum ? checksum : "none");
-  std::printf("Security: %s\n", SecuritySummary(job).c_str());
+  gadrotool::PrintSecurity(job);
   return 0;
 }
 
@@ -245,6 +268,7 @@ void AddGenerateCommand(CLI::App& app) {
   command->add_flag("--json", options->json, "Print one JSON document on standard output (messages stay on standard error)");
   command->add_flag("--check-only", options->checkOnly,
                     "Validate the job and every input against the die by a whole generation that keeps no file");
+  command->add_flag("--force", options->force, "Replace output files even when they are read-only");
   command->callback([options]() {
     const int status = RunGenerate(*options);
     if (status != 0 && options->json) gadrotool::PrintFailedRunJson("generate", status);

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ErrorRecord.h"
 #include "FileFacts.h"
+#include "InputFiles.h"
 #include "Json.h"
+#include "RunReport.h"
 #include "StaplPlayer.h"
 #include "SvfCheck.h"
+#include "Verbosity.h"
 
 namespace {
 
@@ -60,8 +64,7 @@ int ShowStapl(const std::string& file, const stapl::Program& program, bool json)
                     .Set("initialised", array.initialised)
                     .Set("line", array.line));
     }
-    gadrotool::PrintJson(Json::Object()
-                             .Set("command", "info")
+    gadrotool::PrintJson(gadrotool::RunDocument("info", true, 0)
                              .Set("file", file)
                              .Set("format", "STAPL")
                              .Set("facts", FactsJson(facts))
@@ -70,8 +73,13 @@ int ShowStapl(const std::string& file, const stapl::Program& program, bool json)
                              .Set("arrays", list));
     return 0;
   }
+  if (gadrotool::Quiet()) return 0;
   std::printf("%s: STAPL program\n", file.c_str());
   PrintFacts(facts);
+  if (gadrotool::Verbose()) {
+    std::printf("Notes:\n");
+    for (const auto& [key, text] : stapl::Notes(program)) std::printf("  %s: %s\n", key.c_str(), text.c_str());
+  }
   std::printf("Actions:\n");
   for (const stapl::ActionInfo& action : stapl::Actions(program)) {
     std::printf("  %s: %s\n   ", action.name.c_str(), action.description.c_str());
@@ -97,8 +105,7 @@ int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool js
     for (const auto& [key, value] : report.header) header.Push(Json::Object().Set("key", key).Set("value", value));
     Json statements = Json::Object();
     for (const auto& [command, count] : report.statements) statements.Set(command, count);
-    gadrotool::PrintJson(Json::Object()
-                             .Set("command", "info")
+    gadrotool::PrintJson(gadrotool::RunDocument("info", true, 0)
                              .Set("file", file)
                              .Set("format", "SVF")
                              .Set("facts", FactsJson(facts))
@@ -107,8 +114,13 @@ int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool js
                              .Set("ir_length", report.irLength));
     return 0;
   }
+  if (gadrotool::Quiet()) return 0;
   std::printf("%s: SVF file\n", file.c_str());
   PrintFacts(facts);
+  if (gadrotool::Verbose()) {
+    std::printf("Header:\n");
+    for (const auto& [key, value] : report.header) std::printf("  %s: %s\n", key.c_str(), value.c_str());
+  }
   std::printf("Statements:");
   for (const auto& [command, count] : report.statements) std::printf(" %s %d", command.c_str(), count);
   std::printf("\nInstruction register: %d bits\n", report.irLength);
@@ -117,20 +129,36 @@ int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool js
 
 // A file that is not sound is not described: its problems are printed instead.
 int Refuse(const std::string& file, const std::vector<stapl::Diagnostic>& problems, bool json) {
-  if (json) {
-    Json list = Json::Array();
-    for (const stapl::Diagnostic& problem : problems) {
-      list.Push(Json::Object().Set("line", problem.line).Set("rule", problem.rule).Set("message", problem.message));
+  Json list = Json::Array();
+  for (const stapl::Diagnostic& problem : problems) {
+    list.Push(Json::Object().Set("line", problem.line).Set("rule", problem.rule).Set("message", problem.message));
+    gadrotool::ErrorRecord record{"check", "", problem.file.empty() ? file : problem.file,
+                                  static_cast<std::uint32_t>(problem.line), 0, "", problem.rule, problem.message};
+    if (json) {
+      gadrotool::KeepError(std::move(record));
+    } else {
+      gadrotool::ReportError("", std::move(record));
     }
-    gadrotool::PrintJson(Json::Object().Set("command", "info").Set("file", file).Set("problems", list));
+  }
+  if (json) {
+    gadrotool::PrintJson(gadrotool::RunDocument("info", false, 1)
+                             .Set("file", file)
+                             .Set("problems", list)
+                             .Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors())));
   } else {
-    for (const stapl::Diagnostic& problem : problems) std::fprintf(stderr, "%s\n", problem.ToString().c_str());
     std::fprintf(stderr, "gadro info: %s is not sound; run gadro check for the whole list\n", file.c_str());
   }
   return 1;
 }
 
 int RunInfo(const std::string& file, bool json) {
+  // A file that cannot be read is a mistake in the request, not a file that is not sound.
+  const std::string reason = gadrojob::MissingOrUnreadable(file);
+  if (!reason.empty()) {
+    gadrotool::ReportError("gadro info: ", {"input", "", file, 0, 0, "", "", reason});
+    if (json) gadrotool::PrintFailedRunJson("info", 2);
+    return 2;
+  }
   if (gadrotool::IsSvfFileName(file)) {
     const gadrotool::SvfReport report = gadrotool::CheckSvfFile(file);
     return report.problems.empty() ? ShowSvf(file, report, json) : Refuse(file, report.problems, json);

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "Bundle.h"
 #include "InputFiles.h"
+#include "Suggest.h"
 #include "KeyMemory.h"
 #include "TextRules.h"
 #include "TomlBounds.h"
@@ -43,18 +47,31 @@ std::string WithoutQuotedText(const std::string& description) {
 
 }  // namespace
 
+JobError::JobError(const std::string& message) : JobError(gadrotool::ErrorRecord{"", "", "", 0, 0, "", "", message}) {}
+
+JobError::JobError(gadrotool::ErrorRecord record) : std::runtime_error(record.Text()), m_record(std::move(record)) {}
+
 TableReader::TableReader(std::string fileName, const toml::table& table, std::string prefix)
     : m_fileName(std::move(fileName)), m_table(table), m_prefix(std::move(prefix)) {}
 
 void TableReader::RejectUnknown(const std::set<std::string>& known) const {
   for (auto&& [key, node] : m_table) {
     const std::string name(key.str());
-    if (!known.count(name)) Fail(key.source().begin.line, Qualified(PrintableName(name)), "unknown key");
+    if (!known.count(name)) {
+      const std::string shown = PrintableName(name);
+      Fail(key.source().begin.line, Qualified(shown),
+           "unknown key" + (shown == name ? gadrotool::DidYouMean(name, {known.begin(), known.end()}) : std::string()));
+    }
   }
 }
 
 void TableReader::Fail(uint32_t line, const std::string& key, const std::string& what) const {
-  throw JobError(m_fileName + ":" + std::to_string(std::max<uint32_t>(line, 1)) + ": " + key + ": " + what);
+  gadrotool::ErrorRecord record;
+  record.file = m_fileName;
+  record.line = std::max<uint32_t>(line, 1);
+  record.key = key;
+  record.message = what;
+  throw JobError(record);
 }
 
 void TableReader::FailAtTable(const std::string& key, const std::string& what) const {
@@ -172,8 +189,8 @@ std::string ReadKey(const TableReader& security, const fs::path& folder, const s
     if (text.empty()) security.Fail(security.LineOf(fileKey), security.Qualified(fileKey), "must not be empty");
     const fs::path path = Resolve(folder, text);
     const std::string shown = MayHoldKeyText(text) ? std::string("(a path like a key text, not shown)") : path.string();
-    const std::string problem = RegularFileProblem(path);
-    if (!problem.empty()) security.Fail(security.LineOf(fileKey), security.Qualified(fileKey), problem + ": " + shown);
+    const std::string problem = InputFileProblem(path, shown);
+    if (!problem.empty()) security.Fail(security.LineOf(fileKey), security.Qualified(fileKey), problem);
     keyFile = path.string();
     return ReadKeyFile(path, security.Qualified(fileKey), shown);
   }
@@ -233,8 +250,8 @@ std::string ExistingFile(const TableReader& reader, const fs::path& folder, cons
   const std::string text = reader.String(key, true);
   if (text.empty()) reader.Fail(reader.LineOf(key), reader.Qualified(key), "must not be empty");
   const fs::path path = Resolve(folder, text);
-  const std::string problem = RegularFileProblem(path);
-  if (!problem.empty()) reader.Fail(reader.LineOf(key), reader.Qualified(key), problem + ": " + path.string());
+  const std::string problem = InputFileProblem(path, path.string());
+  if (!problem.empty()) reader.Fail(reader.LineOf(key), reader.Qualified(key), problem);
   return path.string();
 }
 
@@ -249,14 +266,15 @@ toml::table ParseTomlFile(const std::string& name, const fs::path& file) {
   const std::string text = ReadBoundedFile(file, kMaxTomlFileBytes, name);
   const TomlBoundFault bound = FindTomlBoundFault(text);
   if (bound.line != 0) {
-    throw JobError(name + ":" + std::to_string(bound.line) + ":" + std::to_string(bound.column) + ": " + bound.what);
+    throw JobError(gadrotool::ErrorRecord{"", "", name, static_cast<uint32_t>(bound.line),
+                                          static_cast<uint32_t>(bound.column), "", "", bound.what});
   }
   try {
     return toml::parse(text, file.string());
   } catch (const toml::parse_error& error) {
-    throw JobError(name + ":" + std::to_string(error.source().begin.line) + ":" +
-                   std::to_string(error.source().begin.column) + ": " +
-                   WithoutQuotedText(std::string(error.description())));
+    throw JobError(gadrotool::ErrorRecord{"", "", name, static_cast<uint32_t>(error.source().begin.line),
+                                          static_cast<uint32_t>(error.source().begin.column), "", "",
+                                          WithoutQuotedText(std::string(error.description()))});
   }
 }
 
@@ -298,7 +316,7 @@ std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const 
   struct Wiped {
     std::string text;
     ~Wiped() { gadrotool::WipeText(text); }
-  } content{ReadBoundedFile(file, kMaxKeyFileBytes, shownFile + ": " + keyName)}, line, key;
+  } content{ReadBoundedFile(file, kMaxKeyFileBytes, shownFile, keyName)}, line, key;
   int number = 0;
   for (std::size_t from = 0; from < content.text.size();) {
     const std::size_t end = std::min(content.text.find('\n', from), content.text.size());
@@ -309,12 +327,17 @@ std::string ReadKeyFile(const fs::path& file, const std::string& keyName, const 
     const std::size_t first = line.text.find_first_not_of(kKeyBlanks);
     if (first == std::string::npos || line.text[first] == '#') continue;
     const std::size_t last = line.text.find_last_not_of(kKeyBlanks);
-    const std::string where = shownFile + ":" + std::to_string(number) + ": " + keyName + ": ";
-    if (!key.text.empty()) throw JobError(where + "a key file holds one key only");
+    const auto fail = [&](const char* what) {
+      throw JobError(gadrotool::ErrorRecord{"", "", shownFile, static_cast<uint32_t>(number), 0, keyName, "", what});
+    };
+    if (!key.text.empty()) fail("a key file holds one key only");
     key.text.assign(line.text, first, last + 1 - first);
-    if (!IsKeyText(key.text)) throw JobError(where + "a key is 32 hexadecimal digits");
+    if (!IsKeyText(key.text)) fail("a key is 32 hexadecimal digits");
   }
-  if (key.text.empty()) throw JobError(shownFile + ":" + std::to_string(number) + ": " + keyName + ": no key in the file");
+  if (key.text.empty()) {
+    throw JobError(gadrotool::ErrorRecord{"", "", shownFile, static_cast<uint32_t>(number), 0, keyName, "",
+                                          "no key in the file"});
+  }
   return key.text;
 }
 
@@ -337,6 +360,17 @@ const std::set<std::string>& DesignKeys() {
 
 namespace {
 
+// The dies of a bundle, as their settings files are named.
+std::vector<std::string> BundleDieNames(const std::string& bundle) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(fs::path(bundle) / "dies", error), end; !error && it != end; it.increment(error)) {
+    if (it->path().extension() == ".settings") names.push_back(it->path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The design against its die: the family, the lock bits and, as the library reads them, the
 // device data. The die's host configuration is loaded for it.
 void CheckAgainstDie(const TableReader& tables, Design& job) {
@@ -345,7 +379,21 @@ void CheckAgainstDie(const TableReader& tables, Design& job) {
   if (!job.die.family.empty() && job.device.family != job.die.family) {
     device.Fail(device.LineOf("family"), device.Qualified("family"),
                 "the die " + job.device.die + " is of the family " + job.die.family + ", not " +
-                    PrintableName(job.device.family));
+                    PrintableName(job.device.family) + gadrotool::DidYouMean(job.device.family, {job.die.family}));
+  }
+  // A package the die does not come in would pass the file's own package check on any device.
+  const std::vector<std::string>& packages = job.die.packages;
+  const std::string& package = job.device.package;
+  if (!packages.empty() && std::find(packages.begin(), packages.end(), package) == packages.end()) {
+    std::string list;
+    for (const std::string& name : packages) list += (list.empty() ? "" : ", ") + name;
+    device.Fail(device.LineOf("package"), device.Qualified("package"),
+                "the die " + job.device.die + " comes in the packages " + list + ", not " + PrintableName(package) +
+                    gadrotool::DidYouMean(package, packages));
+  }
+  // An unknown package would be programmed as package type 0.
+  if (GadroDeviceInfo::GetK5ExtPackageEnum(package) == 0) {
+    device.Fail(device.LineOf("package"), device.Qualified("package"), "unknown package " + PrintableName(package));
   }
   const long lockBits = job.die.Count("ULockBits");
   if (lockBits > 0 && lockBits < 32 && (job.lockBits >> lockBits) != 0) {
@@ -403,14 +451,12 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
     const fs::path settings = fs::path(bundle) / "dies" / (job.device.die + ".settings");
     std::error_code error;
     if (!fs::is_regular_file(settings, error)) {
-      reader.Fail(reader.LineOf("die"), reader.Qualified("die"), "no settings file for this die: " + settings.string());
+      reader.Fail(reader.LineOf("die"), reader.Qualified("die"),
+                  "no settings file for this die: " + settings.string() +
+                      gadrotool::DidYouMean(job.device.die, BundleDieNames(bundle)) + " ('gadro list --bundle " +
+                      bundle + "' lists the dies)");
     }
     RequireCarriable(reader, "package", reader.Qualified("package"), job.device.package);
-    // An unknown package would be programmed as package type 0.
-    if (GadroDeviceInfo::GetK5ExtPackageEnum(job.device.package) == 0) {
-      reader.Fail(reader.LineOf("package"), reader.Qualified("package"),
-                  "unknown package " + PrintableName(job.device.package));
-    }
   }
 
   // Design.
@@ -522,9 +568,11 @@ Design ReadDesign(const TableReader& tables, const fs::path& folder, const std::
 
 Job ReadJobFile(const std::string& path) {
   const fs::path file = fs::absolute(path).lexically_normal();
-  std::error_code error;
   // Anything else that is not a regular file is refused when it is read.
-  if (!fs::exists(file, error)) throw JobError(path + ": job file not found");
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    throw JobError(gadrotool::ErrorRecord{"", "", path, 0, 0, "", "", "job file not found (" + std::string(std::strerror(errno)) + ")"});
+  }
   return ReadJob(path, ParseTomlFile(path, file));
 }
 

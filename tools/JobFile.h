@@ -15,14 +15,22 @@
 #include <toml++/toml.h>
 
 #include "DieData.h"
+#include "ErrorRecord.h"
 #include "gadro/GadroParameterData.h"
 
 namespace gadrojob {
 
-// A validation error; what() is the complete message, e.g. "job.toml:7: core.file: file not found: ...".
+// A validation error; what() is the complete message, e.g. "job.toml:7: core.file: file not found: ...",
+// the text of its record.
 class JobError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A message that names no file, line or key of its own.
+  explicit JobError(const std::string& message);
+  explicit JobError(gadrotool::ErrorRecord record);
+  const gadrotool::ErrorRecord& Record() const { return m_record; }
+
+ private:
+  gadrotool::ErrorRecord m_record;
 };
 
 // Reads one TOML table of a job or chain file. Every message names the file, the line and the key

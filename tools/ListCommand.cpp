@@ -9,7 +9,11 @@
 
 #include "Bundle.h"
 #include "Commands.h"
+#include "ErrorRecord.h"
+#include "FileFacts.h"
 #include "Json.h"
+#include "RunReport.h"
+#include "Verbosity.h"
 
 namespace {
 
@@ -37,8 +41,11 @@ void PrintText(const std::string& bundle, const std::vector<BundleDie>& dies) {
       std::printf("  %-11s %-9s %5s %9s %14s  %-13s %4s  %s\n", "Die", "IDCODE", "Rows", "Row bits", "Enc. row bits",
                   "FROM", "NVM", "Packages");
     }
-    std::printf("  %-11s %-9s %5ld %9ld %14ld  %-13s %4ld  %s\n", die.name.c_str(), die.idcode.c_str(), die.rows,
+    std::printf("  %-11s %-9s %5ld %9ld %14ld  %-13s %4ld  %s\n", die.name.c_str(), gadrotool::IdcodeText(die.idcode).c_str(), die.rows,
                 die.rowBits, die.encRowBits, FromText(die).c_str(), die.nvmModules, Joined(die.packages).c_str());
+    if (gadrotool::Verbose()) {
+      std::printf("  %-11s settings %s, device data %s\n", "", die.settingsFile.c_str(), die.deviceDataFile.c_str());
+    }
   }
 }
 
@@ -47,7 +54,7 @@ Json DieJson(const BundleDie& die) {
   for (const std::string& package : die.packages) packages.Push(package);
   return Json::Object()
       .Set("name", die.name)
-      .Set("idcode", die.idcode)
+      .Set("idcode", gadrotool::IdcodeText(die.idcode))
       .Set("note", die.note)
       .Set("rows", die.rows)
       .Set("row_bits", die.rowBits)
@@ -77,8 +84,10 @@ void PrintJsonList(const std::string& bundle, const std::vector<BundleDie>& dies
   for (const std::string& name : order) familyList.Push(Json::Object().Set("name", name).Set("dies", families[name]));
   Json packageList = Json::Array();
   for (const std::string& package : packages) packageList.Push(package);
-  gadrotool::PrintJson(
-      Json::Object().Set("command", "list").Set("bundle", bundle).Set("families", familyList).Set("packages", packageList));
+  gadrotool::PrintJson(gadrotool::RunDocument("list", true, 0)
+                           .Set("bundle", bundle)
+                           .Set("families", familyList)
+                           .Set("packages", packageList));
 }
 
 int RunList(const std::string& folder, bool json) {
@@ -87,12 +96,13 @@ int RunList(const std::string& folder, bool json) {
     const std::vector<BundleDie> dies = gadrotool::ReadBundle(bundle);
     if (json) {
       PrintJsonList(bundle, dies);
-    } else {
+    } else if (!gadrotool::Quiet()) {
       PrintText(bundle, dies);
     }
     return 0;
   } catch (const gadrotool::BundleError& problem) {
-    std::fprintf(stderr, "gadro list: %s\n", problem.what());
+    gadrotool::ReportError("gadro list: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
+    if (json) gadrotool::PrintFailedRunJson("list", 2);
     return 2;
   }
 }

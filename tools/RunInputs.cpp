@@ -1,6 +1,8 @@
 #include "RunInputs.h"
 
 #include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "JobFile.h"
 
@@ -101,6 +103,24 @@ std::string OutputOverInput(const fs::path& output, const std::vector<RunInput>&
     return path.string() + " is " + input.what + " of this run: writing the programming files would replace it";
   }
   return std::string();
+}
+
+std::vector<fs::path> ReadOnlyFiles(const std::vector<fs::path>& paths) {
+  std::vector<fs::path> readOnly;
+  for (const fs::path& path : paths) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) readOnly.push_back(path);
+  }
+  return readOnly;
+}
+
+std::string ReadOnlyOutputProblem(const std::vector<fs::path>& paths, bool force) {
+  const std::vector<fs::path> readOnly = ReadOnlyFiles(paths);
+  if (force || readOnly.empty()) return std::string();
+  std::string more;
+  if (readOnly.size() > 1) more = " (and " + std::to_string(readOnly.size() - 1) + " more of the run's files)";
+  return readOnly.front().string() + " exists and is read-only" + more + "; give --force to replace it";
 }
 
 }  // namespace gadrojob

@@ -90,11 +90,16 @@ StagedOutput::StagedOutput(const fs::path& output, std::size_t longestSuffix) : 
   }
   m_stagedPath = m_staging / m_fileName;
   // A message about a staged file would otherwise send the user to a folder that is gone.
-  m_previousSink = SysSetPrintSink([staging = m_staging.string(), folder = m_folder.string()](std::string text) {
+  // The message then goes where it went before (the command may keep it for its report).
+  m_previousSink = SysSetPrintSink([this, staging = m_staging.string(), folder = m_folder.string()](std::string text) {
     for (std::size_t at = 0; (at = text.find(staging, at)) != std::string::npos; at += folder.size()) {
       text.replace(at, staging.size(), folder);
     }
-    std::fputs(text.c_str(), stderr);
+    if (m_previousSink) {
+      m_previousSink(text);
+    } else {
+      std::fputs(text.c_str(), stderr);
+    }
   });
   m_sinkReplaced = true;
 }

@@ -9,11 +9,17 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "ErrorRecord.h"
 #include "KeyMemory.h"
+#include "RunReport.h"
+#include "Suggest.h"
+#include "Verbosity.h"
 #include "gadro/GadroVersion.h"
 #include "host/ObruVersion.h"
 
 namespace {
+
+int Run(CLI::App& app, int argc, char** argv);
 
 // The command's own version, then each registration the library made with the host when it was
 // loaded: its contained component ("kolverin") and the library itself ("gadro").
@@ -27,6 +33,88 @@ std::string RegisteredVersion() {
             record.year + ")";
   }
   return text;
+}
+
+std::vector<CLI::App*> Commands(CLI::App& app) {
+  return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+// The command a word names, or null.
+CLI::App* NamedCommand(CLI::App& app, const std::string& word) {
+  for (CLI::App* command : Commands(app)) {
+    if (command->check_name(word)) return command;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> CommandNames(CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : Commands(app)) names.push_back(command->get_name());
+  return names;
+}
+
+// Every name of the command's options, as given on a command line ("--json", "-o").
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+// The first argument after the command that looks like an option the command does not have, or "".
+std::string UnknownOption(const CLI::App& command, int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") break;
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    const std::string name = argument[1] == '-' ? argument.substr(0, argument.find('=')) : argument.substr(0, 2);
+    if (command.get_option_no_throw(name) == nullptr) return name;
+  }
+  return std::string();
+}
+
+// gadro help [COMMAND]: the help of gadro or of one command.
+void AddHelpCommand(CLI::App& app) {
+  auto topic = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand("help", "Show the help of gadro or of one command");
+  command->add_option("command", *topic, "The command to describe");
+  command->callback([&app, topic]() {
+    if (topic->empty()) {
+      std::fputs(app.help().c_str(), stdout);
+      return;
+    }
+    for (CLI::App* sub : Commands(app)) {
+      if (sub->check_name(*topic)) {
+        std::fputs(sub->get_formatter()->make_help(sub, "gadro " + sub->get_name(), CLI::AppFormatMode::Normal).c_str(),
+                   stdout);
+        return;
+      }
+    }
+    gadrotool::ErrorRecord record;
+    record.kind = "command line";
+    record.message = "unknown command '" + *topic + "'" + gadrotool::DidYouMean(*topic, CommandNames(app)) +
+                     "; run 'gadro --help' for the commands";
+    gadrotool::ReportError("gadro help: ", std::move(record));
+    throw CLI::RuntimeError(2);
+  });
+}
+
+// A command line fault: printed, and kept for the --json document when the command line asks for one.
+int CommandLineFault(const std::string& lead, const std::string& message) {
+  gadrotool::ErrorRecord record;
+  record.kind = "command line";
+  record.message = message;
+  gadrotool::ReportError(lead, std::move(record));
+  return 2;
+}
+
+bool AsksForJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -45,37 +133,62 @@ int main(int argc, char** argv) {
   AddCheckCommand(app);
   AddInfoCommand(app);
   AddListCommand(app);
+  AddHelpCommand(app);
+  for (CLI::App* command : Commands(app)) gadrotool::AddVerbosityFlags(*command);
+  const int status = Run(app, argc, argv);
+  // A fault of the command line leaves the command no chance to print its document.
+  if (status == 2 && AsksForJson(argc, argv) && gadrotool::ReportedErrors().size() == 1 &&
+      gadrotool::ReportedErrors().front().kind == "command line") {
+    CLI::App* command = argc > 1 ? NamedCommand(app, argv[1]) : nullptr;
+    gadrotool::PrintFailedRunJson(command != nullptr ? command->get_name().c_str() : "gadro", 2);
+  }
+  return status;
+}
+
+namespace {
+
+int Run(CLI::App& app, int argc, char** argv) {
   // A first word that is neither a command nor an option of gadro itself: the parser would only say
   // that a command is required.
   if (argc > 1) {
     const std::string first = argv[1];
     if (first[0] == '-') {
       if (app.get_option_no_throw(first.substr(0, first.find('='))) == nullptr) {
-        std::fprintf(stderr, "gadro: unknown option '%s' before the command; run 'gadro --help'\n", argv[1]);
-        return 2;
+        return CommandLineFault("gadro: ", "unknown option '" + first + "' before the command" +
+                                               gadrotool::DidYouMean(first, OptionNames(app)) + "; run 'gadro --help'");
       }
     } else {
       std::string commands;
       bool known = false;
-      for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+      for (const CLI::App* command : Commands(app)) {
         known = known || command->check_name(first);
         commands += (commands.empty() ? "" : ", ") + command->get_name();
       }
       if (!known) {
-        std::fprintf(stderr, "gadro: unknown command '%s' (the commands: %s); run 'gadro --help'\n", argv[1],
-                     commands.c_str());
-        return 2;
+        return CommandLineFault("gadro: ", "unknown command '" + first + "' (the commands: " + commands + ")" +
+                                               gadrotool::DidYouMean(first, CommandNames(app)) + "; run 'gadro --help'");
       }
     }
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError& error) {
+    CLI::App* command = NamedCommand(app, argv[1]);
+    const std::string unknown = command != nullptr ? UnknownOption(*command, argc, argv) : std::string();
+    const std::string lead = "gadro" + (command != nullptr ? " " + command->get_name() : std::string()) + ": ";
+    if (unknown.empty()) return CommandLineFault(lead, std::string(error.what()) + "; run 'gadro " + argv[1] + " --help'");
+    return CommandLineFault(lead, "unknown option '" + unknown + "'" + gadrotool::DidYouMean(unknown, OptionNames(*command)) +
+                                      "; run 'gadro " + command->get_name() + " --help' for its options");
   } catch (const CLI::ParseError& error) {
     // Prints the help, the version or what is wrong with the command line.
     const int status = app.exit(error);
     // Help and version end well and a command's own failure keeps its status; the parser's own
     // codes (105 and up) are not the command's: every fault of the command line is status 2.
     if (status == 0 || dynamic_cast<const CLI::RuntimeError*>(&error) != nullptr) return status;
+    gadrotool::ErrorRecord record;
+    record.kind = "command line";
+    record.message = error.what();
+    gadrotool::KeepError(std::move(record));
     return 2;
   } catch (const std::bad_alloc&) {
     // What the run had staged is gone with the objects that held it.
@@ -90,3 +203,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace

@@ -82,7 +82,10 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
   const gadroInputOpen openResult = gadroOpenInputFile(coreFileName, opened, fileSize, refusal);
   std::unique_ptr<std::FILE, FileCloser> file(opened);
   if (openResult == gadroInputOpen::kCannotOpen) {
-    SysPrintf("gadroEncodeArrayData ERROR: cannot open the core data file %s\n", coreFileName.c_str());
+    // refusal: "cannot be opened: <the system's words>".
+    const std::size_t why = refusal.find(": ");
+    SysPrintf("gadroEncodeArrayData ERROR: cannot open the core data file %s: %s\n", coreFileName.c_str(),
+              why == std::string::npos ? refusal.c_str() : refusal.c_str() + why + 2);
     return GadroErrorCode::eArrayDataError;
   }
   if (openResult != gadroInputOpen::kOpened) {

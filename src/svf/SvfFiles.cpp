@@ -15,8 +15,9 @@ svfFiles::~svfFiles() {
 
 bool svfFiles::Create(bool holdsKeys) {
   for (File& file : m_files) {
-    if (!gadroOpenOutputFile(file.stream, file.name, holdsKeys)) {
-      m_run.Fail("ERROR: cannot create SVF file " + file.name + "\n");
+    std::string reason;
+    if (!gadroOpenOutputFile(file.stream, file.name, holdsKeys, reason)) {
+      m_run.Fail("ERROR: cannot create SVF file " + file.name + ": " + reason + "\n");
       return false;
     }
   }

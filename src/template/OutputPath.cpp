@@ -1,6 +1,8 @@
 // The one output path of the STAPL text: every character goes through here, feeding the running
 // CRC, and bit values are given their text on their first write, kept beside their bits.
 #include <array>
+#include <cerrno>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,17 +90,20 @@ void GadroGenerator::HexString::byte(unsigned value) {
   m_str.push_back(gadroHexDigit(value));
 }
 
-bool gadroOpenOutputFile(std::ofstream& file, const std::string& fileName, bool holdsKeys) {
-  if (holdsKeys) {
-    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-    if (descriptor >= 0) {
-      // An earlier file of that name keeps its mode on O_CREAT.
-      (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
-      ::close(descriptor);
-    }
+bool gadroOpenOutputFile(std::ofstream& file, const std::string& fileName, bool holdsKeys, std::string& reason) {
+  // Created here first, where the system says why it cannot be; the stream then opens it.
+  const mode_t mode = holdsKeys ? (S_IRUSR | S_IWUSR) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+  const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (descriptor < 0) {
+    reason = std::error_code(errno, std::generic_category()).message();
+    return false;
   }
+  // An earlier file of that name keeps its mode on O_CREAT.
+  if (holdsKeys) (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
+  ::close(descriptor);
   file.clear();
   file.open(fileName, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) reason = std::error_code(errno, std::generic_category()).message();
   return file.is_open();
 }
 

@@ -74,8 +74,9 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       outputs.Report();
       return GadroErrorCode::eWriteAlgoFileError;
     }
-    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(false))) {
-      SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\"\n", m_outputFileName.c_str());
+    std::string reason;
+    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(false), reason)) {
+      SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
     svfOut.Start(svfIn);

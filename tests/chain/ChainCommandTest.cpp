@@ -75,6 +75,11 @@ TEST(ChainCommand, EachFaultNamesTheDeviceTheFileTheLineAndTheKey) {
       {"unknown key", "target_id = 7\ncolour = 1\n", kDeviceTable, "chain.toml", "colour", "colour: unknown key"},
       {"target ID missing", "", kDeviceTable, "chain.toml", "# device 2", "target_id: missing (an integer is required)",
        "device 2"},
+      // A misspelt key is named as such, not as the key it was meant to be gone missing.
+      {"target ID misspelt", "target_idd = 7\n", kDeviceTable, "chain.toml", "target_idd",
+       "target_idd: unknown key (did you mean target_id?)", "device 2"},
+      {"flag misspelt", "target_id = 7\nwrite_cor = true\n", kDeviceTable, "chain.toml", "write_cor",
+       "write_cor: unknown key (did you mean write_core?)"},
       {"target ID out of range", "target_id = 0\n", kDeviceTable, "chain.toml", "target_id = 0",
        "target_id: must be from 1 to 1048576", "device 2"},
       {"target ID used twice", "target_id = 3\n", kDeviceTable, "chain.toml", "target_id = 3\n[device.device]",
@@ -454,7 +459,9 @@ TEST(ChainFaults, TextFieldsAndDesign) {
       ChainFault("quote in a variable", {}, "", "", 2,
                  "@/chain.toml:10: variables.TEMPR: holds a double quote at character 4")
           .Design(kDeviceTable + "[device.variables]\nTEMPR = 'COM\"'\n"),
-      ChainFault("unknown package", {}, "", "", 2, "@/chain.toml:8: device.package: unknown package QQ100")
+      ChainFault("package the die does not come in", {}, "", "", 2,
+                 "@/chain.toml:8: device.package: the die KQ4T2F6 comes in the packages VQ100, TQ144, FG144, FG484, "
+                 "not QQ100 (did you mean VQ100?)")
           .Design(device + "package = \"QQ100\"\n"),
       ChainFault("family not the die's", {}, "", "", 2,
                  "@/chain.toml:6: device.family: the die KQ4T2F6 is of the family ORVANE, not KORVAS")

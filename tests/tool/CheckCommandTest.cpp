@@ -74,8 +74,6 @@ TEST(CheckCommand, SoundFilesPassAndEachFaultIsNamedWithFileLineAndRule) {
        [](const std::string&) { return 1; }, "header has no IDCODE line", "[svf-header]"},
       {"SVF unknown command", [] { return Edited("command.svf", Replaced(Svf(), "STATE RESET;", "STATUS RESET;")); }, 1,
        [](const std::string& t) { return LineOf(t, "STATUS RESET;"); }, "unknown SVF command STATUS", "[svf-syntax]"},
-      {"missing file", [] { return inspect::Folder().string() + "/edited/absent.stp"; }, 1,
-       nullptr, "edited/absent.stp: cannot read the file", "[syntax]"},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +195,13 @@ TEST(CheckCommand, InvalidRequestsExitWithTwo) {
       {"--play PROGRAM --bundle /nonexistent " + Quote(stapl), "/nonexistent: not a device data bundle"},
       {"--play PROGRAM --dmk-file /nonexistent.key" + kBundle + Quote(stapl), "/nonexistent.key: cannot read the key file"},
       {"--no-verify " + Quote(stapl), "--no-verify requires --play"},
+      // A file that cannot be read is a mistake of the request, named with the system's reason.
+      {Quote(inspect::Folder().string() + "/edited/absent.stp"),
+       "gadro check: " + inspect::Folder().string() + "/edited/absent.stp: file not found (No such file or directory)"},
+      {"--play PROGRM" + kBundle + Quote(stapl), "no ACTION PROGRM (the file has PROGRAM, VERIFY"},
+      {"--play PROGRM" + kBundle + Quote(stapl), "(did you mean PROGRAM?)"},
+      {"--play PROGRAM --die KQ4T2F7" + kBundle + Quote(stapl),
+       "--die KQ4T2F7: no such die in the bundle (did you mean KQ4T2F6?); 'gadro list' lists the dies"},
   };
   for (const auto& c : cases) {
     const CommandResult result = RunGadro("check " + c.arguments);

@@ -30,7 +30,7 @@ TEST(CommandLine, HelpAndVersionEndWellAndEveryUsageFaultWithTwo) {
       {"", 2, "A subcommand is required"},
       {"lsit", 2, "gadro: unknown command 'lsit' (the commands: generate, chain"},
       {"generate", 2, "job is required"},
-      {"generate --no-such-option job.toml", 2, "The following argument was not expected: --no-such-option"},
+      {"generate --no-such-option job.toml", 2, "gadro generate: unknown option '--no-such-option'; run 'gadro generate --help'"},
       {"generate first.toml second.toml", 2, "The following argument was not expected: second.toml"},
       {"chain", 2, "CHAIN is required"},
       {"--no-such-option generate", 2, "gadro: unknown option '--no-such-option' before the command"},

@@ -361,8 +361,19 @@ TEST(GenerateFaults, Job) {
       {"empty job file", {{"job.toml", ""}}, "", "", 2,
        "@/job.toml:1: device: missing (a table with family, die and package is required)"},
       GenerateFault("unknown job key", {}, "", "", 2, "@/job.toml:4: colour: unknown key").Top(kTop + "colour = \"red\"\n"),
-      GenerateFault("unknown package", {}, "", "", 2, "@/job.toml:7: device.package: unknown package XQ999")
+      GenerateFault("unknown package", {}, "", "", 2,
+                    "@/job.toml:7: device.package: the die KQ4T2F6 comes in the packages VQ100, TQ144, FG144, FG484, "
+                    "not XQ999")
           .Device("family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"XQ999\"\n"),
+      // A package of another die would pass the program's own package check on any device.
+      GenerateFault("package of another die", {}, "", "", 2,
+                    "@/job.toml:7: device.package: the die KQ4T2F6 comes in the packages VQ100, TQ144, FG144, FG484, "
+                    "not FG256")
+          .Device("family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"FG256\"\n"),
+      GenerateFault("misspelt package", {}, "", "", 2,
+                    "@/job.toml:7: device.package: the die KQ4T2F6 comes in the packages VQ100, TQ144, FG144, FG484, "
+                    "not VQ10O (did you mean VQ100?)")
+          .Device("family = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"VQ10O\"\n"),
       GenerateFault("family not the die's", {}, "", "", 2,
                     "@/job.toml:5: device.family: the die KQ4T2F6 is of the family ORVANE, not KORVAS")
           .Device("family = \"KORVAS\"\ndie = \"KQ4T2F6\"\npackage = \"TQ144\"\n"),

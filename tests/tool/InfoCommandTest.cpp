@@ -20,7 +20,8 @@ TEST(InfoCommand, StaplFactsActionsAndArraysComeFromTheFile) {
   EXPECT_EQ(facts["usercode"].text, "0000C0DE");
   EXPECT_EQ(facts["device"].text, "ORV250");
   EXPECT_EQ(facts["package"].text, "ORV250-VQ100");
-  EXPECT_EQ(facts["idcode"].text, "$0F1041CF");
+  // One form for an IDCODE in every document: as `gadro list` gives it.
+  EXPECT_EQ(facts["idcode"].text, "0F1041CF");
   EXPECT_EQ(facts["security"].text, "Disable");
   EXPECT_EQ(facts["checksum"].text.size(), 4u);
 
