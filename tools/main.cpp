@@ -82,7 +82,7 @@ void AddHelpCommand(CLI::App& app) {
   command->add_option("command", *topic, "The command to describe");
   command->callback([&app, topic]() {
     if (topic->empty()) {
-      std::fputs(app.help().c_str(), stdout);
+      std::fputs(app.get_formatter()->make_help(&app, "gadro", CLI::AppFormatMode::Normal).c_str(), stdout);
       return;
     }
     for (CLI::App* sub : Commands(app)) {

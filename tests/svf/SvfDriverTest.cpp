@@ -152,7 +152,10 @@ TEST_F(SvfDriverTest, FileThatCannotBeCreatedIsAnError) {
   SysPrintSink previous = SysSetPrintSink([&](const std::string& m) { messages += m; });
   EXPECT_EQ(probe.generate(), GadroErrorCode::eWriteAlgoFileError);
   SysSetPrintSink(previous);
-  EXPECT_NE(messages.find(dir + "/missing/design.stp_EPV.SVF"), std::string::npos) << messages;
+  // The message gives the system's reason.
+  EXPECT_NE(messages.find("cannot create SVF file " + dir + "/missing/design.stp_EPV.SVF: No such file or directory"),
+            std::string::npos)
+      << messages;
 }
 
 TEST_F(SvfDriverTest, FileThatCannotBeWrittenIsAnError) {
