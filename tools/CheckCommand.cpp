@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "DevicePlay.h"
 #include "ErrorRecord.h"
+#include "FileFacts.h"
 #include "InputFiles.h"
 #include "Json.h"
 #include "RunReport.h"
@@ -104,7 +105,16 @@ std::string KeyInDeviceHint() {
          "; to play it into a device that already holds the key, give that key's file with --dmk-file";
 }
 
-gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string& action) {
+// The IDCODE of a bundled die, in the one form of every document.
+gadrotool::Json DieIdcode(const std::vector<gadrotool::BundleDie>& dies, const std::string& die) {
+  for (const gadrotool::BundleDie& candidate : dies) {
+    if (candidate.name == die) return gadrotool::IdcodeText(candidate.idcode);
+  }
+  return gadrotool::Json();
+}
+
+gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string& action,
+                         const std::vector<gadrotool::BundleDie>& dies) {
   using gadrotool::Json;
   Json devices = Json::Array();
   for (std::size_t i = 0; i < report.devices.size(); ++i) {
@@ -113,6 +123,7 @@ gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string&
                      .Set("position", static_cast<long long>(i + 1))
                      .Set("name", device.name.empty() ? Json() : Json(device.name))
                      .Set("die", device.die)
+                     .Set("idcode", DieIdcode(dies, device.die))
                      .Set("family", device.family)
                      .Set("state_in", device.stateIn.empty() ? Json() : Json(device.stateIn))
                      .Set("device", HeldJson(device.held))
@@ -241,7 +252,7 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     request.ukeyFile = options.ukeyFile;
     const gadrotool::PlayReport report = gadrotool::PlayIntoDevices(*program, file, request, dies);
     passed = passed && report.Passed();
-    entry.Set("play", PlayJson(report, options.play));
+    entry.Set("play", PlayJson(report, options.play, dies));
     if (!options.json && !gadrotool::Quiet()) PrintPlay(report, file, options);
     if (!report.Passed()) {
       std::string why = "the play of " + options.play + " failed: " + ResultText(report.action);

@@ -174,6 +174,9 @@ TEST(RunErrors, AnIdcodeHasOneFormInEveryDocument) {
   }
   EXPECT_EQ(listed, "0F1041CF");
   EXPECT_EQ(info.document["facts"]["idcode"].text, listed);
+  const inspect::JsonRun play = inspect::RunGadroJson("check --json --play VERIFY --bundle " + Quote(kBundle) + " " +
+                                                      Quote(inspect::SampleStapl("small")));
+  EXPECT_EQ(play.document["files"].items.at(0)["play"]["devices"].items.at(0)["idcode"].text, listed) << play.out;
   EXPECT_EQ(info.document["version"].AsInteger(), 1);
   EXPECT_TRUE(info.document["passed"].boolean);
   EXPECT_EQ(list.document["version"].AsInteger(), 1);
