@@ -24,13 +24,16 @@ short WaitFor(int fd, short events, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // Rounded up: poll never returns before the whole timeout has passed.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd request{fd, events, 0};
         const int ready = ::poll(&request, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (ready > 0)
             return request.revents;
-        if (ready == 0)
+        if (ready == 0 && std::chrono::steady_clock::now() >= deadline)
             return 0;
+        if (ready == 0)
+            continue;
         if (errno != EINTR)
             return POLLERR;
     }

@@ -73,6 +73,26 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
 {
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
+        if (c >= '0' && c <= '7' && m_tap.Holds((c & 2) != 0)) {
+            // Writes whose TMS holds the TAP in its stable state change nothing but TCK (and TDO,
+            // 0 after a falling edge there): the long waits of a program are passed over quickly.
+            const char low = static_cast<char>('0' + (c & 2)), high = static_cast<char>(low + 4);
+            const char lowTdi = static_cast<char>(low + 1), highTdi = static_cast<char>(high + 1);
+            bool tck = m_tck, fell = false;
+            for (; i < count; ++i) {
+                const char w = bytes[i];
+                if (w != low && w != high && w != lowTdi && w != highTdi)
+                    break;
+                const bool next = w >= '4';
+                fell = fell || (tck && !next);
+                tck = next;
+            }
+            --i;
+            if (fell)
+                m_tap.FallingEdge();
+            m_tck = tck;
+            continue;
+        }
         if (c >= '0' && c <= '7') {
             const int bits = c - '0';
             const bool tck = (bits & 4) != 0;

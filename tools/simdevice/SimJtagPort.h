@@ -20,8 +20,13 @@ public:
 
     bool Clock(bool tms, bool tdi) override;
     void ClockRepeat(bool tms, bool tdi, std::uint64_t count) override;
+    // Clock by clock, except that a run of clocks holding every TAP in its stable state is passed
+    // over: such clocks change nothing (the long waits of a program arrive this way over a cable).
+    void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo) override;
 
 private:
+    bool AllHold(bool tms) const;
+
     std::vector<TapController*> m_chain;
     std::vector<bool> m_tdo;  // each TAP's TDO before the edge being clocked
 };

@@ -61,6 +61,22 @@ public:
         else
             m_tdo = m_state == TapState::ShiftIr && (m_ir & 1U) != 0;
     }
+    // True when a rising edge with this TMS changes nothing: the TAP is in a stable state that
+    // this TMS holds (Test-Logic-Reset, Run-Test/Idle, Pause-DR, Pause-IR), where no register
+    // shifts and TDO is 0 after the falling edge.
+    bool Holds(bool tms) const
+    {
+        switch (m_state) {
+        case TapState::TestLogicReset:
+            return tms;
+        case TapState::RunTestIdle:
+        case TapState::PauseDr:
+        case TapState::PauseIr:
+            return !tms;
+        default:
+            return false;
+        }
+    }
     // TRST asserted.
     void Reset();
     // The level on TDO, as the last falling edge of TCK set it.

@@ -85,14 +85,25 @@ bool XvcDecoder::TakeCommand(std::string& replies)
             return false;
         const auto* tms = reinterpret_cast<const unsigned char*>(at + header);
         const auto* tdi = tms + vectorBytes;
-        std::string tdo(vectorBytes, '\0');
-        // Bit i of a vector is bit i % 8 of byte i / 8; TDO is what the TAP drove before each rising edge.
-        for (std::uint32_t i = 0; i < bits; ++i) {
-            const unsigned mask = 1U << (i % 8);
-            if (m_port.Clock((tms[i / 8] & mask) != 0, (tdi[i / 8] & mask) != 0))
-                tdo[i / 8] = static_cast<char>(static_cast<unsigned char>(tdo[i / 8]) | mask);
+        // Bit i of a vector is bit i % 8 of byte i / 8; TDO is what the TAP drove before each rising
+        // edge. The port takes the whole shift at once, in words of 64 bits.
+        const std::size_t words = (vectorBytes + 7) / 8;
+        m_tms.assign(words, 0);
+        m_tdi.assign(words, 0);
+        m_tdo.assign(words, 0);
+        for (std::size_t k = 0; k < vectorBytes; ++k) {
+            m_tms[k / 8] |= static_cast<std::uint64_t>(tms[k]) << (8 * (k % 8));
+            m_tdi[k / 8] |= static_cast<std::uint64_t>(tdi[k]) << (8 * (k % 8));
         }
-        replies += tdo;
+        m_port.Shift(bits, m_tms.data(), m_tdi.data(), m_tdo.data());
+        const std::size_t start = replies.size();
+        replies.resize(start + vectorBytes);
+        for (std::size_t k = 0; k < vectorBytes; ++k) {
+            // Bits past the last clock of a partial byte are 0.
+            const std::uint64_t bitsHere = std::min<std::uint64_t>(8, bits - 8 * k);
+            const auto mask = static_cast<unsigned>((1U << bitsHere) - 1);
+            replies[start + k] = static_cast<char>((m_tdo[k / 8] >> (8 * (k % 8))) & mask);
+        }
         m_consumed += header + 2 * vectorBytes;
         return true;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace simdevice {
 
@@ -32,6 +33,7 @@ private:
     std::string m_pending;  // received bytes not yet played
     std::size_t m_consumed = 0;
     std::string m_error;
+    std::vector<std::uint64_t> m_tms, m_tdi, m_tdo;  // one shift's vectors as the port takes them
 };
 
 }  // namespace simdevice
