@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "InputFiles.h"
 #include "JobFile.h"
+#include "LibraryMessages.h"
 #include "Json.h"
 #include "RunReport.h"
 #include "RunInputs.h"
@@ -559,6 +560,8 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
   std::string output;
   try {
     const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output, gadrotool::Verbose() && !json);
+    // Installed first, so that it receives the messages with the final folder named (StagedOutput).
+    const gadrotool::KeptLibraryMessages kept;
     // The chain file is written into the staging folder and reaches its final name only when it is
     // complete; a partial chain file must not be taken for a complete one by a programmer.
     std::unique_ptr<gadrotool::StagedOutput> staged;

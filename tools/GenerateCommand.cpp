@@ -11,6 +11,7 @@
 #include "ErrorRecord.h"
 #include "InterruptCleanup.h"
 #include "JobFile.h"
+#include "LibraryMessages.h"
 #include "RunInputs.h"
 #include "RunReport.h"
 #include "StagedOutput.h"
@@ -18,7 +19,6 @@
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
 #include "host/ObruVersion.h"
-#include "host/SysPrint.h"
 
 namespace fs = std::filesystem;
 
@@ -46,29 +46,6 @@ int Fail(int status, const std::string& kind, const std::string& lead, const std
   record.message = message;
   return Fail(status, kind, lead, std::move(record));
 }
-
-// The library's messages go to standard error as before and are kept for the JSON document.
-class KeptLibraryMessages {
- public:
-  KeptLibraryMessages()
-      : m_previous(SysSetPrintSink([this](const std::string& text) {
-          if (m_previous) {
-            m_previous(text);
-          } else {
-            std::fputs(text.c_str(), stderr);
-          }
-          gadrotool::ErrorRecord record;
-          record.kind = "library";
-          record.message = text.substr(0, text.find_last_not_of("\r\n") + 1);
-          if (!record.message.empty()) gadrotool::KeepError(std::move(record));
-        })) {}
-  ~KeptLibraryMessages() { SysSetPrintSink(m_previous); }
-  KeptLibraryMessages(const KeptLibraryMessages&) = delete;
-  KeptLibraryMessages& operator=(const KeptLibraryMessages&) = delete;
-
- private:
-  SysPrintSink m_previous;
-};
 
 const char* ErrorName(GadroErrorCode::GadroError_t code) {
   using namespace GadroErrorCode;
@@ -163,7 +140,7 @@ int RunGenerate(const GenerateOptions& options) {
   // the whole generation has succeeded. The library names the other files after the output: a
   // split file "_<n>" before ".stp", an SVF file "_EPV.SVF" after it.
   // Installed first, so that it receives the messages with the final folder named (StagedOutput).
-  const KeptLibraryMessages kept;
+  const gadrotool::KeptLibraryMessages kept;
   constexpr std::size_t kLongestAddedName = sizeof("_8") - 1 + sizeof("_EPV.SVF") - 1;
   std::unique_ptr<gadrotool::StagedOutput> staged;
   try {

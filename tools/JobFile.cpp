@@ -570,8 +570,9 @@ Job ReadJobFile(const std::string& path) {
   const fs::path file = fs::absolute(path).lexically_normal();
   // Anything else that is not a regular file is refused when it is read.
   struct stat info;
-  if (::stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    throw JobError(gadrotool::ErrorRecord{"", "", path, 0, 0, "", "", "job file not found (" + std::string(std::strerror(errno)) + ")"});
+  const int missing = ::stat(file.c_str(), &info) == 0 ? 0 : errno;
+  if (missing == ENOENT || missing == ENOTDIR) {
+    throw JobError(gadrotool::ErrorRecord{"", "", path, 0, 0, "", "", "job file not found (" + std::string(std::strerror(missing)) + ")"});
   }
   return ReadJob(path, ParseTomlFile(path, file));
 }

@@ -68,6 +68,12 @@ TEST(RunErrors, EveryFailedDocumentNamesItsErrorsAsTheMessagesDo) {
   const fs::path chain = inspect::Folder() / "errors" / "chain.toml";
   std::ofstream(chain) << "bundle = \"" << kBundle << "\"\noutput = \"out/chain.stp\"\n[[device]]\ntarget_idd = 1\n"
                        << "job = \"" << kSource << "/examples/designs/small/job.toml\"\n";
+  // A chain whose template does not parse: the library says why.
+  const fs::path brokenTemplate = inspect::Folder() / "errors" / "broken.xml";
+  std::ofstream(brokenTemplate) << "<notxml";
+  const fs::path brokenChain = inspect::Folder() / "errors" / "broken.toml";
+  std::ofstream(brokenChain) << "bundle = \"" << kBundle << "\"\noutput = \"out/broken.stp\"\n[[device]]\ntarget_id = 1\n"
+                             << "template = \"broken.xml\"\njob = \"" << kSource << "/examples/designs/small/job.toml\"\n";
   const std::string stapl = inspect::SampleStapl("small");
   const std::string unsound = inspect::Edited("unsound.stp", ReadWholeFile(stapl) + "BOGUS;\n");
 
@@ -89,6 +95,8 @@ TEST(RunErrors, EveryFailedDocumentNamesItsErrorsAsTheMessagesDo) {
        {"library", "", 0, "", "", ""}},
       {"misspelt chain key", "chain --json " + Quote(chain.string()), 2, "chain",
        {"chain", chain.string(), 4, "target_idd", "", "unknown key (did you mean target_id?)"}},
+      {"the library fails in a chain", "chain --json " + Quote(brokenChain.string()), 1, "chain",
+       {"library", "", 0, "", "", "cannot parse the algorithm template \"" + brokenTemplate.string() + "\""}},
       {"file to check missing", "check --json /nonexistent.stp", 2, "check",
        {"input", "/nonexistent.stp", 0, "", "", "file not found (No such file or directory)"}},
       {"file not sound", "check --json " + Quote(unsound), 1, "check", {"check", unsound, 0, "", "", ""}},
