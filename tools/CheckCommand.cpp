@@ -100,9 +100,13 @@ bool NeedsKeyInDevice(const gadrotool::PlayReport& report) {
   return false;
 }
 
-std::string KeyInDeviceHint() {
+// The keys of the devices of a chain come with their state files, as --dmk-file serves one device.
+std::string KeyInDeviceHint(const gadrotool::PlayReport& report) {
   return std::string(gadrotool::kKeyInDeviceHint) +
-         "; to play it into a device that already holds the key, give that key's file with --dmk-file";
+         (report.devices.size() == 1
+              ? "; to play it into a device that already holds the key, give that key's file with --dmk-file"
+              : "; to play it into devices that already hold their keys, start them from their state files with "
+                "--state-in");
 }
 
 // The IDCODE of a bundled die, in the one form of every document.
@@ -140,7 +144,7 @@ gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string&
       .Set("verify", report.verify ? ResultJson(*report.verify) : Json())
       .Set("device", single ? HeldJson(single->held) : Json())
       .Set("devices", devices)
-      .Set("hint", NeedsKeyInDevice(report) ? Json(KeyInDeviceHint()) : Json())
+      .Set("hint", NeedsKeyInDevice(report) ? Json(KeyInDeviceHint(report)) : Json())
       .Set("passed", report.Passed());
 }
 
@@ -267,7 +271,7 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
       }
       gadrotool::KeepError({"play", "", file, 0, 0, "", "", why});
       if (NeedsKeyInDevice(report)) {
-        gadrotool::ErrorRecord hint{"play", "", file, 0, 0, "", "", KeyInDeviceHint()};
+        gadrotool::ErrorRecord hint{"play", "", file, 0, 0, "", "", KeyInDeviceHint(report)};
         if (options.json) {
           gadrotool::KeepError(hint);
         } else {
