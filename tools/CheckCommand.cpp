@@ -34,6 +34,7 @@ struct CheckOptions {
   std::string bundle;
   std::string dmkFile;
   std::string ukeyFile;
+  stapl::PlayLimits limits;
 };
 
 gadrotool::Json ProblemsJson(const std::vector<stapl::Diagnostic>& problems) {
@@ -254,6 +255,7 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     request.statesIn = options.statesIn;
     request.dmkFile = options.dmkFile;
     request.ukeyFile = options.ukeyFile;
+    request.limits = options.limits;
     const gadrotool::PlayReport report = gadrotool::PlayIntoDevices(*program, file, request, dies);
     passed = passed && report.Passed();
     entry.Set("play", PlayJson(report, options.play, dies));
@@ -364,6 +366,25 @@ void AddCheckCommand(CLI::App& app) {
       ->needs(play);
   command->add_option("--ukey-file", options->ukeyFile, "With --play: key file of a pass key (UKEY) the device already holds")
       ->needs(play);
+  // The bounds of a play (docs/stapl-rules.md, "Runtime faults"): a play past one stops with its fault.
+  const stapl::PlayLimits defaults;
+  command->add_option("--max-clocks", options->limits.clocks,
+                      "With --play: the most TCK cycles a play may drive (default " + std::to_string(defaults.clocks) + ")")
+      ->needs(play)
+      ->check(CLI::PositiveNumber);
+  command->add_option("--max-steps", options->limits.steps,
+                      "With --play: the most statements a play may run (default " + std::to_string(defaults.steps) + ")")
+      ->needs(play)
+      ->check(CLI::PositiveNumber);
+  command->add_option("--max-seconds", options->limits.seconds,
+                      "With --play: the most seconds a play may take (default " + std::to_string(defaults.seconds) + ")")
+      ->needs(play)
+      ->check(CLI::PositiveNumber);
+  command->add_option("--max-output", options->limits.outputBytes,
+                      "With --play: the most bytes of PRINT and EXPORT output a play may keep (default " +
+                          std::to_string(defaults.outputBytes) + ")")
+      ->needs(play)
+      ->check(CLI::PositiveNumber);
   command->callback([options]() {
     const int status = RunCheck(*options);
     if (status == 2 && options->json) gadrotool::PrintFailedRunJson("check", status);

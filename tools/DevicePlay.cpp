@@ -232,14 +232,14 @@ PlayReport PlayIntoDevices(const stapl::Program& program, const std::string& fil
   play.action = request.action;
   play.skipWaits = true;  // the simulated device keeps no time
   const std::uint64_t storesBefore = stores();
-  report.action = stapl::Play(program, play, port);
+  report.action = stapl::Play(program, play, port, request.limits);
   report.programmed = stores() != storesBefore;
   const bool verifyFollows = request.verify == VerifyAfter::Always ||
                              (request.verify == VerifyAfter::Programming &&
                               (NamedAsProgramming(request.action) || report.programmed));
   if (verifyFollows && request.action != "VERIFY" && HasAction(program, "VERIFY")) {
     play.action = "VERIFY";
-    report.verify = stapl::Play(program, play, port);
+    report.verify = stapl::Play(program, play, port, request.limits);
   }
   for (std::size_t i = 0; i < devices.size(); ++i) report.devices[i].held = Held(devices[i]->State(), failedBefore[i]);
   return report;

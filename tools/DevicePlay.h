@@ -31,6 +31,7 @@ struct PlayRequest {
   std::vector<std::string> statesIn;
   std::string dmkFile;  // key files of keys a single device holds before the play; empty: none
   std::string ukeyFile;
+  stapl::PlayLimits limits;  // of the action's play and of the VERIFY after it, each
 };
 
 // What a device holds after the play.

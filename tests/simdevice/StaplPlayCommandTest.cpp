@@ -107,6 +107,9 @@ TEST_F(StaplPlayCommand, UsageErrorsExit122WithAMessage) {
        "device 2: option --state given twice for one device"},
       {Program("PROGRAM") + InProcess() + " --state a.json" + InProcess() + " --state a.json",
        "device 2: --state a.json is the state file of device 1 too"},
+      {Program("PROGRAM") + InProcess() + " --max-steps 0", "--max-steps: not a positive count: 0"},
+      {Program("PROGRAM") + InProcess() + " --max-clocks -5", "--max-clocks: not a positive count: -5"},
+      {Program("PROGRAM") + InProcess() + " --max-output", "option --max-output needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -134,6 +137,29 @@ TEST_F(StaplPlayCommand, RuntimeFaultsExit121WithTheFault) {
     const CommandResult run = Run(Program(action) + InProcess());
     EXPECT_EQ(run.exitCode, 121) << run.out;
     EXPECT_NE(run.out.find(m_stapl.string()), std::string::npos) << run.out;
+  }
+}
+
+// The bounds of the play: each option sets its own, and a play that would pass one stops with its
+// own fault. READ_IDCODE runs 39 statements, drives 57 clocks and keeps 25 bytes of output.
+TEST_F(StaplPlayCommand, APlayPastABoundStopsWithItsFaultAndExit121) {
+  const CommandResult fits = Run(Program("READ_IDCODE") + InProcess() + " --max-steps 39 --max-clocks 57 --max-output 25");
+  EXPECT_EQ(fits.exitCode, 0) << fits.out;
+  struct Case {
+    std::string option;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--max-steps 38", "the play ran 38 statements, the most it may run (a bound of the play: --max-steps raises it) [step-limit]"},
+      {"--max-clocks 56", "the play would drive more than 56 TCK cycles"},
+      {"--max-output 24", "the play's PRINT and EXPORT output would pass 24 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const CommandResult run = Run(Program("READ_IDCODE") + InProcess() + " " + c.option);
+    EXPECT_EQ(run.exitCode, 121) << run.out;
+    EXPECT_NE(run.out.find(m_stapl.string() + ":"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
 }
 

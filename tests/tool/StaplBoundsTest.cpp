@@ -163,6 +163,47 @@ TEST(StaplBounds, EachHostileProgramIsRefusedWithinMemoryAndTime) {
   }
 }
 
+// Plays past a bound of the play, under gadro check --play with the default bounds (or one set by
+// its option): each stops with its fault, and the play fails with exit status 1.
+struct PlayCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> options;
+  std::string message;
+};
+
+TEST(StaplBounds, EachPlayPastItsBoundStopsWithItsFault) {
+  const std::vector<PlayCase> cases = {
+      {"SPIN: GOTO SPIN;", "SPIN: GOTO SPIN;\n", {},
+       ":3: the play ran 268435456 statements, the most it may run (a bound of the play: --max-steps raises it) "
+       "[step-limit]"},
+      {"PRINT without end", "SPIN: PRINT \"0123456789012345678901234567890123456789\";\nGOTO SPIN;\n", {},
+       ":3: the play's PRINT and EXPORT output would pass 1048576 bytes, the most it may keep (a bound of the play: "
+       "--max-output raises it) [output-limit]"},
+      {"WAIT of 2^31 - 1 cycles without end", "SPIN: WAIT 2147483647 CYCLES;\nGOTO SPIN;\n", {},
+       ":3: the play would drive more than 1073741824 TCK cycles (0 driven, 2147483647 more asked)"},
+      {"a loop without end under --max-seconds 1", "SPIN: GOTO SPIN;\n", {"--max-steps", "1000000000000", "--max-seconds", "1"},
+       ":3: the play ran 1 seconds, the most it may run (a bound of the play: --max-seconds raises it) [time-limit]"},
+  };
+  for (const PlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-play-bounds");
+    const std::string file = folder.Write("p.stp", Program(c.body));
+    const auto before = faultrun::Names(folder.Folder());
+    std::vector<std::string> arguments = {"check", "--play", "A", "--bundle", kSource + "/examples/devicedata", "--die",
+                                          "KQ4T2F6", file};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const MeasuredResult run =
+        RunMeasured(kGadro, arguments, (folder.Folder().parent_path() / "stapl-play-bounds.out").string(), kAddressSpace);
+    EXPECT_EQ(run.exitCode, 1) << "signal " << run.signal << "\n" << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find(file + c.message), std::string::npos) << run.out.substr(0, 2000);
+    EXPECT_EQ(faultrun::Names(folder.Folder()), before);
+    EXPECT_LT(run.peakKb, kPeakKb);
+    EXPECT_LT(run.seconds, kSeconds);
+    std::printf("[ bound    ] %-46s %6.2f s %8ld KB peak\n", c.name, run.seconds, run.peakKb);
+  }
+}
+
 TEST(StaplBounds, ASummaryCountsTheProblemsNotListed) {
   ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-bounds-count");
   const std::string file =
@@ -228,6 +269,14 @@ TEST(StaplBounds, BlankAndRepetitiveCoresOfEverySampleDieCheckAsSound) {
       const CommandResult checked = RunGadro("check " + Quote(stapl));
       EXPECT_EQ(checked.exitCode, 0) << checked.out;
       EXPECT_NE(checked.out.find(stapl + ": sound STAPL program"), std::string::npos) << checked.out;
+      // The large die's PROGRAM, the longest play gadro writes, within the default bounds of a play.
+      if (std::string(die.name) == "KQ90T30F8" && kind == "repetitive") {
+        const CommandResult played = RunGadro("check --play PROGRAM --bundle " + Quote(kSource + "/examples/devicedata") +
+                                              " " + Quote(stapl));
+        EXPECT_EQ(played.exitCode, 0) << played.out;
+        EXPECT_NE(played.out.find("played PROGRAM into a simulated KQ90T30F8 (ORVANE): exit code 0"), std::string::npos)
+            << played.out;
+      }
     }
   }
 }

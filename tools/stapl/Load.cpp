@@ -153,7 +153,7 @@ std::vector<DataArray> DataArrays(const Program& program)
     return arrays;
 }
 
-PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port)
+PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port, const PlayLimits& limits)
 {
     PlayResult result;
     const Action* action = nullptr;
@@ -188,7 +188,7 @@ PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& po
             return result;
         }
     }
-    Machine machine(program, options, port, result);
+    Machine machine(program, options, limits, port, result);
     try {
         machine.RunAction(*action);
     } catch (const Fault& fault) {

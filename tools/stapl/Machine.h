@@ -1,6 +1,7 @@
 // One play of one action: the variable state, the TAP driver and the statements' execution.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ using MutableBitsRef = BitsSpan<std::uint64_t>;
 
 class Machine {
 public:
-    Machine(const Program& program, const PlayOptions& options, JtagPort& port, PlayResult& result);
+    Machine(const Program& program, const PlayOptions& options, const PlayLimits& limits, JtagPort& port,
+            PlayResult& result);
 
     // Runs the action's steps; throws Fault.
     void RunAction(const Action& action);
@@ -71,9 +73,17 @@ private:
     void Padding(const Stmt& s);
     void Wait(const Stmt& s);
     std::string PrintLine(const Stmt& s);
+    // The play's bounds: a statement more, clocks about to be driven, output about to be kept, a
+    // wait in real time.
+    void CountStep(const Stmt& s);
+    void ExpectClocks(const Stmt& s, std::uint64_t more);
+    void KeepOutput(const Stmt& s, std::size_t bytes);
+    void ExpectDelay(const Stmt& s, std::uint64_t microseconds);
+    std::uint64_t MicrosecondsLeft();
 
     const Program& program_;
     const PlayOptions& options_;
+    const PlayLimits limits_;
     JtagPort& port_;
     PlayResult& result_;
     TapDriver tap_;
@@ -82,6 +92,9 @@ private:
     std::vector<char> blockReady_;
     std::vector<LoopFrame> loops_;
     int depth_ = 0;
+    std::uint64_t steps_ = 0;
+    std::uint64_t outputBytes_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     TapState irStop_ = TapState::Idle;
     TapState drStop_ = TapState::Idle;
     BitVector preIr_, postIr_, preDr_, postDr_;

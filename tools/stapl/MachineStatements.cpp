@@ -11,8 +11,9 @@ namespace {
 constexpr int kMaxCallDepth = 64;
 }
 
-Machine::Machine(const Program& program, const PlayOptions& options, JtagPort& port, PlayResult& result)
-    : program_(program), options_(options), port_(port), result_(result), tap_(port),
+Machine::Machine(const Program& program, const PlayOptions& options, const PlayLimits& limits, JtagPort& port,
+                 PlayResult& result)
+    : program_(program), options_(options), limits_(limits), port_(port), result_(result), tap_(port),
       scalars_(static_cast<std::size_t>(program.scalarSlots), 0), arrays_(static_cast<std::size_t>(program.arraySlots)),
       blockReady_(program.dataBlocks.size(), 0)
 {
@@ -78,8 +79,13 @@ bool Machine::RunProcedure(int index, int line)
     const std::size_t loopBase = loops_.size();
     loops_.resize(loopBase + static_cast<std::size_t>(proc.loopCount));
     int pc = 0;
-    while (pc >= 0)
-        pc = Execute(proc.body[pc], pc, loopBase, proc);
+    while (pc >= 0) {
+        const Stmt& s = proc.body[pc];
+        CountStep(s);
+        pc = Execute(s, pc, loopBase, proc);
+        if (tap_.Clocks() > limits_.clocks)
+            ExpectClocks(s, 0);
+    }
     loops_.resize(loopBase);
     --depth_;
     return pc != kExited;
@@ -140,13 +146,17 @@ int Machine::Execute(const Stmt& s, int pc, std::size_t loopBase, const Procedur
     case StmtKind::Exit:
         result_.exitCode = static_cast<int>(Eval(*s.value));
         return kExited;
-    case StmtKind::Print:
-        result_.printed.push_back(PrintLine(s));
+    case StmtKind::Print: {
+        std::string line = PrintLine(s);
+        KeepOutput(s, line.size() + 1);
+        result_.printed.push_back(std::move(line));
         return pc + 1;
+    }
     case StmtKind::Export: {
         std::string values;
         for (const PrintItem& item : s.items)
             values += (values.empty() ? "" : ",") + std::to_string(Eval(*item.expr));
+        KeepOutput(s, s.name.size() + values.size() + 1);
         result_.exported.emplace_back(s.name, values);
         return pc + 1;
     }
@@ -210,10 +220,13 @@ void Machine::Wait(const Stmt& s)
     if (cycles < 0 || usec < 0)
         throw Fault{s.line, rule::kBadValue,
                     "WAIT of " + std::to_string(cycles < 0 ? cycles : usec) + (cycles < 0 ? " cycles" : " microseconds")};
+    ExpectClocks(s, static_cast<std::uint64_t>(cycles));
     tap_.MoveTo(s.states[0]);
     tap_.Hold(static_cast<std::uint64_t>(cycles));
-    if (usec > 0 && !options_.skipWaits)
+    if (usec > 0 && !options_.skipWaits) {
+        ExpectDelay(s, static_cast<std::uint64_t>(usec));
         port_.Delay(static_cast<std::uint64_t>(usec));
+    }
     tap_.MoveTo(s.states[1]);
 }
 
@@ -257,6 +270,7 @@ void Machine::Scan(const Stmt& s)
     Gather({pre.Words(), 0, pre.size()}, shiftIn_, 0);
     Gather(data, shiftIn_, pre.size());
     Gather({post.Words(), 0, post.size()}, shiftIn_, pre.size() + n);
+    ExpectClocks(s, total);
     const bool needTdo = s.target || s.second;
     if (needTdo && shiftOut_.size() < shiftIn_.size())
         shiftOut_.resize(shiftIn_.size());
@@ -287,6 +301,55 @@ void Machine::Scan(const Stmt& s)
         }
         AssignScalar(*s.result, match);
     }
+}
+
+void Machine::CountStep(const Stmt& s)
+{
+    if (++steps_ > limits_.steps)
+        throw Fault{s.line, rule::kStepLimit,
+                    "the play ran " + std::to_string(limits_.steps) +
+                        " statements, the most it may run (a bound of the play: --max-steps raises it)"};
+    // The clock is read once in 4096 statements: reading it costs more than a statement.
+    if ((steps_ & 4095) == 0 && MicrosecondsLeft() == 0)
+        throw Fault{s.line, rule::kTimeLimit,
+                    "the play ran " + std::to_string(limits_.seconds) +
+                        " seconds, the most it may run (a bound of the play: --max-seconds raises it)"};
+}
+
+void Machine::ExpectClocks(const Stmt& s, std::uint64_t more)
+{
+    const std::uint64_t limit = limits_.clocks;
+    if (tap_.Clocks() > limit || more > limit - tap_.Clocks())
+        throw Fault{s.line, rule::kClockLimit,
+                    "the play would drive more than " + std::to_string(limit) + " TCK cycles (" +
+                        std::to_string(tap_.Clocks()) + " driven, " + std::to_string(more) +
+                        " more asked), the most it may drive (a bound of the play: --max-clocks raises it)"};
+}
+
+void Machine::KeepOutput(const Stmt& s, std::size_t bytes)
+{
+    const std::uint64_t limit = limits_.outputBytes;
+    if (outputBytes_ + bytes > limit)
+        throw Fault{s.line, rule::kOutputLimit,
+                    "the play's PRINT and EXPORT output would pass " + std::to_string(limit) +
+                        " bytes, the most it may keep (a bound of the play: --max-output raises it)"};
+    outputBytes_ += bytes;
+}
+
+void Machine::ExpectDelay(const Stmt& s, std::uint64_t microseconds)
+{
+    if (microseconds > MicrosecondsLeft())
+        throw Fault{s.line, rule::kTimeLimit,
+                    "a WAIT of " + std::to_string(microseconds) + " microseconds would take the play past " +
+                        std::to_string(limits_.seconds) +
+                        " seconds, the most it may run (a bound of the play: --max-seconds raises it)"};
+}
+
+std::uint64_t Machine::MicrosecondsLeft()
+{
+    const auto used = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_).count();
+    const std::uint64_t limit = limits_.seconds > UINT64_MAX / 1000000 ? UINT64_MAX : limits_.seconds * 1000000;
+    return static_cast<std::uint64_t>(used) >= limit ? 0 : limit - static_cast<std::uint64_t>(used);
 }
 
 }  // namespace stapl

@@ -56,6 +56,11 @@ inline constexpr const char* kDivisionByZero = "division-by-zero";
 inline constexpr const char* kStackDepth = "stack-depth";
 inline constexpr const char* kBadValue = "bad-value";
 inline constexpr const char* kUnknownAction = "unknown-action";
+// The bounds of a play (PlayLimits).
+inline constexpr const char* kClockLimit = "clock-limit";
+inline constexpr const char* kStepLimit = "step-limit";
+inline constexpr const char* kTimeLimit = "time-limit";
+inline constexpr const char* kOutputLimit = "output-limit";
 // Runtime faults from players in the field (slice-order and log2-exact also fault at run time when
 // their values are not known at load time).
 inline constexpr const char* kForRange = "for-range";

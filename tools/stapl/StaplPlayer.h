@@ -100,6 +100,16 @@ struct DataArray {
 // The arrays of every DATA block, in declaration order.
 std::vector<DataArray> DataArrays(const Program& program);
 
+// The bounds of one play (docs/stapl-rules.md, "Runtime faults"): a play that would pass one stops
+// with its fault (clock-limit, step-limit, time-limit, output-limit). The defaults hold the largest
+// program gadro writes many times over (the large die's PROGRAM: about 50 million clocks).
+struct PlayLimits {
+    std::uint64_t clocks = std::uint64_t{1} << 30;  // TCK cycles
+    std::uint64_t steps = std::uint64_t{1} << 28;   // statements executed
+    std::uint64_t seconds = 600;                    // wall time
+    std::uint64_t outputBytes = 1 << 20;            // PRINT and EXPORT text, each line one byte more
+};
+
 struct PlayOptions {
     std::string action;
     std::set<std::string> skipRecommended;  // RECOMMENDED procedures left out
@@ -118,6 +128,7 @@ struct PlayResult {
 };
 
 // Plays one action of a loaded program from a fresh variable state. An unknown action is a fault.
-PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port);
+PlayResult Play(const Program& program, const PlayOptions& options, JtagPort& port,
+                const PlayLimits& limits = PlayLimits());
 
 }  // namespace stapl

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace staplplay {
@@ -13,11 +14,21 @@ const char* const kUsage =
     "       Several devices play in series, in chain order (the first one's TDI is the chain's TDI);\n"
     "       each --device-data after the first starts the next device. --state-in starts the device\n"
     "       from the state file of an earlier play; --state writes its state when the action ends.\n"
+    "       Bounds of the play: [--max-clocks N] [--max-steps N] [--max-seconds N] [--max-output BYTES]\n"
     "       -h, --help: show this text.\n"
     "Exit status: the program's EXIT code; 120 the file is refused, 121 a runtime fault,\n"
     "122 a usage error.\n";
 
 namespace {
+
+// A positive count of the play's bounds.
+bool ParseLimit(const std::string& text, std::uint64_t& limit)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
+        return false;
+    limit = std::stoull(text);
+    return limit > 0;
+}
 
 bool ParsePort(const std::string& text, int& port)
 {
@@ -104,6 +115,15 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             line.play.skipRecommended.insert(value);
         } else if (name == "--optional") {
             line.play.runOptional.insert(value);
+        } else if (std::uint64_t* limit = name == "--max-clocks"    ? &line.limits.clocks
+                                          : name == "--max-steps"   ? &line.limits.steps
+                                          : name == "--max-seconds" ? &line.limits.seconds
+                                          : name == "--max-output"  ? &line.limits.outputBytes
+                                                                    : nullptr) {
+            if (!ParseLimit(value, *limit)) {
+                error = name + ": not a positive count: " + value;
+                return false;
+            }
         } else if (name == "--remote-bitbang") {
             if (!ParsePort(value, line.remotePort)) {
                 error = "--remote-bitbang: not a port number: " + value;

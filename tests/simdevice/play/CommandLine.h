@@ -19,6 +19,7 @@ struct ChainDevice {
 struct CommandLine {
     std::string staplFile;
     stapl::PlayOptions play;
+    stapl::PlayLimits limits;
     // In process: the devices in chain order, the first one's TDI the chain's TDI...
     std::vector<ChainDevice> devices;
     // ...or a device listening on this port of 127.0.0.1 (0: none).

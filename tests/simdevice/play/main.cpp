@@ -47,7 +47,7 @@ int PlayInProcess(const stapl::Program& program, const staplplay::CommandLine& l
         chain.push_back(taps.back().get());
     }
     simdevice::SimJtagPort port(chain);
-    const int code = Report(stapl::Play(program, line.play, port));
+    const int code = Report(stapl::Play(program, line.play, port, line.limits));
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const std::string& stateFile = line.devices[i].stateFile;
         std::string error;
@@ -68,7 +68,7 @@ int PlayRemote(const stapl::Program& program, const staplplay::CommandLine& line
         std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
         return kRuntimeFault;
     }
-    const int code = Report(stapl::Play(program, line.play, port));
+    const int code = Report(stapl::Play(program, line.play, port, line.limits));
     if (!port.Quit(error)) {
         std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
         return kRuntimeFault;
