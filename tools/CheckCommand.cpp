@@ -18,6 +18,7 @@
 #include "StaplPlayer.h"
 #include "SvfCheck.h"
 #include "Verbosity.h"
+#include "TextRules.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ gadrotool::Json PlayJson(const gadrotool::PlayReport& report, const std::string&
 }
 
 std::string ResultText(const stapl::PlayResult& result) {
-  if (result.faulted) return "stopped by a fault: " + result.fault.ToString();
+  if (result.faulted) return "stopped by a fault: " + gadrojob::EscapedText(result.fault.ToString());
   return "exit code " + std::to_string(result.exitCode) + (result.exitCode == 0 ? " (success)" : "");
 }
 
@@ -189,7 +190,7 @@ void PrintPlay(const gadrotool::PlayReport& report, const std::string& file, con
     std::printf("%s: played %s into %zu simulated devices in series: %s\n", file.c_str(), action.c_str(),
                 report.devices.size(), ResultText(report.action).c_str());
   }
-  for (const std::string& line : report.action.printed) std::printf("  | %s\n", line.c_str());
+  for (const std::string& line : report.action.printed) std::printf("  | %s\n", gadrojob::EscapedText(line).c_str());
   if (report.devices.size() == 1) {
     PrintHeld(report.devices.front().held, "  ");
   } else {
@@ -226,6 +227,8 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
     summary = "sound SVF file (" + std::to_string(statements) + " statements)";
   } else {
     program = stapl::LoadFile(file, problems);
+    // Messages quote the file (a string, a literal): shown as the SVF check shows its own.
+    for (stapl::Diagnostic& problem : problems) problem.message = gadrojob::EscapedText(problem.message);
     if (program) summary = "sound STAPL program (" + std::to_string(stapl::Actions(*program).size()) + " actions)";
   }
   entry.Set("format", svf ? "SVF" : "STAPL").Set("sound", problems.empty()).Set("problems", ProblemsJson(problems));

@@ -14,6 +14,7 @@
 #include "StaplPlayer.h"
 #include "SvfCheck.h"
 #include "Verbosity.h"
+#include "TextRules.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ Json FactsJson(const std::vector<gadrotool::FileFact>& facts) {
 
 void PrintFacts(const std::vector<gadrotool::FileFact>& facts) {
   for (const gadrotool::FileFact& fact : facts) {
-    if (!fact.value.empty()) std::printf("  %-18s %s\n", (std::string(fact.name) + ":").c_str(), fact.value.c_str());
+    if (!fact.value.empty()) {
+      std::printf("  %-18s %s\n", (std::string(fact.name) + ":").c_str(), gadrojob::EscapedText(fact.value).c_str());
+    }
   }
 }
 
@@ -74,25 +77,27 @@ int ShowStapl(const std::string& file, const stapl::Program& program, bool json)
     return 0;
   }
   if (gadrotool::Quiet()) return 0;
-  std::printf("%s: STAPL program\n", file.c_str());
+  // The texts come from the file: shown escaped, so that none can act on a terminal.
+  const auto shown = [](const std::string& text) { return gadrojob::EscapedText(text); };
+  std::printf("%s: STAPL program\n", shown(file).c_str());
   PrintFacts(facts);
   if (gadrotool::Verbose()) {
     std::printf("Notes:\n");
-    for (const auto& [key, text] : stapl::Notes(program)) std::printf("  %s: %s\n", key.c_str(), text.c_str());
+    for (const auto& [key, text] : stapl::Notes(program)) std::printf("  %s: %s\n", shown(key).c_str(), shown(text).c_str());
   }
   std::printf("Actions:\n");
   for (const stapl::ActionInfo& action : stapl::Actions(program)) {
-    std::printf("  %s: %s\n   ", action.name.c_str(), action.description.c_str());
+    std::printf("  %s: %s\n   ", shown(action.name).c_str(), shown(action.description).c_str());
     for (std::size_t i = 0; i < action.steps.size(); ++i) {
       const stapl::ActionStep& step = action.steps[i];
-      std::printf(" %s%s%s", step.procedure.c_str(),
+      std::printf(" %s%s%s", shown(step.procedure).c_str(),
                   step.kind == stapl::ActionStep::Kind::Required ? "" : (std::string(" (") + KindName(step.kind) + ")").c_str(),
                   i + 1 < action.steps.size() ? "," : "\n");
     }
   }
   std::printf("Arrays (DATA block, name, size):\n");
   for (const stapl::DataArray& array : arrays) {
-    std::printf("  %-16s %-28s %s[%u]%s\n", array.block.c_str(), array.name.c_str(), array.boolean ? "BOOLEAN" : "INTEGER",
+    std::printf("  %-16s %-28s %s[%u]%s\n", shown(array.block).c_str(), shown(array.name).c_str(), array.boolean ? "BOOLEAN" : "INTEGER",
                 array.length, array.initialised ? "" : " (no initial data)");
   }
   return 0;
@@ -165,6 +170,8 @@ int RunInfo(const std::string& file, bool json) {
   }
   std::vector<stapl::Diagnostic> problems;
   const std::unique_ptr<stapl::Program> program = stapl::LoadFile(file, problems);
+  // Messages quote the file (a string, a literal): shown as the SVF check shows its own.
+  for (stapl::Diagnostic& problem : problems) problem.message = gadrojob::EscapedText(problem.message);
   return program ? ShowStapl(file, *program, json) : Refuse(file, problems, json);
 }
 

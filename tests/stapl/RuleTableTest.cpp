@@ -114,6 +114,13 @@ std::vector<RefusedCase> Cases()
         {"NoCrc", "ACTION A = P;\nPROCEDURE P;\nENDPROC;\n", "crc", 4},
         {"StatementAfterCrc", WithCrc("ACTION A = P;\nPROCEDURE P;\nENDPROC;\n") + "NOTE \"K\" \"V\";\n", "crc", 5},
         {"IntegerBeyond32Bits", OneProcedure("INTEGER N = 2147483648;\n"), "integer-range", 3},
+        {"NulInANote", WithCrc(std::string("NOTE \"DESIGN\" \"cut\0short\";\nACTION A = P;\nPROCEDURE P;\nENDPROC;\n", 63)),
+         "string-characters", 1},
+        {"EscInAnActionDescription", Program("ACTION A \"clear \x1b[2J screen\" = P;\nPROCEDURE P;\nENDPROC;\n"),
+         "string-characters", 1},
+        {"BelAndTitleInPrint", OneProcedure("PRINT \"x\x1b]0;title\ay\";\n"), "string-characters", 3},
+        {"TabInAnExportKey", OneProcedure("EXPORT \"K\tEY\", 1;\n"), "string-characters", 3},
+        {"DelInANoteKey", WithCrc("NOTE \"K\x7f\" \"V\";\nACTION A = P;\nPROCEDURE P;\nENDPROC;\n"), "string-characters", 1},
     };
 }
 

@@ -204,6 +204,37 @@ TEST(StaplBounds, EachPlayPastItsBoundStopsWithItsFault) {
   }
 }
 
+// Texts from a file reach the terminal escaped: a string with control characters is refused, a
+// message that quotes the file shows them as \xHH, and so do the PRINT lines of a play (CHR$ makes
+// any character at run time).
+TEST(StaplBounds, TextsFromTheFileAreShownWithControlCharactersEscaped) {
+  ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-escaped");
+  const std::string note = folder.Write(
+      "note.stp", WithCrc(std::string("NOTE \"DESIGN\" \"cut\0short\";\nACTION A = P;\nPROCEDURE P;\nENDPROC;\n", 63)));
+  const std::string open = folder.Write("open.stp", Program("PRINT \"\x1b[2J\x07;\n"));
+  const std::string chr = folder.Write("chr.stp", Program("PRINT CHR$(27), \"[2J\", CHR$(7), CHR$(0), \"!\";\n"));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"check", note}, 1, note + ":1: string literal holds the control character code 0 at its character 4 [string-characters]"},
+      {{"info", note}, 1, note + ":1: string literal holds the control character code 0 at its character 4 [string-characters]"},
+      {{"check", open}, 1, open + ":3: string literal not closed on its line: \"\\x1B[2J\\x07;"},
+      {{"info", open}, 1, open + ":3: string literal not closed on its line: \"\\x1B[2J\\x07;"},
+      {{"check", "--play", "A", "--bundle", kSource + "/examples/devicedata", "--die", "KQ4T2F6", chr}, 0,
+       "\n  | \\x1B[2J\\x07\\x00!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const MeasuredResult run = RunMeasured(kGadro, c.arguments, folder.File("out.txt"), kAddressSpace);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    for (const char raw : {'\x1b', '\x07', '\0'}) EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+  }
+}
+
 TEST(StaplBounds, ASummaryCountsTheProblemsNotListed) {
   ScratchFolder folder(fs::path(GADRO_BINARY_DIR) / "tests" / "tool" / "stapl-bounds-count");
   const std::string file =

@@ -91,6 +91,17 @@ private:
         }
         Token& token = Start(TokenKind::String);
         token.text = text_.substr(at_ + 1, close - at_ - 1);
+        // Strings reach messages, listings and terminals: a control character (a NUL that would cut
+        // the text short, an ESC that would move the cursor) has no place in one.
+        for (std::size_t i = 0; i < token.text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(token.text[i]);
+            if (c < 0x20 || c == 0x7F) {
+                Error(line_, rule::kStringCharacters,
+                      "string literal holds the control character code " + std::to_string(c) + " at its character " +
+                          std::to_string(i + 1));
+                break;
+            }
+        }
         at_ = close + 1;
     }
 

@@ -26,6 +26,7 @@ inline constexpr const char* kLoopVariableAfterLoop = "loop-variable-after-loop"
 // From the language itself.
 inline constexpr const char* kSyntax = "syntax";
 inline constexpr const char* kStringLiteral = "string-literal";
+inline constexpr const char* kStringCharacters = "string-characters";
 inline constexpr const char* kKeywordName = "keyword-name";
 inline constexpr const char* kIntegerRange = "integer-range";
 inline constexpr const char* kTypeMismatch = "type-mismatch";

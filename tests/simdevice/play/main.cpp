@@ -9,6 +9,7 @@
 #include "StateJson.h"
 #include "StaplPlayer.h"
 #include "TapController.h"
+#include "TextRules.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,11 +25,12 @@ constexpr int kUsageError = 122;
 
 int Report(const stapl::PlayResult& result)
 {
+    // The lines and the fault come from the file: shown escaped, so that none can act on a terminal.
     for (const std::string& line : result.printed)
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", gadrojob::EscapedText(line).c_str());
     std::fflush(stdout);
     if (result.faulted) {
-        std::fprintf(stderr, "%s\n", result.fault.ToString().c_str());
+        std::fprintf(stderr, "%s\n", gadrojob::EscapedText(result.fault.ToString()).c_str());
         return kRuntimeFault;
     }
     return result.exitCode;
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
     const auto program = stapl::LoadFile(line.staplFile, diagnostics);
     if (!program) {
         for (const stapl::Diagnostic& d : diagnostics)
-            std::fprintf(stderr, "%s\n", d.ToString().c_str());
+            std::fprintf(stderr, "%s\n", gadrojob::EscapedText(d.ToString()).c_str());
         return kRefused;
     }
     return line.remotePort != 0 ? PlayRemote(*program, line) : PlayInProcess(*program, line, configs);
