@@ -92,13 +92,8 @@ bool GadroGenerator::InstallDesignKey(const unsigned char keyBytes[16]) {
   return true;
 }
 
-GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
-  // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
-  m_parameterData = parameterData;
+void GadroGenerator::gadroSetUpKeys(const GadroParameterData& parameterData) {
   m_lockId = parameterData.GetLockID();
-  const char* dieExt = gadroDefGet("DIE_EXT");
-  const std::string devName = dieExt != nullptr ? dieExt : "";
-
   // The pass key text as 16 bytes, when the host gave one.
   m_passKey.reset();
   if (!parameterData.GetPassCode().empty()) {
@@ -116,15 +111,13 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
     if (!installed) throw std::bad_alloc();
   }
 
-  // Output name and security flags; FROM and core are encrypted only for a secured device outside
-  // the security-setting flow.
-  m_outputFileName = parameterData.GetOutputFileName();
+  // Security flags; FROM and core are encrypted only for a secured device outside the
+  // security-setting flow.
   m_programSecuredDev = parameterData.IsProgramSecuredDev();
   m_programSecuritySetting = parameterData.IsProgramSecuritySetting();
   const bool encryptAllowed = m_programSecuredDev && !m_programSecuritySetting;
   m_encryptFrom = parameterData.IsEncryptFrom() && encryptAllowed;
   m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
-  m_deviceInfo = &parameterData.GetDeviceInfo();
 
   // Core variant: "NotM7" and "NotM1" tell the template which core the die holds ("DIE_INT"). Outside
   // the high-security flow a core-instantiated die always encrypts its core, and a single-key device
@@ -161,6 +154,17 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
       if (!InstallDesignKey(built.get())) throw std::bad_alloc();
     }
   }
+}
+
+GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
+  // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
+  m_parameterData = parameterData;
+  const char* dieExt = gadroDefGet("DIE_EXT");
+  const std::string devName = dieExt != nullptr ? dieExt : "";
+
+  m_outputFileName = parameterData.GetOutputFileName();
+  m_deviceInfo = &parameterData.GetDeviceInfo();
+  gadroSetUpKeys(parameterData);
 
   // The device data sections into the store and the template map; a failure is reported once the
   // template has been looked up, so that the standard and "DevName" are set either way.

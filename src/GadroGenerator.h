@@ -36,6 +36,7 @@ class gadroDOMDoc;
 class gadroOutputRun;
 class gadroBufferTexts;
 struct svfInputs;
+struct GadroCbeNvmStreams;
 
 class GADRO_EXPORT GadroGenerator {
  public:
@@ -183,6 +184,9 @@ class GADRO_EXPORT GadroGenerator {
   // The chain builder's per-device values that follow from the library's rules (GadroCbeInterface.h).
   bool InsertCbeFromRegionFill(ParameterMap* store, int device);
   bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount);
+  // GadroCbeInterface::PrepareDeviceSecurity, under the keys of the record.
+  bool PrepareCbeSecurity(ParameterMap* store, const GadroParameterData& record, bool writePassCode, bool writeDmk,
+                          std::vector<GadroCbeNvmStreams>& nvm, std::string& error);
 
  private:
   friend class gadroDdf;
@@ -194,6 +198,11 @@ class GADRO_EXPORT GadroGenerator {
   static void KeyTextToBytes(const std::string& text, unsigned char out[16]);
   // m_aesKey = bytes reversed and bit-reversed; appends it to m_aesKeys as a new buffer.
   bool InstallDesignKey(const unsigned char keyBytes[16]);
+  // The record's key material and security flags: the lock bits, the pass key, the design key, the
+  // encryption flags and, on a core-instantiated die, its core variant ("NotM7", "NotM1" into the
+  // current store) and a single-key device's key. Throws std::bad_alloc, or false when
+  // "PRG_INT_VALUE" is missing (it has said so).
+  void gadroSetUpKeys(const GadroParameterData& parameterData);
 
   // ---- classification and boundary scan (device/) ---------------------------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;

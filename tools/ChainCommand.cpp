@@ -59,6 +59,7 @@ struct FromRegion {
 struct NvmModule {
   std::string name;
   int module = 0;
+  bool encrypted = false;  // a single-device run would write it encrypted
   std::unique_ptr<GadroCbeNvmStreams> streams;  // by pointer: the facade keeps pointers to the texts
 };
 
@@ -89,8 +90,9 @@ std::unique_ptr<GadroCbeNvmStreams> ReadNvmStreams(const gadrojob::NvmInstance& 
 }
 
 // The array rows and the lock row of a core data file, as the single-device run reads and prepares
-// them (the library's rule), worded for the chain file. The chain hands over plain rows only.
-void AddCoreData(ChainDevice& device, const TableReader& core) {
+// them (the library's rule), worded for the chain file: plain rows of RowBits, or the encrypted rows
+// of EncRowBits that an encrypted core's file holds.
+void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
   const std::string& file = device.design.coreFile;
   const gadrojob::DieData& die = device.design.die;
   const auto fail = [&](const std::string& what) {
@@ -101,9 +103,11 @@ void AddCoreData(ChainDevice& device, const TableReader& core) {
     return value > 0 ? static_cast<std::size_t>(value) : std::size_t{0};
   };
   const std::size_t rows = count("NumberOfMapRows");
-  const std::size_t rowBits = count("RowBits");
+  const std::size_t plainRowBits = count("RowBits");
+  const std::size_t rowBits = encrypted ? count("EncRowBits") : plainRowBits;
+  const char* const rowBitsName = encrypted ? "EncRowBits" : "RowBits";
   // A larger file than the die's rows can fill is refused by its size before it is read.
-  const std::size_t dieBytes = GadroCbeInterface::CoreDataMaxBytes(rows, rowBits, count("EncRowBits"));
+  const std::size_t dieBytes = GadroCbeInterface::CoreDataMaxBytes(rows, plainRowBits, count("EncRowBits"));
   std::string text;
   try {
     text = gadrojob::ReadBoundedFile(file, dieBytes > 0 ? dieBytes : gadrojob::kMaxCoreBytesWithoutDieRows, file);
@@ -123,8 +127,9 @@ void AddCoreData(ChainDevice& device, const TableReader& core) {
         fail(":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " + fault.character + onlyBits);
         break;
       case GadroCbeCoreDataFault::kLockRowWidth:
-        fail(":" + std::to_string(fault.line) + ": the lock row has " + std::to_string(fault.bits) +
-             " bits; the plain rows of " + dieName + " have " + std::to_string(fault.expected) + " (RowBits)");
+        fail(":" + std::to_string(fault.line) + ": the lock row has " + std::to_string(fault.bits) + " bits; the " +
+             (encrypted ? "encrypted" : "plain") + " rows of " + dieName + " have " + std::to_string(fault.expected) +
+             " (" + rowBitsName + ")");
         break;
       case GadroCbeCoreDataFault::kRowWidth:
         fail(":" + std::to_string(fault.line) + ": row " + std::to_string(fault.token - 1) + " has " +
@@ -188,7 +193,9 @@ void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const 
   }
 }
 
-// What the design asks to be programmed; explicit flags of the chain file override it.
+// What the design asks to be programmed; explicit flags of the chain file override it. The AES key
+// is programmed where a single-device program programs it: with the pass key, or in the security
+// setting.
 void DefaultFlags(ChainDevice& device) {
   const gadrojob::Design& design = device.design;
   device.flags[eCbeWriteSecHeader] = design.securitySetting;
@@ -196,7 +203,7 @@ void DefaultFlags(ChainDevice& device) {
   device.flags[eCbeWriteFrom] = !design.fromMap.empty() || !device.regions.empty();
   device.flags[eCbeEncryptCore] = design.encryptCore && design.EncryptionApplies();
   device.flags[eCbeEncryptFrom] = design.encryptFrom && design.EncryptionApplies();
-  device.flags[eCbeWriteDmk] = !design.aesKey.empty();
+  device.flags[eCbeWriteDmk] = !design.aesKey.empty() && (!design.passKey.empty() || design.securitySetting);
   device.flags[eCbeWritePassCode] = !design.passKey.empty();
 }
 
@@ -244,6 +251,44 @@ std::string BundleChainTemplate(const ChainDevice& device, const TableReader& en
     entry.Fail(entry.LineOf("template"), "template", "missing, and the bundle holds no chain template " + file.string());
   }
   return file.string();
+}
+
+// A flag's place for a message: the device's own key when the chain file gives it, else the design's.
+void FailAt(const TableReader& entry, const TableReader& tables, const char* flag, const char* table,
+            const char* key, const std::string& why) {
+  if (entry.Find(flag)) entry.Fail(entry.LineOf(flag), flag, why);
+  const std::optional<TableReader> nested = tables.Nested(table);
+  if (nested && nested->Find(key)) nested->Fail(nested->LineOf(key), nested->Qualified(key), why);
+  entry.Fail(entry.LineOf("target_id"), flag, why);
+}
+
+// The security a device's flags ask for, where the chain program cannot give it: refused, never
+// left out.
+void RefuseUnprogrammableSecurity(const ChainDevice& device, const TableReader& entry, const TableReader& tables) {
+  const gadrojob::Design& design = device.design;
+  const bool* const flags = device.flags;
+  if (flags[eCbeWritePassCode] && design.passKey.empty()) {
+    FailAt(entry, tables, "write_pass_code", "security", "pass_key_file",
+           "the design gives no pass key (security.pass_key_file or its environment variable)");
+  }
+  if (flags[eCbeWriteDmk] && design.aesKey.empty()) {
+    FailAt(entry, tables, "write_dmk", "security", "aes_key_file",
+           "the design gives no AES key (security.aes_key_file or its environment variable)");
+  }
+  if (flags[eCbeWriteSecHeader] && (design.passKey.empty() || !flags[eCbeWritePassCode])) {
+    FailAt(entry, tables, entry.Find("write_sec_header") ? "write_sec_header" : "write_pass_code", "security",
+           "security_setting", "the security setting programs the pass key: it needs the pass key and write_pass_code");
+  }
+  if (flags[eCbeWriteDmk] && !flags[eCbeWritePassCode] && !flags[eCbeWriteSecHeader]) {
+    FailAt(entry, tables, entry.Find("write_dmk") ? "write_dmk" : "write_pass_code", "security", "aes_key_file",
+           "the AES key is programmed with the pass key (write_pass_code) or in the security setting "
+           "(write_sec_header), as in a single-device program");
+  }
+  if (flags[eCbeEncryptFrom]) {
+    FailAt(entry, tables, "encrypt_from", "from", "encrypt",
+           "a chain cannot program an encrypted FROM: its FROM content is the values of from_region, which the "
+           "chain program lays into the pages plain");
+  }
 }
 
 // Reads one [[device]] table. Its keys are named relative to the device; the caller adds the label.
@@ -305,12 +350,16 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
   const std::vector<TableReader> nvmTables = tables.Array("nvm");
   for (std::size_t i = 0; i < design.nvm.size(); ++i) {
     const gadrojob::NvmInstance& nvm = design.nvm[i];
-    // Only plain NVM streams can be handed to the chain; never write plain what was meant encrypted.
-    if (nvm.encrypt && design.EncryptionApplies()) {
-      nvmTables[i].Fail(nvmTables[i].LineOf("encrypt"), nvmTables[i].Qualified("encrypt"),
-                        "encrypted NVM data cannot be written into a chain file");
+    const bool encrypted = nvm.encrypt && design.EncryptionApplies();
+    // The chain program declares a device's NVM streams in one form: plain or encrypted, not both.
+    if (i > 0 && encrypted != device.nvm.front().encrypted) {
+      nvmTables[i].Fail(nvmTables[i].LineOf("instance"), nvmTables[i].Qualified("instance"),
+                        "is " + std::string(encrypted ? "encrypted" : "plain") + " and instance " +
+                            device.nvm.front().name + " is not: a chain device's NVM instances are all plain or all "
+                            "encrypted");
     }
-    device.nvm.push_back({nvm.instance, nvm.module, ReadNvmStreams(nvm, nvmTables[i])});
+    // Read here for its faults; the library prepares the streams the chain hands over.
+    device.nvm.push_back({nvm.instance, nvm.module, encrypted, ReadNvmStreams(nvm, nvmTables[i])});
   }
 
   for (const TableReader& region : entry.Array("from_region")) {
@@ -336,10 +385,9 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
     if (const std::optional<bool> set = entry.OptionalBool(kFlagKeys[f])) device.flags[f] = *set;
   }
 
-  // Plain array data only: the chain command does not encrypt, and never writes plain what was meant
-  // encrypted (the template then stops such a device with a failure).
-  if (device.flags[eCbeWriteCore] && !device.flags[eCbeEncryptCore] && !design.coreFile.empty()) {
-    AddCoreData(device, *tables.Nested("core"));
+  RefuseUnprogrammableSecurity(device, entry, tables);
+  if (device.flags[eCbeWriteCore] && !design.coreFile.empty()) {
+    AddCoreData(device, *tables.Nested("core"), device.flags[eCbeEncryptCore]);
   } else {
     device.values.emplace_back("hexChecksum", "0000");  // the checksum of no array data
   }
@@ -429,6 +477,30 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
   return devices;
 }
 
+// The device's pass key, AES key with its check block, lock bits and security-setting values, and
+// its NVM streams (encrypted where its own program encrypts them), by the library's single-device
+// rules from the parameter record of its design.
+void PrepareSecurity(GadroCbeInterface& facade, ChainDevice& device) {
+  gadrojob::Job job;
+  static_cast<gadrojob::Design&>(job) = device.design;
+  const GadroParameterData record = gadrojob::MakeParameterData(job, "gadro chain", "");
+  std::vector<GadroCbeNvmStreams> streams;
+  std::string error;
+  if (!facade.PrepareDeviceSecurity(device.store, record, device.flags[eCbeWritePassCode], device.flags[eCbeWriteDmk],
+                                    streams, error)) {
+    throw ChainError{device.label + ": " + error, 1};
+  }
+  for (std::size_t i = 0; i < device.nvm.size() && i < streams.size(); ++i) {
+    NvmModule& nvm = device.nvm[i];
+    if (streams[i].encrypted != nvm.encrypted) {
+      throw ChainError{device.label + ": " + device.dieWhere + ": the die writes NVM instance " + nvm.name + " " +
+                           (streams[i].encrypted ? "encrypted" : "plain") + " where the design asks otherwise",
+                       2};
+    }
+    *nvm.streams = std::move(streams[i]);
+  }
+}
+
 // Writes the chain file to stagedPath; output is its final name, for messages. stage tells what is
 // being done, for a failure that the library raises.
 void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, const std::string& stagedPath,
@@ -467,6 +539,7 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
       }
     }
     facade.InsertFromRegionFill(device.store, device.targetId);
+    PrepareSecurity(facade, device);
     for (const auto& [name, value] : device.values) facade.InsertParameter(device.store, name, value);
     facade.SetGadroDeviceInfo(device.info);
     if (!facade.ReadXMLfile(device.store)) {
@@ -485,10 +558,13 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   for (const ChainDevice& device : devices) {
     for (const NvmModule& nvm : device.nvm) {
       const GadroCbeNvmStreams& streams = *nvm.streams;
-      if (!facade.AddCbeNvmModuleData(device.targetId, nvm.module, streams.partitions, streams.parSize.c_str(),
-                                      streams.parSizeBits, streams.addr.c_str(), streams.addrBits,
-                                      streams.data.c_str(), streams.dataBits, streams.protect.c_str(),
-                                      streams.protectBits, nullptr, 0, nullptr, 0, nullptr, 0, nvm.name)) {
+      // A stream the form lacks is handed over as none.
+      const auto text = [](const std::string& stream) { return stream.empty() ? nullptr : stream.c_str(); };
+      if (!facade.AddCbeNvmModuleData(device.targetId, nvm.module, streams.partitions, text(streams.parSize),
+                                      streams.parSizeBits, text(streams.addr), streams.addrBits, text(streams.data),
+                                      streams.dataBits, text(streams.protect), streams.protectBits,
+                                      text(streams.encData), streams.encDataBits, text(streams.encProtect),
+                                      streams.encProtectBits, nullptr, 0, nvm.name)) {
         throw ChainError{device.label + ": NVM instance " + nvm.name + " cannot be held", 1};
       }
     }

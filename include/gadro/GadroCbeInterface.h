@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gadro/GadroExport.h"
 #include "gadro/GadroParameterData.h"
@@ -44,13 +45,15 @@ enum GadroCbeFlag {
   eCbeFlagCount
 };
 
-// One NVM data file's partitions as the plain streams the device's own program carries, in the
-// order AddCbeNvmModuleData takes them: each a hexadecimal text (most significant digit first, on
-// one line) with its size in bits.
+// One NVM data file's partitions as the streams the device's own program carries, in the order
+// AddCbeNvmModuleData takes them: each a hexadecimal text (most significant digit first, on one
+// line) with its size in bits. Plain partitions fill parSize, addr, data and protect; encrypted
+// ones (encrypted set) parSize, encData and encProtect. A stream the form lacks stays empty, 0 bits.
 struct GadroCbeNvmStreams {
   int partitions = 0;
-  std::string parSize, addr, data, protect;
-  int parSizeBits = 0, addrBits = 0, dataBits = 0, protectBits = 0;
+  std::string parSize, addr, data, protect, encData, encProtect;
+  int parSizeBits = 0, addrBits = 0, dataBits = 0, protectBits = 0, encDataBits = 0, encProtectBits = 0;
+  bool encrypted = false;
 };
 
 // A core data file's rows as the device's own program carries them: the lock row ("rlockPattern",
@@ -174,8 +177,9 @@ class GADRO_EXPORT GadroCbeInterface {
   // wider of plainRowBits and encRowBits bits, each bit followed by at most as many blanks. 0 when
   // the die gives no such counts (0 for each it lacks).
   static std::size_t CoreDataMaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits);
-  // Reads the text of a core data file whose rows are handed over plain, as the single-device run
-  // reads it: mapRows array rows and rows of rowBits bits, where the die gives them (0: any). False
+  // Reads the text of a core data file as the single-device run reads it: mapRows array rows and
+  // rows of rowBits bits (the die's RowBits, or EncRowBits for the encrypted rows of an encrypted
+  // core, which are handed over as the file holds them), where the die gives them (0: any). False
   // with fault set when the text is no such file.
   static bool ReadPlainCoreData(const std::string& text, std::size_t mapRows, std::size_t rowBits,
                                 GadroCbeCoreData& data, GadroCbeCoreDataFault& fault);
@@ -187,6 +191,18 @@ class GADRO_EXPORT GadroCbeInterface {
   // (the statements that copy the region variables into "Buff128_DEV<device>", the opposite of the
   // page translations) from the regions handed in so far for the device.
   bool InsertFromRegionFill(ParameterMap* deviceStore, int device);
+
+  // The device's security values and NVM streams by the single-device rules, from the parameter
+  // record its design gives a single-device run (GadroGeneratorInterface), with the device's host
+  // configuration loaded. Into the device store: "UKEY" (when writePassCode), "DMK" and "KDATA"
+  // (when writeDmk; a single-key device gets "KDATA" only), "ULOCK", "InitProgSecurity",
+  // "InitCheckSecurity", "InitProgEncKey" and "Security". Into nvm: each NVM instance of the record,
+  // in its order, plain or encrypted as a single-device run writes it. The keys are wiped before it
+  // returns; nothing of them is kept but the store's texts. False with error set (never a key)
+  // when the record cannot be prepared: the security setting without the pass key, an encrypted
+  // NVM instance without an AES key, an NVM data file that cannot be read.
+  bool PrepareDeviceSecurity(ParameterMap* deviceStore, const GadroParameterData& record, bool writePassCode,
+                             bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm, std::string& error);
 
  private:
   GadroGenerator* m_generator;

@@ -116,10 +116,40 @@ TEST(ChainCommand, EachFaultNamesTheDeviceTheFileTheLineAndTheKey) {
       {"NVM data file malformed", "target_id = 7\n",
        kDeviceTable + "[[device.nvm]]\nfile = \"bad.nvm\"\ninstance = \"u0\"\n", "chain.toml", "bad.nvm",
        "nvm[0].file: "},
-      {"encrypted NVM on a secured device", "target_id = 7\n",
-       kDeviceTable + "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u0\"\nencrypt = true\n"
+      {"plain and encrypted NVM on one device", "target_id = 7\n",
+       kDeviceTable + "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u0\"\n"
+                      "[[device.nvm]]\nfile = \"nvm.nvm\"\ninstance = \"u1\"\nmodule = 1\nencrypt = true\n"
                       "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n",
-       "chain.toml", "encrypt = true", "nvm[0].encrypt: encrypted NVM data cannot be written into a chain file"},
+       "chain.toml", "instance = \"u1\"",
+       "nvm[1].instance: is encrypted and instance u0 is not: a chain device's NVM instances are all plain or all "
+       "encrypted"},
+      // Security the chain cannot program is refused, never left out.
+      {"pass key written without one", "target_id = 7\nwrite_pass_code = true\n", kDeviceTable, "chain.toml",
+       "write_pass_code", "write_pass_code: the design gives no pass key (security.pass_key_file or its environment variable)"},
+      {"AES key written without one", "target_id = 7\nwrite_dmk = true\n",
+       kDeviceTable + "[device.security]\npass_key_file = \"pass.key\"\n", "chain.toml", "write_dmk",
+       "write_dmk: the design gives no AES key (security.aes_key_file or its environment variable)"},
+      {"AES key written without the pass key", "target_id = 7\nwrite_dmk = true\n",
+       kDeviceTable + "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n", "chain.toml",
+       "write_dmk", "write_dmk: the AES key is programmed with the pass key (write_pass_code) or in the security "
+       "setting (write_sec_header), as in a single-device program"},
+      {"AES key written, the pass key not", "target_id = 7\nwrite_pass_code = false\n",
+       kDeviceTable + "[device.security]\npass_key_file = \"pass.key\"\naes_key_file = \"aes.key\"\n", "chain.toml",
+       "write_pass_code", "write_pass_code: the AES key is programmed with the pass key (write_pass_code)"},
+      {"security setting without the pass key", "target_id = 7\nwrite_sec_header = true\n", kDeviceTable,
+       "chain.toml", "write_sec_header",
+       "write_sec_header: the security setting programs the pass key: it needs the pass key and write_pass_code"},
+      {"encrypted FROM", "target_id = 7\n",
+       kDeviceTable + "[device.from]\nmap = \"from.xml\"\nencrypt = true\n"
+                      "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n",
+       "chain.toml", "encrypt = true",
+       "from.encrypt: a chain cannot program an encrypted FROM: its FROM content is the values of from_region"},
+      {"encrypted core of plain rows", "target_id = 7\n",
+       kDeviceTable + "[device.core]\nfile = \"small.dat\"\nencrypt = true\n"
+                      "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n",
+       "chain.toml", "small.dat",
+       "core.file: " + kBinary + "/tests/chain_command/bad/small.dat:1: the lock row has 832 bits; the encrypted rows "
+       "of KQ4T2F6 have 1024 (EncRowBits)"},
       {"malformed key file", "target_id = 7\n",
        kDeviceTable + "[device.security]\npass_key_file = \"short.key\"\n", "short.key", kShortKey,
        "security.pass_key_file: a key is 32 hexadecimal digits"},
@@ -159,13 +189,16 @@ TEST(ChainCommand, DeviceFlagsFollowTheDesignUnlessGivenExplicitly) {
     std::string flags;
   };
   const std::string core = "[device.core]\nfile = \"small.dat\"\nencrypt = true\n";
-  const std::string from = "[device.from]\nmap = \"from.xml\"\nencrypt = true\n";
+  // The rows of an encrypted core, as its data file holds them.
+  const std::string encryptedCore = "[device.core]\nfile = \"" + kSource + "/examples/designs/secured/secured.dat\"\nencrypt = true\n";
   const std::string secured = "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n";
   const std::vector<FlagCase> cases = {
       {"nothing to program", kDeviceTable, "0000000"},
       {"core, encryption asked without a secured device", kDeviceTable + core, "0100000"},
-      {"encrypted core on a secured device", kDeviceTable + core + secured, "0101010"},
-      {"encrypted FROM map on a secured device", kDeviceTable + from + secured, "0010110"},
+      // The AES key is written where a single-device program writes it: with the pass key.
+      {"encrypted core on a secured device", kDeviceTable + encryptedCore + secured, "0101000"},
+      {"encrypted core and both keys on a secured device",
+       kDeviceTable + encryptedCore + secured + "pass_key_file = \"pass.key\"\n", "0101011"},
       {"FROM regions only",
        "from_region = [{ name = \"S\", start_page = 0, start_word = 3, end_page = 0, end_word = 0 }]\n" + kDeviceTable,
        "0010000"},
@@ -174,8 +207,10 @@ TEST(ChainCommand, DeviceFlagsFollowTheDesignUnlessGivenExplicitly) {
            "[device.security]\nsecured_device = true\nsecurity_setting = true\npass_key_file = \"pass.key\"\n"
            "aes_key_file = \"aes.key\"\n",
        "1100011"},
-      {"explicit flags win", "write_core = false\nwrite_dmk = true\nencrypt_from = true\n" + kDeviceTable + core,
-       "0000110"},
+      {"explicit flags win",
+       "write_core = false\nencrypt_core = true\nwrite_pass_code = false\n" + kDeviceTable + core +
+           "[device.security]\npass_key_file = \"pass.key\"\n",
+       "0001000"},
       {"design from a job file", "job = \"job.toml\"\n", "0100001"},
   };
   ChainFolder folder("flags");
@@ -254,37 +289,55 @@ std::string BinaryToHex(const std::string& bits) {
   return hex;
 }
 
-TEST(ChainCommand, CoreDataReachesTheChainFilePlainOnly) {
+// The core data file's rows as the file holds them: plain rows of RowBits, or on a secured device
+// with an encrypted core the encrypted rows of EncRowBits, written as AES blocks (DF) after the AES
+// engine is started.
+TEST(ChainCommand, CoreDataReachesTheChainFilePlainOrEncryptedAsTheFileHoldsIt) {
   // The rows go last row first, each from its last character, as the lock row does: read back as
   // one number, most significant bit first, each is its text in file order.
   ChainFolder folder("core");
-  std::string lock = "101" + std::string(829, '0');
-  std::string rows;
-  std::string file = lock + "\n";
-  for (int row = 0; row < 48; ++row) {
-    std::string text(832, '0');
-    text[static_cast<std::size_t>(row)] = '1';
-    text[831 - static_cast<std::size_t>(row)] = row % 2 == 0 ? '1' : '0';
-    rows += text;
-    file += text + "\n";
-  }
-  folder.Write("rows.dat", file);
-  const std::string device = "template = \"" + kBundle + "/templates/chain.xml\"\n" + kDeviceTable +
-                             "[device.core]\nfile = \"rows.dat\"\nencrypt = true\n";
+  const auto coreFile = [](std::size_t width, std::string& lock, std::string& rows) {
+    lock = "101" + std::string(width - 3, '0');
+    std::string file = lock + "\n";
+    for (std::size_t row = 0; row < 48; ++row) {
+      std::string text(width, '0');
+      text[row] = '1';
+      text[width - 1 - row] = row % 2 == 0 ? '1' : '0';
+      rows += text;
+      file += text + "\n";
+    }
+    return file;
+  };
+  std::string plainLock, plainRows, encLock, encRows;
+  folder.Write("rows.dat", coreFile(832, plainLock, plainRows));
+  folder.Write("enc.dat", coreFile(1024, encLock, encRows));
+  const std::string device = "template = \"" + kBundle + "/templates/chain.xml\"\n" + kDeviceTable;
   const std::string chain = folder.Write(
       "core.toml", "bundle = \"" + kBundle + "\"\noutput = \"core.stp\"\n[[device]]\ntarget_id = 4\n" + device +
-                       "[[device]]\ntarget_id = 5\n" + device +
+                       "[device.core]\nfile = \"rows.dat\"\nencrypt = true\n[[device]]\ntarget_id = 5\n" + device +
+                       "[device.core]\nfile = \"enc.dat\"\nencrypt = true\n"
                        "[device.security]\nsecured_device = true\naes_key_file = \"aes.key\"\n");
   const CommandResult result = RunGadro("chain " + Quote(chain));
   ASSERT_EQ(result.exitCode, 0) << result.out;
   const std::string written = ReadWholeFile(folder.File("core.stp"));
-  EXPECT_NE(written.find("BOOLEAN RLOCK_DATA_DEV4[832] = $" + BinaryToHex(lock) + ";"), std::string::npos) << written;
-  EXPECT_NE(written.find("BOOLEAN ARRAY_BITS_DEV4[39936] = $" + BinaryToHex(rows) + ";"), std::string::npos) << written;
-  // The encrypted core of device 5 is neither written plain nor left out silently.
-  EXPECT_EQ(written.find("ARRAY_DATA_DEV5"), std::string::npos) << written;
-  const std::size_t program = written.find("PROCEDURE DO_PROGRAM_DEV5 ");
-  ASSERT_NE(program, std::string::npos) << written;
-  EXPECT_NE(written.find("EXIT 10;", program), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN RLOCK_DATA_DEV4[832] = $" + BinaryToHex(plainLock) + ";"), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN ARRAY_BITS_DEV4[39936] = $" + BinaryToHex(plainRows) + ";"), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN RLOCK_DATA_DEV5[1024] = $" + BinaryToHex(encLock) + ";"), std::string::npos) << written;
+  EXPECT_NE(written.find("BOOLEAN ARRAY_BITS_DEV5[49152] = $" + BinaryToHex(encRows) + ";"), std::string::npos) << written;
+  EXPECT_NE(written.find("INTEGER ROW_WORDS_DEV5 = 8;"), std::string::npos) << written;
+  const auto procedure = [&](const std::string& name) {
+    const std::size_t at = written.find("PROCEDURE " + name + " ");
+    return at == std::string::npos ? std::string() : written.substr(at, written.find("ENDPROC;", at) - at);
+  };
+  for (const char* name : {"DO_PROGRAM_ARRAY_DEV5", "DO_VERIFY_ARRAY_DEV5", "DO_PROGRAM_RLOCK_DEV5"}) {
+    const std::string body = procedure(name);
+    EXPECT_NE(body.find("IRSCAN 8, $DF;"), std::string::npos) << name << ":\n" << body;
+    EXPECT_EQ(body.find("IRSCAN 8, $89;"), std::string::npos) << name << ":\n" << body;
+    const std::string plain = procedure(std::string(name).replace(std::string(name).size() - 1, 1, "4"));
+    EXPECT_NE(plain.find("IRSCAN 8, $89;"), std::string::npos) << name << ":\n" << plain;
+    EXPECT_EQ(plain.find("IRSCAN 8, $DF;"), std::string::npos) << name << ":\n" << plain;
+  }
+  EXPECT_NE(procedure("DO_PROGRAM_ARRAY_DEV5").find("CALL DO_INIT_AES_DEV5;"), std::string::npos);
   EXPECT_NE(written.find("ACTION PROGRAM = DO_PROGRAM_DEV4, DO_PROGRAM_DEV5, DO_EXIT;"), std::string::npos);
   EXPECT_TRUE(CrcStatementMatches(written));
 }

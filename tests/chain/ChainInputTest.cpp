@@ -112,8 +112,11 @@ TEST(ChainInput, FromContentWithoutRegionsIsRefused) {
       {"FROM map without regions", "", map, "from.map: " + why + " (the FROM map's images are not programmed)", 10},
       {"write_from without regions", "write_from = true\n", "", "write_from: " + why, 5},
       {"FROM map with regions", "from_region = [" + kSerial + " }]\n", map, "", 0},
-      // Encrypted FROM data cannot be handed over: the device's procedure stops instead (below).
-      {"encrypted FROM map", "", map.substr(0, map.size() - 1) + "\nencrypt = true\n" + secured, "", 0},
+      // Encrypted FROM data cannot be laid out by the chain program: refused, not left out.
+      {"encrypted FROM map", "", map.substr(0, map.size() - 1) + "\nencrypt = true\n" + secured,
+       "from.encrypt: a chain cannot program an encrypted FROM: its FROM content is the values of from_region, which "
+       "the chain program lays into the pages plain",
+       11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ const std::string kTool = std::string(GADRO_BINARY_DIR) + "/tools/gadro";
 
 // Target ID of each device in chain order (TDI first) of a sample chain.
 const std::map<std::string, std::vector<int>> kChainOrders = {
-    {"three-dies", {1, 2, 3}}, {"nvm-second", {1, 2}}, {"from-middle", {7, 4, 12}}};
+    {"three-dies", {1, 2, 3}}, {"nvm-second", {1, 2}}, {"from-middle", {7, 4, 12}}, {"secured-second", {1, 2}}};
 
 // Every procedure of a device opens with the padding that puts the other devices in BYPASS:
 // 8 instruction bits and 1 data bit per device, PRE for those nearer TDO, POST for those nearer TDI.

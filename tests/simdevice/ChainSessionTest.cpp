@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,7 +26,7 @@ namespace {
 using namespace devicetest;
 using namespace devicetest::exitcode;
 
-const char* const kChains[] = {"three-dies", "nvm-second", "from-middle"};
+const char* const kChains[] = {"three-dies", "nvm-second", "from-middle", "secured-second"};
 
 // The exit code of an action on fresh devices and on programmed ones (after PROGRAM), each from what
 // the action must do on real devices.
@@ -58,6 +59,12 @@ const ChainActionRow kActions[] = {
      "VERIFY on fresh devices: the early die first reads nothing back, then the middle device's first row compare "
      "fails"},
     {"from-middle", "READ_IDCODE", 0, 0, ""},
+
+    // The second device is secured: its pass key unlocks it on entering programming mode, its
+    // design key is checked by VERIFY.
+    {"secured-second", "PROGRAM", 0, 0, ""},
+    {"secured-second", "VERIFY", kVerify, 0, kNothingStored},
+    {"secured-second", "READ_IDCODE", 0, 0, ""},
 };
 
 // The early-silicon die cannot read back its memories: its chain programs leave the verification
@@ -251,10 +258,20 @@ TEST_P(ChainOnDevices, EachDeviceHoldsWhatItsOwnSvfFileProgramsAndItsRegionsAndV
                     << failed["detail"].text << ")";
 
     const std::map<std::string, std::string> mismatches = StateMismatches(state, SvfState(member), "chain", "SVF");
-    for (const char* field : {"array_rows", "rlock", "urow", "nvm_pages"}) {
+    for (const char* field : {"array_rows", "rlock", "urow", "nvm_pages", "ukey", "dmk", "ulock"}) {
       const auto found = mismatches.find(field);
       EXPECT_TRUE(found == mismatches.end()) << "the device after the chain against its design's SVF program file: "
                                              << found->second;
+    }
+
+    // The same against the state derived from the design's own inputs (core file, NVM files, key
+    // files, lock bits), for a design with a core; the chain's FROM content is its regions,
+    // compared below.
+    const expected::Job job = expected::ReadJob(member.job);
+    if (!job.core.empty()) {
+      std::map<std::string, std::string> derived = FieldDifferences(state, expected::Derive(job, kBundle, 0));
+      derived.erase("from_pages");
+      EXPECT_EQ(Joined(derived), "") << "the device after the chain against the state its design's inputs give";
     }
 
     const std::array<std::string, 8> pages = FromPagesOf(member);
@@ -313,12 +330,82 @@ TEST_P(ChainOnDevices, AWrongRowFailsVerifyNamingItsDevice) {
   EXPECT_GT(damaged, 0) << "no device of the chain holds rows";
 }
 
+// A device whose pass key or design key differs from the one its design gives fails VERIFY with a
+// message naming it: the pass key when VERIFY enters programming mode, the design key by its check
+// block.
+TEST_P(ChainOnDevices, AWrongKeyFailsVerifyNamingItsDevice) {
+  const InProcessChain programmed = Programmed();
+  int damaged = 0;
+  bool passKeys = false;
+  for (std::size_t i = 0; i < m_members.size(); ++i) {
+    passKeys = passKeys || !expected::ReadJob(m_members[i].job).passKeyFile.empty();
+    const ChainMember& member = m_members[i];
+    for (const bool passKey : {true, false}) {
+      InProcessChain chain = programmed;
+      std::optional<simdevice::Block>& key = passKey ? chain.Memories(i).ukey : chain.Memories(i).dmk;
+      if (!key) continue;
+      SCOPED_TRACE(std::string(passKey ? "the pass key" : "the design key") + " of device " + std::to_string(i + 1) +
+                   ": " + member.Label() + " changed");
+      ++damaged;
+      (*key)[0] ^= 0x01;
+      const stapl::PlayResult result = chain.Play(*m_program, "VERIFY");
+      EXPECT_FALSE(result.faulted) << Describe(result);
+      EXPECT_EQ(result.exitCode, passKey ? kSecurity : kVerify) << Describe(result);
+      const std::string& last = result.printed.empty() ? std::string() : result.printed.back();
+      EXPECT_NE(last.find(passKey ? "pass key" : "design key"), std::string::npos) << Describe(result);
+      EXPECT_NE(last.find(member.Label()), std::string::npos) << Describe(result);
+      for (std::size_t k = 0; k < m_members.size(); ++k) {
+        if (k != i) {
+          EXPECT_EQ(last.find(m_members[k].Label()), std::string::npos) << Describe(result);
+        }
+      }
+    }
+  }
+  // A design with a pass key leaves both keys in its device; a chain without one, neither.
+  EXPECT_EQ(damaged, passKeys ? 2 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, ChainOnDevices, ::testing::ValuesIn(kChains),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// A chain device whose NVM module is encrypted, as a single-device run encrypts it: the library
+// prepares the streams under the design's AES key, and after PROGRAM the device (holding that key,
+// as a single device must) holds the design's NVM pages, its rows and user row.
+class EncryptedNvmChain : public DeviceSession {};
+
+TEST_F(EncryptedNvmChain, ProgramLeavesTheDesignsNvmPagesDecryptedByTheDevice) {
+  const fs::path designs = kSource / "examples" / "designs";
+  const std::string job = "bundle = \"" + kBundle.string() + "\"\noutput = \"unused.stp\"\n"
+                          "[device]\nfamily = \"ORVANE\"\ndie = \"KQ4T2F6\"\npackage = \"FG144\"\n"
+                          "[design]\nname = \"secret_log\"\nusercode = \"0000BEEF\"\n"
+                          "[core]\nfile = \"" + (designs / "nvm" / "nvm.dat").string() + "\"\n"
+                          "[[nvm]]\nfile = \"" + (designs / "nvm" / "nvm1.nvm").string() + "\"\n"
+                          "instance = \"u_secret\"\nmodule = 1\nencrypt = true\n"
+                          "[security]\nsecured_device = true\naes_key_file = \"" + (designs / "keys" / "aes.key").string() + "\"\n";
+  const fs::path jobFile = m_scratch / "secret.toml";
+  std::ofstream(jobFile) << job;
+  const fs::path chain = m_scratch / "secret_chain.toml";
+  std::ofstream(chain) << "output = \"secret_chain.stp\"\n[[device]]\ntarget_id = 1\njob = \"" << jobFile.string()
+                       << "\"\n";
+  const CommandResult run = RunGadro("chain " + Quote(chain.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const auto program = LoadStapl(m_scratch / "secret_chain.stp");
+  ASSERT_TRUE(program != nullptr);
+
+  const expected::Job design = expected::ReadJob(jobFile);
+  ASSERT_TRUE(design.NeedsStoredDmk());
+  InProcessChain devices({DeviceConfigOf(FreshDevice(design))});
+  const stapl::PlayResult result = devices.Play(*program, "PROGRAM");
+  EXPECT_TRUE(!result.faulted && result.exitCode == 0) << Describe(result);
+  const json::Value state = devices.State(0);
+  EXPECT_EQ(Differences(state, expected::Derive(design, kBundle, 0)), "");
+  ASSERT_FALSE(state["nvm_pages"].items.empty());
+  for (const json::Value& page : state["nvm_pages"].items) EXPECT_TRUE(page["encrypted"].boolean);
+}
 
 // Every non-zero entry of the table says why.
 TEST(ChainActionTable, EveryFailureHasAReason) {

@@ -25,6 +25,7 @@ namespace exitcode {
 constexpr int kIdcode = 2;    // EC_IDCODE
 constexpr int kProgram = 10;  // EC_PROGRAM
 constexpr int kVerify = 11;   // EC_VERIFY
+constexpr int kSecurity = 14; // EC_SECURITY
 }  // namespace exitcode
 
 // Simulated devices in series in this process, in chain order (the first one's TDI is the chain's

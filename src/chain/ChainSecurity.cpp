@@ -1,0 +1,106 @@
+// A chain device's security values and encrypted NVM data, prepared by the single-device rules
+// from the parameter record its design would give a single-device run.
+#include <algorithm>
+#include <exception>
+#include <list>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GadroGenerator.h"
+#include "chain/ChainValueText.h"
+#include "data/DataScope.h"
+#include "gadro/GadroCbeInterface.h"
+
+namespace {
+
+void FillStreams(const GadroGenerator::nvmModuleData& record, GadroCbeNvmStreams& streams) {
+  const auto text = [](const gadroBitBuffer& bits, std::string& hex, int& size) {
+    if (bits.GetBitCount() == 0) return;
+    hex = cbeHexLine(bits);
+    size = static_cast<int>(bits.GetBitCount());
+  };
+  streams.partitions = record.m_numPartitions;
+  text(record.m_parSizeStream, streams.parSize, streams.parSizeBits);
+  text(record.m_addrStream, streams.addr, streams.addrBits);
+  text(record.m_dataStream, streams.data, streams.dataBits);
+  text(record.m_protectStream, streams.protect, streams.protectBits);
+  text(record.m_encDataStream, streams.encData, streams.encDataBits);
+  text(record.m_encProtectStream, streams.encProtect, streams.encProtectBits);
+  streams.encrypted = record.m_encDataStream.GetBitCount() != 0;
+}
+
+}  // namespace
+
+bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParameterData& record, bool writePassCode,
+                                        bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm, std::string& error) {
+  if (store == nullptr) {
+    error = "no device store";
+    return false;
+  }
+  ParameterMap* const current = m_parameters;
+  std::vector<nvmModuleData> modules(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
+  m_nvmModules.swap(modules);
+  // Whatever happens, the generator keeps no key and no module of this device.
+  gadroScopeExit restore([&] {
+    m_parameters = current;
+    m_nvmModules.swap(modules);
+    m_nvmDataHandler.reset();
+    m_passKey.reset();
+    m_aesKeys.clear();
+    deleteAesKey();
+    m_lockId = 0;
+    m_programSecuredDev = m_programSecuritySetting = m_encryptCore = m_encryptFrom = false;
+  });
+  m_parameters = store;
+  try {
+    gadroSetUpKeys(record);
+  } catch (const std::bad_alloc&) {
+    error = "no memory for the keys";
+    return false;
+  } catch (bool) {
+    error = "the die derives its key from PRG_INT_VALUE, which is not set";
+    return false;
+  }
+
+  // A pass key or design key the chain does not program is left out of the store, as the
+  // single-device rules leave out a key the record does not give.
+  if (!writePassCode) m_passKey.reset();
+  if (m_programSecuritySetting && !m_passKey) {
+    error = "the security setting programs the pass key, which this device does not write";
+    return false;
+  }
+  std::list<gadroBitBuffer> keys;
+  if (!writeDmk) keys.swap(m_aesKeys);
+  const bool stored = gadroSetSecurityParameter(record);
+  if (!writeDmk) keys.swap(m_aesKeys);
+  if (!stored) {
+    error = "its security values cannot be stored";
+    return false;
+  }
+
+  nvm.clear();
+  for (int i = 0; i < record.GetNumberOfNvmInst(); ++i) {
+    const GadroErrorCode::GadroError_t code = gadroReadNvmData(record, i, record.GetNvmModule(i));
+    if (code == GadroErrorCode::eNvmNoAesKey) {
+      error = "NVM instance " + record.GetNvmInstanceName(i) + " is encrypted, and no AES key is given";
+      return false;
+    }
+    if (code != GadroErrorCode::eSuccess) {
+      const std::string why = m_nvmDataHandler ? m_nvmDataHandler->GetLastError() : std::string();
+      error = "NVM instance " + record.GetNvmInstanceName(i) + ": " +
+              (why.empty() ? record.GetNvmFileName(i) + ": a partition cannot be laid out" : why);
+      return false;
+    }
+    nvm.emplace_back();
+    FillStreams(m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
+  }
+  return true;
+}
+
+bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* deviceStore, const GadroParameterData& record,
+                                              bool writePassCode, bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm,
+                                              std::string& error) {
+  return m_generator->PrepareCbeSecurity(deviceStore, record, writePassCode, writeDmk, nvm, error);
+}
