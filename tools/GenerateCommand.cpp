@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +164,8 @@ int RunGenerate(const GenerateOptions& options) {
   } catch (bool) {
     // The library has printed why (a missing configuration value).
     return Fail(1, "generation", "", "generation stopped while preparing the device key");
+  } catch (const std::bad_alloc&) {
+    return Fail(1, "generation", "", "generation failed: out of memory");
   } catch (const std::exception& problem) {
     return Fail(1, "generation", "generation failed: ", problem.what());
   }

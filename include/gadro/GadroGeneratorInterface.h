@@ -1,8 +1,14 @@
 #pragma once
 // The host's entry point for one single-device generation.
 //
-// Threads. The library creates no thread: a generation runs on the thread that calls it, and its
-// messages go to the host's print service from that thread. Generations may run on several threads
+// Threads. A generation runs on the thread that calls it, and its messages go to the host's print
+// service from that thread. It hands parts of its work to helper threads of its own, all joined
+// before the call returns: the texts of large compressed arrays and the parts of their parse, each
+// SVF file, and batches of SVF rows. The helpers of the whole process at once, with the calling
+// thread, number at most the CPUs the process may run on (its affinity mask: sched_getaffinity),
+// and never more than 8; under `taskset -c 0` there is none. Work that finds no room, or no thread
+// to be had (a limit on the user's processes), is done on the calling thread: the files are the same
+// bytes however many threads ran. Generations may run on several threads
 // at once, each through an interface object of its own (GadroGeneratorInterface, or
 // GadroCbeInterface for a chain); one object is used from one thread at a time. A generation keeps
 // its state (device data, template, prepared data, output stream) to itself and writes the same
@@ -28,7 +34,8 @@ class GADRO_EXPORT GadroGeneratorInterface {
 
   // Runs one generation over the record: null gives eNullParameterData and nothing else happens.
   // Exceptions of the run (a thrown GadroError_t, the boolean false, standard exceptions) pass to
-  // the caller unchanged.
+  // the caller unchanged; running out of memory is std::bad_alloc, also inside the XML parser (whose
+  // own out-of-memory exception is no std::exception) and on a helper thread.
   GadroErrorCode::GadroError_t GenerateProgramFile(const GadroParameterData* parameterData);
   // Checksum text of the last run that produced one; null when none has.
   const char* GetDesignChecksum() const;

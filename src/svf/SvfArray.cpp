@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "frame/gadroThreads.h"
 #include "svf/SvfInputs.h"
 
 namespace {
@@ -148,11 +149,24 @@ void svfArrayRowsInBatches(svfTextOut& out, const svfArrayForm& form, bool verif
       svfArrayRows(piece, form, verify, programFile, in, first, count);
       return piece.TakeText();
     };
-    try {
-      batches.push_back(std::async(std::launch::async, format));
-    } catch (const std::system_error&) {
-      batches.push_back(std::async(std::launch::deferred, format));  // no thread to be had: formatted here
+    // No room for a thread, or none to be had: the batch is formatted here when it is taken.
+    if (!gadroTakeThreadPlace()) {
+      batches.push_back(std::async(std::launch::deferred, format));
+      return;
     }
+    std::future<std::string> batch;
+    try {
+      batch = std::async(std::launch::async, [format] {
+        struct Place {
+          ~Place() { gadroGiveThreadPlace(); }
+        } place;
+        return format();
+      });
+    } catch (const std::system_error&) {
+      gadroGiveThreadPlace();
+      batch = std::async(std::launch::deferred, format);
+    }
+    batches.push_back(std::move(batch));
   };
   while (next < in.rowCount && batches.size() < kBatchesAhead) startBatch();
   while (!batches.empty()) {

@@ -1,5 +1,6 @@
 #include "svf/SvfFiles.h"
 
+#include "frame/gadroThreads.h"
 #include "template/OutputFile.h"
 
 svfFiles::svfFiles(const std::string& staplName, const std::vector<std::string>& suffixes, gadroOutputRun& run)
@@ -25,7 +26,15 @@ bool svfFiles::Create(bool holdsKeys) {
 }
 
 void svfFiles::Start(const svfInputs& in) {
-  for (File& file : m_files) m_threads.emplace_back([this, &file, &in] { Write(file, in); });
+  m_threads.reserve(m_files.size());
+  for (File& file : m_files) {
+    std::thread thread = gadroStartThread([this, &file, &in] { Write(file, in); });
+    if (thread.joinable()) {
+      m_threads.push_back(std::move(thread));
+    } else {
+      Write(file, in);  // no room for a thread, or none to be had: the file is written here
+    }
+  }
 }
 
 void svfFiles::Finish() {

@@ -4,6 +4,7 @@
 
 #include "GadroGenerator.h"
 #include "data/gadroBitBuffer.h"
+#include "frame/gadroThreads.h"
 #include "template/CompressedString.h"
 #include "template/rpParameter.h"
 
@@ -40,12 +41,13 @@ void gadroBufferTexts::Start(const ParameterMap& store) {
       continue;
     m_jobs.push_back(std::unique_ptr<Job>(new Job{&parameter, parameter.m_buffer, std::string(), false, std::thread()}));
     Job& job = *m_jobs.back();
-    job.thread = std::thread([&job] {
+    // With no room for a thread, or none to be had, the text is made where it is written.
+    job.thread = gadroStartThread([&job] {
       // Out of memory here, the text is made again where it is written, and fails there.
       try {
         job.text = gadroMakeBufferText(*job.buffer, true);
         job.made = true;
-      } catch (const std::bad_alloc&) {
+      } catch (...) {
         job.text = std::string();
       }
     });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/gadroBitBuffer.h"
+#include "frame/gadroThreads.h"
 
 namespace {
 
@@ -268,25 +269,35 @@ int TokenEnd(const Token& token) { return token.position + (token.length >= kMin
 std::vector<Token> ParseInParts(const unsigned char* data, int length, int partBytes) {
   int parts = 1;
   if (partBytes > 0 && length > partBytes) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    parts = static_cast<int>(std::min<long>(std::min<unsigned>(hardware, 8u), (length + partBytes - 1L) / partBytes));
+    parts = static_cast<int>(std::min<long>(gadroThreadBudget(), (length + partBytes - 1L) / partBytes));
     parts = std::max(parts, 1);
   }
   std::vector<int> starts(static_cast<size_t>(parts) + 1);
   for (int k = 0; k <= parts; ++k) starts[k] = static_cast<int>(static_cast<long long>(length) * k / parts);
 
   std::vector<std::vector<Token>> partTokens(static_cast<size_t>(parts));
-  auto parsePart = [&](int k) { Parser(data, length, starts[k]).Run(starts[k], starts[k + 1], partTokens[k]); };
-  std::vector<std::thread> threads;
-  for (int k = 1; k < parts; ++k) {
-    try {
-      threads.emplace_back(parsePart, k);
-    } catch (const std::system_error&) {
-      parsePart(k);  // no thread to be had: the part is parsed here
+  gadroThreadFault fault;
+  auto parsePart = [&](int k) {
+    fault.Run([&] { Parser(data, length, starts[k]).Run(starts[k], starts[k + 1], partTokens[k]); });
+  };
+  {
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(parts));
+    // Every thread is joined before anything leaves, an exception included.
+    struct Joiner {
+      std::vector<std::thread>& threads;
+      ~Joiner() {
+        for (std::thread& thread : threads)
+          if (thread.joinable()) thread.join();
+      }
+    } joiner{threads};
+    for (int k = 1; k < parts; ++k) {
+      threads.push_back(gadroStartThread([&parsePart, k] { parsePart(k); }));
+      if (!threads.back().joinable()) parsePart(k);  // no room or no thread: the part is parsed here
     }
+    parsePart(0);
   }
-  parsePart(0);
-  for (std::thread& thread : threads) thread.join();
+  fault.Rethrow();
 
   std::vector<Token> tokens = std::move(partTokens[0]);
   int position = tokens.empty() ? length : TokenEnd(tokens.back());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
@@ -14,6 +15,7 @@
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -174,7 +176,12 @@ gadroDOMDoc::gadroDOMDoc(const std::string& fileName, bool doNamespaces, Abstrac
     m_parser = nullptr;
     if (m_ownsErrorHandler) delete m_errorHandler;
     m_errorHandler = nullptr;
-    throw;
+    // The parser's own out-of-memory exception is no std::exception: the callers see bad_alloc.
+    try {
+      throw;
+    } catch (const OutOfMemoryException&) {
+      throw std::bad_alloc();
+    }
   }
   if (!m_ownsErrorHandler) m_errorHandler = nullptr;
 }

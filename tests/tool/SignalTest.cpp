@@ -14,6 +14,7 @@
 
 #include "ChildRun.h"
 #include "FaultRun.h"
+#include "LargeJob.h"
 #include "ReadWholeFile.h"
 #include "RunCommand.h"
 #include "ScratchFolder.h"
@@ -24,23 +25,6 @@ namespace {
 
 const std::string kExamples = std::string(GADRO_SOURCE_DIR) + "/examples";
 const fs::path kTests = fs::path(GADRO_BINARY_DIR) / "tests" / "tool";
-
-// The large sample design (3000 rows): long enough a run that a signal finds it writing.
-std::string LargeJob(const fs::path& folder) {
-  const fs::path core = kTests / "signal-large.dat";
-  if (!fs::exists(core)) {
-    const CommandResult made = RunCommand("python3 " + Quote(kExamples + "/generate_core.py") +
-                                          " --rows 3000 --tiles 30 --seed 2 -o " + Quote(core.string() + ".part") +
-                                          " && mv " + Quote(core.string() + ".part") + " " + Quote(core.string()));
-    EXPECT_EQ(made.exitCode, 0) << made.out;
-  }
-  std::string job = ReadWholeFile(kExamples + "/designs/large/job.toml");
-  job.replace(job.find("../../devicedata"), 16, kExamples + "/devicedata");
-  job.replace(job.find("\"large.dat\""), 11, "\"" + core.string() + "\"");
-  const fs::path file = folder / "job.toml";
-  std::ofstream(file) << job;
-  return file.string();
-}
 
 bool HoldsAStagedFile(const fs::path& folder) {
   std::error_code error;

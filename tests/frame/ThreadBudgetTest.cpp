@@ -1,0 +1,94 @@
+// The library's helper threads follow the CPUs the process may run on: as many at once, with the
+// calling thread, as the affinity mask holds, never more than the cap, and none under one CPU; a
+// helper's exception reaches the thread that waits for it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
+#include "frame/gadroThreads.h"
+
+namespace {
+
+// Restricts the calling thread to the first cpus of its mask while the object lives.
+class CpuMask {
+ public:
+  explicit CpuMask(int cpus) {
+    EXPECT_EQ(::sched_getaffinity(0, sizeof m_saved, &m_saved), 0);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cpus; ++cpu) {
+      if (CPU_ISSET(cpu, &m_saved)) {
+        CPU_SET(cpu, &fewer);
+        ++kept;
+      }
+    }
+    EXPECT_EQ(::sched_setaffinity(0, sizeof fewer, &fewer), 0);
+  }
+  ~CpuMask() { ::sched_setaffinity(0, sizeof m_saved, &m_saved); }
+  int Saved() const { return CPU_COUNT(&m_saved); }
+
+ private:
+  cpu_set_t m_saved;
+};
+
+// Starts helpers that wait until released, until one finds no room: how many ran at once.
+unsigned HelpersAtOnce() {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  std::vector<std::thread> helpers;
+  for (int tries = 0; tries < 64; ++tries) {
+    std::thread helper = gadroStartThread([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      released.wait(lock, [&] { return go; });
+    });
+    if (!helper.joinable()) break;
+    helpers.push_back(std::move(helper));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    go = true;
+  }
+  released.notify_all();
+  for (std::thread& helper : helpers) helper.join();
+  return static_cast<unsigned>(helpers.size());
+}
+
+}  // namespace
+
+TEST(ThreadBudget, HelpersFollowTheAffinityMaskUpToTheCap) {
+  const CpuMask whole(CPU_SETSIZE);
+  const unsigned budget = std::min<unsigned>(static_cast<unsigned>(whole.Saved()), kGadroMaxThreads);
+  EXPECT_EQ(gadroThreadBudget(), budget);
+  EXPECT_EQ(HelpersAtOnce(), budget - 1);
+  // Every place came back: the same number again.
+  EXPECT_EQ(HelpersAtOnce(), budget - 1);
+  if (whole.Saved() >= 2) {
+    const CpuMask two(2);
+    EXPECT_EQ(gadroThreadBudget(), 2u);
+    EXPECT_EQ(HelpersAtOnce(), 1u);
+  }
+  const CpuMask one(1);
+  EXPECT_EQ(gadroThreadBudget(), 1u);
+  EXPECT_EQ(HelpersAtOnce(), 0u);
+}
+
+TEST(ThreadBudget, AHelpersExceptionIsThrownOnTheWaitingThread) {
+  gadroThreadFault fault;
+  std::thread helper = gadroStartThread([&fault] { fault.Run([] { throw std::bad_alloc(); }); });
+  if (helper.joinable()) {
+    helper.join();
+  } else {
+    fault.Run([] { throw std::bad_alloc(); });
+  }
+  fault.Run([] { throw std::runtime_error("a later one"); });
+  EXPECT_THROW(fault.Rethrow(), std::bad_alloc);
+}
