@@ -37,7 +37,7 @@ void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
   GadroGeneratorProbe probe(generator);
   svfInputs in;
   probe.svfGatherInputs(in);
-  std::ofstream file;
+  gadroOutputStream file;
   std::string reason;
   gadroOpenOutputFile(file, probe.outputFileName() + "_" + suffix + ".SVF", false, reason);
   svfTextOut out(file);

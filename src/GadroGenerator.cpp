@@ -62,8 +62,8 @@ void GadroGenerator::OpenProgFile(const char* fileName) {
     return;
   }
   m_outputFileName = fileName;
-  m_progFile.clear();
-  m_progFile.open(fileName, std::ios::out | std::ios::trunc);
+  std::string reason;  // the chain's writer reports a file that cannot be created by its stream state
+  m_progFile.Open(fileName, false, reason);
 }
 
 void GadroGenerator::CloseProgFile() {

@@ -26,6 +26,7 @@
 #include "gadro/GadroParameterMap.h"
 #include "host/VeskNvm.h"
 #include "template/NodeWriterHooks.h"
+#include "template/OutputFile.h"
 #include "template/rpParameter.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -339,7 +340,7 @@ class GADRO_EXPORT GadroGenerator {
   bool m_programSecuredDev;
   bool m_smaSupport;
   std::string m_outputFileName;
-  std::ofstream m_progFile;
+  gadroOutputStream m_progFile;
   // The files being written at once for one STAPL file, while they are (template/OutputRun.h).
   gadroOutputRun* m_outputRun = nullptr;
   // The buffer texts made beside a STAPL assembly, while it runs (template/BufferTexts.h).

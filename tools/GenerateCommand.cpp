@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckOnlySink.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "InterruptCleanup.h"
@@ -139,21 +140,27 @@ int RunGenerate(const GenerateOptions& options) {
 
   // Every file of the run is written into the staging folder and reaches its final name only when
   // the whole generation has succeeded. The library names the other files after the output: a
-  // split file "_<n>" before ".stp", an SVF file "_EPV.SVF" after it.
+  // split file "_<n>" before ".stp", an SVF file "_EPV.SVF" after it. A check-only run writes into
+  // memory that counts the bytes and keeps none: no file of it reaches a disk.
   // Installed first, so that it receives the messages with the final folder named (StagedOutput).
   const gadrotool::KeptLibraryMessages kept;
   constexpr std::size_t kLongestAddedName = sizeof("_8") - 1 + sizeof("_EPV.SVF") - 1;
   std::unique_ptr<gadrotool::StagedOutput> staged;
-  try {
-    staged = std::make_unique<gadrotool::StagedOutput>(
-        options.checkOnly ? gadrotool::CheckOnlyOutput(job.output) : fs::path(job.output), kLongestAddedName);
-  } catch (const gadrotool::OutputError& problem) {
-    return Fail(2, "output", "", problem.what());
-  } catch (const gadrotool::ThreadError& problem) {
-    return Fail(1, "output", "", problem.what());
-  }
+  std::unique_ptr<gadrotool::CheckOnlySink> counted;
   gadrojob::Job stagedJob = job;
-  stagedJob.output = staged->StagedPath().string();
+  if (options.checkOnly) {
+    gadrotool::RemoveLeftCheckFolders();
+    counted = std::make_unique<gadrotool::CheckOnlySink>();
+  } else {
+    try {
+      staged = std::make_unique<gadrotool::StagedOutput>(fs::path(job.output), kLongestAddedName);
+    } catch (const gadrotool::OutputError& problem) {
+      return Fail(2, "output", "", problem.what());
+    } catch (const gadrotool::ThreadError& problem) {
+      return Fail(1, "output", "", problem.what());
+    }
+    stagedJob.output = staged->StagedPath().string();
+  }
   const GadroParameterData data = gadrojob::MakeParameterData(stagedJob, "gadro", ProgramVersion());
   GadroGeneratorInterface generator;
   GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
@@ -175,13 +182,13 @@ int RunGenerate(const GenerateOptions& options) {
                     std::to_string(static_cast<int>(result)) + ", " + ErrorName(result) + ")");
   }
   // The files the run would replace under their final names.
-  const auto files = gadrotool::WouldWrite(staged->StagedPath(), job.output);
+  const std::vector<gadrotool::ReportedFile> files =
+      options.checkOnly ? counted->Files() : gadrotool::WouldWrite(staged->StagedPath(), job.output);
   std::vector<fs::path> finalPaths;
   for (const gadrotool::ReportedFile& file : files) finalPaths.push_back(file.path);
   const std::string readOnly = gadrojob::ReadOnlyOutputProblem(finalPaths, options.force);
   if (!readOnly.empty()) return Fail(2, "output", "", readOnly);
   if (options.checkOnly) {
-    // The staged output is dropped with everything in it: nothing is written.
     if (options.json) {
       gadrotool::PrintJson(gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), true));
     } else if (!gadrotool::Quiet()) {

@@ -98,12 +98,6 @@ std::vector<ReportedFile> WithSizes(const std::vector<fs::path>& files) {
   return reported;
 }
 
-fs::path CheckOnlyOutput(const fs::path& output) {
-  std::error_code error;
-  const fs::path temporary = fs::temp_directory_path(error);
-  return (error ? fs::path("/tmp") : temporary) / ("gadro-check-" + std::to_string(::getpid())) / output.filename();
-}
-
 std::vector<ReportedFile> WouldWrite(const fs::path& stagedPath, const fs::path& output) {
   std::vector<fs::path> staged;
   std::error_code error;

@@ -1,7 +1,6 @@
 #pragma once
 // What `gadro generate` and `gadro chain` print for build flows (--json), and the report of
-// `gadro generate --check-only`, which runs the whole generation into a scratch folder of its own
-// and keeps nothing.
+// `gadro generate --check-only`, which runs the whole generation into memory and keeps nothing.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,9 +42,6 @@ struct ReportedFile {
 // The files with their sizes.
 std::vector<ReportedFile> WithSizes(const std::vector<std::filesystem::path>& files);
 
-// Where --check-only lets the library write: the output's file name in a folder of this process in
-// the system's temporary folder (the staged output creates it and removes it again).
-std::filesystem::path CheckOnlyOutput(const std::filesystem::path& output);
 // The files a run staged, under the names they would have had beside output, with their sizes.
 std::vector<ReportedFile> WouldWrite(const std::filesystem::path& stagedPath, const std::filesystem::path& output);
 

@@ -5,7 +5,7 @@
 
 svfFiles::svfFiles(const std::string& staplName, const std::vector<std::string>& suffixes, gadroOutputRun& run)
     : m_run(run) {
-  for (const std::string& suffix : suffixes) m_files.push_back(File{staplName + "_" + suffix + ".SVF", suffix, {}});
+  for (const std::string& suffix : suffixes) m_files.emplace_back(staplName + "_" + suffix + ".SVF", suffix);
 }
 
 svfFiles::~svfFiles() {

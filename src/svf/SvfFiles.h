@@ -2,14 +2,15 @@
 // The SVF files of one STAPL file, each with a stream of its own and written on a thread of its
 // own, beside the STAPL file that the calling thread writes. The files are created in the calling
 // thread, in their order, so that a file that cannot be created is reported as it always was.
+#include <deque>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "svf/SvfInputs.h"
+#include "template/OutputFile.h"
 #include "template/OutputRun.h"
 
 class svfFiles {
@@ -31,14 +32,15 @@ class svfFiles {
 
  private:
   struct File {
+    File(std::string name, std::string suffix) : name(std::move(name)), suffix(std::move(suffix)) {}
     std::string name;
     std::string suffix;
-    std::ofstream stream;
+    gadroOutputStream stream;
   };
   void Write(File& file, const svfInputs& in);
 
   gadroOutputRun& m_run;
-  std::vector<File> m_files;
+  std::deque<File> m_files;  // in place: a stream does not move
   std::vector<std::thread> m_threads;
   std::exception_ptr m_thrown;
   std::mutex m_thrownMutex;

@@ -52,7 +52,7 @@ struct GadroGeneratorProbe {
   bool& programSecuredDev() { return g.m_programSecuredDev; }
   bool& smaSupport() { return g.m_smaSupport; }
   std::string& outputFileName() { return g.m_outputFileName; }
-  std::ofstream& progFile() { return g.m_progFile; }
+  gadroOutputStream& progFile() { return g.m_progFile; }
   std::vector<RegionInfo>& fromRegions() { return g.m_fromRegions; }
   GadroGenerator::ccitt_crc& crc() { return g.m_crc; }
   int32_t& cbeDeviceIndex() { return g.m_cbeDeviceIndex; }

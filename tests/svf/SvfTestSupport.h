@@ -31,7 +31,8 @@ class SvfProbe : public GadroGeneratorProbe {
   }
   // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
   std::string writeToStapl(const std::string& name) {
-    progFile().open("/dev/null", std::ios::out);
+    std::string reason;
+    progFile().Open("/dev/null", false, reason);
     writeParameterToFile(name);
     progFile().close();
     return parameters()->at(name).m_text;

@@ -38,8 +38,9 @@ inline void SetText(GadroGenerator& generator, const std::string& name, const st
 
 // Runs body with the output stream open on a scratch file; gives what was written.
 inline std::string Capture(GadroGenerator& generator, const std::string& path, const std::function<void()>& body) {
-  std::ofstream& file = GadroGeneratorProbe(generator).progFile();
-  file.open(path, std::ios::out | std::ios::trunc);
+  gadroOutputStream& file = GadroGeneratorProbe(generator).progFile();
+  std::string reason;
+  file.Open(path, false, reason);
   body();
   file.close();
   return ReadWholeFile(path);
