@@ -27,6 +27,7 @@ struct NotedDevice {
   const char* die;
   const char* family;
   const char* label;  // how the chain program's PRINT lines name it
+  bool secured = false;  // its design has a pass key, an AES key and lock bits
 };
 
 struct SampleChain {
@@ -45,6 +46,11 @@ const SampleChain kChains[] = {
      {{"DEV7", "KQ3T3F8", "ORVANE", "ORV060 (target ID 7)"},
       {"DEV4", "KQ4T2F6", "ORVANE", "ORV250 (target ID 4)"},
       {"DEV12", "KV6T4F7", "KORVAS", "KRV600 (target ID 12)"}}},
+    // The second device's design is examples/designs/secured: a pass key, an AES key (encrypted
+    // core) and lock bits.
+    {"secured-second",
+     {{"DEV1", "KQ4T2F6", "ORVANE", "ORV250 (target ID 1)"},
+      {"DEV2", "KQ4T2F6", "ORVANE", "ORV250 (target ID 2)", true}}},
 };
 
 // The early-silicon die reads nothing back: its chain programs leave its verification out.
@@ -79,6 +85,10 @@ const ActionRow kActions[] = {
     {"from-middle", "PROGRAM_FROM", true, 1, kOnlyPart},
     {"from-middle", "VERIFY", false, 1, kNothingStored},
     {"from-middle", "READ_IDCODE", false, 0, ""},
+
+    {"secured-second", "PROGRAM", true, 0, ""},
+    {"secured-second", "VERIFY", false, 1, kNothingStored},
+    {"secured-second", "READ_IDCODE", false, 0, ""},
 };
 
 class ChainPlay : public ::testing::TestWithParam<SampleChain> {
@@ -190,6 +200,32 @@ TEST_P(ChainPlay, ProgramThenVerifyPassesWithNoFailedCheckAndReportsEachDeviceBy
   EXPECT_EQ(run.out.find("device check failed"), std::string::npos) << run.out;
 }
 
+// The secured device holds its keys and user lock after the chain's PROGRAM, the others none; the
+// report says so and never shows a key.
+TEST_P(ChainPlay, EachSecuredDeviceHoldsItsKeysAndUserLockAndNoReportShowsAKey) {
+  const std::string passKey = "5A3C96E1F00D4B27C3A1E8D2B7F06A19";  // examples/designs/keys/pass.key
+  const std::string aesKey = "2B7E151628AED2A6ABF7158809CF4F3C";   // examples/designs/keys/aes.key
+  const inspect::JsonRun run = inspect::RunGadroJson("check --json --play PROGRAM" + kBundle + Quote(m_file));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out.find(passKey), std::string::npos) << "pass key shown";
+  EXPECT_EQ(run.out.find(aesKey), std::string::npos) << "AES key shown";
+  const std::vector<NotedDevice>& want = GetParam().devices;
+  const std::vector<json::Value>& devices = run.document["files"].items.at(0)["play"]["devices"].items;
+  ASSERT_EQ(devices.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].label);
+    const json::Value& held = devices[i]["device"];
+    EXPECT_EQ(held["pass_key_set"].boolean, want[i].secured);
+    EXPECT_EQ(held["aes_key_set"].boolean, want[i].secured);
+    EXPECT_EQ(!held["usercode"].IsNull(), want[i].secured);
+    if (want[i].secured) {
+      EXPECT_EQ(held["usercode"].text, "5EC00001");      // the design's usercode
+      EXPECT_EQ(held["lock_bits"].text, "#010110100101");  // its lock_bits = 0x5A5
+      EXPECT_EQ(held["encrypted_rows"].AsInteger(), held["array_rows"].AsInteger());
+    }
+  }
+}
+
 TEST_P(ChainPlay, ReadIdcodeAlonePassesOnBlankDevicesAndVerifyIsForcedOrLeftOutOnRequest) {
   CommandResult run = RunGadro("check --play READ_IDCODE" + kBundle + Quote(m_file));
   EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -238,6 +274,36 @@ TEST_P(ChainPlay, AWrongRowInOneDevicesStateFailsVerifyNamingThatDevice) {
   for (const std::string& file : programmed) fs::remove(file);
 }
 
+TEST_P(ChainPlay, AWrongAesKeyInTheSecuredDevicesStateFailsVerifyNamingThatDevice) {
+  const std::vector<NotedDevice>& devices = GetParam().devices;
+  if (std::none_of(devices.begin(), devices.end(), [](const NotedDevice& d) { return d.secured; }))
+    GTEST_SKIP() << "no secured device in this chain";
+  const std::vector<std::string> programmed = ProgrammedStates("programmed");
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (!devices[i].secured) continue;
+    SCOPED_TRACE(std::string("the AES key of ") + devices[i].label + " changed");
+    std::string text = ReadWholeFile(programmed[i]);
+    const std::size_t key = text.find("\"dmk\": \"");
+    ASSERT_NE(key, std::string::npos);
+    char& digit = text[key + 8];
+    digit = digit == '0' ? '1' : '0';
+    std::vector<std::string> statesIn = programmed;
+    statesIn[i] = (m_folder / "wrong_key.json").string();
+    std::ofstream(statesIn[i]) << text;
+    const inspect::JsonRun run =
+        inspect::RunGadroJson("check --json --play VERIFY" + kBundle + StatesIn(statesIn) + " " + Quote(m_file));
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    const json::Value& play = run.document["files"].items.at(0)["play"];
+    EXPECT_NE(play["result"]["exit_code"].AsInteger(), 0) << run.out;
+    const std::vector<json::Value>& printed = play["result"]["printed"].items;
+    ASSERT_FALSE(printed.empty()) << run.out;
+    EXPECT_NE(printed.back().text.find(devices[i].label), std::string::npos) << run.out;
+    for (std::size_t k = 0; k < devices.size(); ++k)
+      EXPECT_EQ(play["devices"].items.at(k)["passed"].boolean, k != i) << "device " << k + 1 << "\n" << run.out;
+  }
+  for (const std::string& file : programmed) fs::remove(file);
+}
+
 TEST(ChainPlayRequests, DiesAndStatesAreGivenOncePerDeviceAndKeyFilesServeOneDevice) {
   const fs::path folder = inspect::Folder() / "chain_requests";
   fs::create_directories(folder);
@@ -278,6 +344,15 @@ INSTANTIATE_TEST_SUITE_P(Samples, ChainPlay, ::testing::ValuesIn(kChains),
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// A sample chain added to examples/chains gets its rows here.
+TEST(ChainPlayTable, EverySampleChainHasItsRows) {
+  std::set<std::string> samples, inTable;
+  for (const auto& entry : fs::directory_iterator(GADRO_SOURCE_DIR "/examples/chains"))
+    if (entry.path().extension() == ".toml") samples.insert(entry.path().stem().string());
+  for (const SampleChain& chain : kChains) inTable.insert(chain.name);
+  EXPECT_EQ(inTable, samples);
+}
 
 TEST(ChainPlayTable, EveryFailureHasAReason) {
   for (const ActionRow& row : kActions) {
