@@ -95,12 +95,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
         const std::string& value = arguments[++i];
-        if (TakeDeviceOption(name, value, options))
+        if (name == "--device-data" && !options.deviceData.empty() &&
+            (options.moreDevices.empty() || !options.moreDevices.back().deviceData.empty()))
+            options.moreDevices.emplace_back();
+        Options& device = options.moreDevices.empty() ? options : options.moreDevices.back();
+        if (TakeDeviceOption(name, value, device))
             continue;
         if (name == "--port-file")
             options.portFile = value;
         else if (name == "--state")
-            options.stateFile = value;
+            device.stateFile = value;
         else if (name == "--protocol") {
             if (value != "remote_bitbang" && value != "xvc") {
                 error = "--protocol: " + value + " is neither remote_bitbang nor xvc";
@@ -129,6 +133,28 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (options.stateFile.empty()) {
         error = "missing option --state";
+        return false;
+    }
+    for (std::size_t i = 0; i < options.moreDevices.size(); ++i) {
+        const Options& device = options.moreDevices[i];
+        const std::string label = "device " + std::to_string(i + 2) + " of the chain: ";
+        if (device.stateFile.empty()) {
+            error = label + "missing option --state (each device writes its own state file)";
+            return false;
+        }
+        if (device.stateFile == options.stateFile) {
+            error = label + "--state " + device.stateFile + " is the state file of device 1";
+            return false;
+        }
+        for (std::size_t k = 0; k < i; ++k) {
+            if (device.stateFile == options.moreDevices[k].stateFile) {
+                error = label + "--state " + device.stateFile + " is the state file of device " + std::to_string(k + 2);
+                return false;
+            }
+        }
+    }
+    if (!options.moreDevices.empty() && options.protocol != "xvc") {
+        error = "a chain of devices is served over --protocol xvc only";
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ struct Options {
     double timeoutSeconds = 300;
     std::string protocol = "remote_bitbang";  // or "xvc", the Xilinx Virtual Cable
     bool help = false;                        // --help or -h: show the usage, nothing else
+    // The devices after the first of a chain served over XVC, in chain order (the first device's
+    // TDI is the chain's TDI): each --device-data after the first starts one, and the device
+    // options and --state after it describe it. Only their device options and stateFile are set.
+    std::vector<Options> moreDevices;
 };
 
 // The field of options that name sets when it is one of the options that describe the device

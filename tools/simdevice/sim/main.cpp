@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace {
 const char* const kUsage =
     "usage: gadro-simdevice --device-data DDF --port-file FILE --state FILE [--family NAME]\n"
     "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--state-in FILE]\n"
-    "                       [--timeout SECONDS] [--protocol remote_bitbang|xvc]\n";
+    "                       [--timeout SECONDS] [--protocol remote_bitbang|xvc]\n"
+    "                       [--device-data DDF --state FILE [--family NAME] [--dmk-file KEYFILE]\n"
+    "                        [--ukey-file KEYFILE] [--state-in FILE]]...\n";
 
 const char* const kHelp =
     "A simulated flash FPGA of the sample families on a JTAG port of 127.0.0.1, for OpenOCD\n"
@@ -37,6 +40,10 @@ const char* const kHelp =
     "  --protocol NAME     remote_bitbang (default) or xvc\n"
     "  -h, --help          show this text\n"
     "\n"
+    "Each --device-data after the first adds a device to a JTAG chain served over XVC, in chain\n"
+    "order (the first device's TDI is the chain's TDI, the last one's TDO the chain's TDO); the\n"
+    "device options and --state after it describe that device, which writes its own state file.\n"
+    "\n"
     "The device serves one session: it ends when the player sends Q (remote_bitbang) or closes\n"
     "the connection. The state file then holds the array rows, the lock row, the FROM and NVM\n"
     "pages, the user row and user lock, every failed check and the keys the device holds, in\n"
@@ -54,7 +61,6 @@ int main(int argc, char** argv)
     using namespace simdevice;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     Options options;
-    DeviceConfig config;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
         std::fprintf(stderr, "gadro-simdevice: %s\n%s", error.c_str(), kUsage);
@@ -64,22 +70,37 @@ int main(int argc, char** argv)
         std::printf("%s\n%s", kUsage, kHelp);
         return 0;
     }
-    if (!LoadDeviceConfig(options, config, error)) {
-        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
-        return 2;
+    std::vector<const Options*> described{&options};
+    for (const Options& device : options.moreDevices)
+        described.push_back(&device);
+    std::vector<DeviceConfig> configs(described.size());
+    for (std::size_t i = 0; i < described.size(); ++i) {
+        if (!LoadDeviceConfig(*described[i], configs[i], error)) {
+            std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
+            return 2;
+        }
     }
+
     const auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
 
-    FlashDevice device(config);
-    TapController tap(device);
+    // A deque: the TAPs hold references to their devices.
+    std::deque<FlashDevice> devices;
+    std::deque<TapController> taps;
+    std::vector<TapController*> chain;
+    for (const DeviceConfig& each : configs) {
+        devices.emplace_back(each);
+        taps.emplace_back(devices.back());
+        chain.push_back(&taps.back());
+    }
+    TapController& tap = taps.front();
     BitbangServer server;
     if (!server.Listen(error) || !WriteFileAtomically(options.portFile, std::to_string(server.Port()), error)) {
         std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
         return 1;
     }
-    SimJtagPort port(tap);
+    SimJtagPort port(chain);
     XvcDecoder xvc(port);
     const BitbangServer::Outcome outcome =
         options.protocol == "xvc" ? server.Serve(xvc, deadline, error) : server.Serve(tap, deadline, error);
@@ -87,15 +108,19 @@ int main(int argc, char** argv)
     if (outcome == BitbangServer::Outcome::Timeout) {
         char detail[64];
         std::snprintf(detail, sizeof detail, "no complete session within %g s", options.timeoutSeconds);
-        device.RecordFailure("timeout", tap.Instruction(), detail);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            devices[i].RecordFailure("timeout", taps[i].Instruction(), detail);
         status = 1;
     } else if (outcome == BitbangServer::Outcome::Error) {
-        device.RecordFailure("connection", tap.Instruction(), error);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            devices[i].RecordFailure("connection", taps[i].Instruction(), error);
         status = 1;
     }
-    if (!WriteFileAtomically(options.stateFile, StateToJson(device.State()), error)) {
-        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
-        return 1;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (!WriteFileAtomically(described[i]->stateFile, StateToJson(devices[i].State()), error)) {
+            std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
+            return 1;
+        }
     }
     return status;
 }
