@@ -10,5 +10,7 @@ void AddChainCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 // gadro info FILE          (InfoCommand.cpp)
 void AddInfoCommand(CLI::App& app);
+// gadro play FILE... --cable CABLE  (PlayCommand.cpp)
+void AddPlayCommand(CLI::App& app);
 // gadro list               (ListCommand.cpp)
 void AddListCommand(CLI::App& app);

@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace gadrotool {
@@ -62,6 +63,16 @@ void WriteString(std::string& out, const std::string& text) {
 }
 
 }  // namespace
+
+Json Json::Decimal(double value, int decimals) {
+  if (!std::isfinite(value)) return Json();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  Json number;
+  number.m_kind = Kind::Number;
+  number.m_text = text;
+  return number;
+}
 
 Json Json::Object() {
   Json value;

@@ -19,6 +19,8 @@ class Json {
   Json(const char* text) : m_kind(Kind::String), m_text(text) {}
   Json(std::string text) : m_kind(Kind::String), m_text(std::move(text)) {}
 
+  // A number with a fixed count of decimals ("1.250"); not finite: null.
+  static Json Decimal(double value, int decimals);
   static Json Object();
   static Json Array();
 

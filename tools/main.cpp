@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   AddCheckCommand(app);
   AddInfoCommand(app);
   AddListCommand(app);
+  AddPlayCommand(app);
   AddHelpCommand(app);
   for (CLI::App* command : Commands(app)) gadrotool::AddVerbosityFlags(*command);
   const int status = Run(app, argc, argv);

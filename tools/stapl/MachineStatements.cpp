@@ -34,6 +34,7 @@ void Machine::RunAction(const Action& action)
             continue;
         if (step.kind == ActionStep::Kind::Recommended && options_.skipRecommended.count(step.spelling))
             continue;
+        port_.StepBegins(step.spelling);
         if (!RunProcedure(step.procedure, action.line)) {
             result_.clocks = tap_.Clocks();
             return;

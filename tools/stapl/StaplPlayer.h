@@ -53,6 +53,8 @@ public:
     // A wait in real time after the clocks of a WAIT statement, counted from the last of them; not
     // called when waits are skipped.
     virtual void Delay(std::uint64_t microseconds) { (void)microseconds; }
+    // A procedure the action names (one of its steps) starts.
+    virtual void StepBegins(const std::string& procedure) { (void)procedure; }
 };
 
 struct ActionStep {
