@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "ErrorRecord.h"
 #include "Json.h"
 #include "PlayLink.h"
 #include "PlaySession.h"
+#include "RunReport.h"
 #include "Verbosity.h"
 
 namespace {
@@ -80,11 +82,9 @@ gadrotool::Json OutcomeJson(const gadrotool::PlayOutcome& outcome, const PlayCom
   Json runs = Json::Array();
   for (const gadrotool::PlayRun& run : outcome.runs) runs.Push(RunJson(run));
   const gadrotool::PlayRun* last = outcome.runs.empty() ? nullptr : &outcome.runs.back();
-  return Json::Object()
-      .Set("command", "play")
-      .Set("cable", options.cable)
-      .Set("passed", outcome.status == 0)
-      .Set("exit_status", outcome.status)
+  Json document = gadrotool::RunDocument("play", outcome.status == 0, outcome.status);
+  if (!gadrotool::ReportedErrors().empty()) document.Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors()));
+  return document.Set("cable", options.cable)
       .Set("action", last == nullptr || last->action.empty() ? Json() : Json(last->action))
       .Set("exit_code", last == nullptr ? Json() : Json(last->exitCode))
       .Set("failure", outcome.failure.empty() ? Json() : Json(outcome.failure))
@@ -142,13 +142,20 @@ int RunPlay(PlayCommandOptions options) {
     for (std::size_t i = 0; i < options.files.size(); ++i) {
       std::vector<stapl::Diagnostic> problems;
       if (!gadrotool::ReadPlayFile(options.files[i], files[i], problems)) {
-        for (const stapl::Diagnostic& problem : problems) std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+        for (const stapl::Diagnostic& problem : problems) {
+          std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+          gadrotool::KeepError({"check", "", problem.file, static_cast<std::uint32_t>(std::max(problem.line, 0)), 0, "",
+                                problem.rule, problem.message});
+        }
         std::fprintf(stderr, "gadro play: %s: not played (%zu problem%s)\n", options.files[i].c_str(), problems.size(),
                      problems.size() == 1 ? "" : "s");
         readable = false;
       }
     }
-    if (!readable) return 1;
+    if (!readable) {
+      if (options.json) gadrotool::PrintFailedRunJson("play", 1);
+      return 1;
+    }
     double limit = 0;
     if (actionsGiven && std::all_of(files.begin(), files.end(), [](const gadrotool::PlayFile& f) { return f.svf; }))
       throw UsageError("--action: SVF files have no actions; every file given is SVF");
@@ -166,8 +173,10 @@ int RunPlay(PlayCommandOptions options) {
     }
     for (const gadrotool::PlayFile& file : files) {
       if (file.devices.empty()) {
-        std::fprintf(stderr, "gadro play: %s: %s, so the chain cannot be checked before programming; not played\n",
-                     file.name.c_str(), file.svf ? "no '! IDCODE:' header line" : "no IDCODE note (nor IDCODE_DEV notes)");
+        gadrotool::ReportError("gadro play: ", {"play", "", file.name, 0, 0, "", "",
+                                                std::string(file.svf ? "no '! IDCODE:' header line" : "no IDCODE note (nor IDCODE_DEV notes)") +
+                                                    ", so the chain cannot be checked before programming; not played"});
+        if (options.json) gadrotool::PrintFailedRunJson("play", 1);
         return 1;
       }
       if (file.maxHz > 0) limit = limit > 0 ? std::min(limit, file.maxHz) : file.maxHz;
@@ -187,15 +196,16 @@ int RunPlay(PlayCommandOptions options) {
     settings.skipWaits = options.skipWaits;
     settings.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
     const gadrotool::PlayOutcome outcome = gadrotool::Play(files, settings);
+    if (!outcome.failure.empty()) gadrotool::ReportError("gadro play: ", {"play", "", "", 0, 0, "", "", outcome.failure});
     if (options.json) {
       gadrotool::PrintJson(OutcomeJson(outcome, options));
     } else if (!options.quiet) {
       PrintOutcome(outcome, options);
     }
-    if (!outcome.failure.empty()) std::fprintf(stderr, "gadro play: %s\n", outcome.failure.c_str());
     return outcome.status;
   } catch (const UsageError& problem) {
-    std::fprintf(stderr, "gadro play: %s\n", problem.what());
+    gadrotool::ReportError("gadro play: ", {"play", "", "", 0, 0, "", "", problem.what()});
+    if (options.json) gadrotool::PrintFailedRunJson("play", 2);
     return 2;
   }
 }

@@ -1,14 +1,9 @@
 #include "PlayPort.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace gadrotool {
-
-namespace {
-
-bool IsShift(stapl::TapState state) { return state == stapl::TapState::DrShift || state == stapl::TapState::IrShift; }
-
-}  // namespace
 
 void PlayPort::StopHere(bool tms) const {
   // Between two scans the TAP rests in Run-Test/Idle or Test-Logic-Reset: a play stopped as it
@@ -20,7 +15,6 @@ void PlayPort::StopHere(bool tms) const {
 
 void PlayPort::Advance(bool tms) {
   const stapl::TapState next = stapl::NextTapState(m_state, tms);
-  if (IsShift(m_state) && !IsShift(next)) m_shiftEnd = std::chrono::steady_clock::now();
   m_state = next;
   ++m_clocks;
 }
@@ -58,10 +52,16 @@ void PlayPort::Shift(std::uint64_t count, const std::uint64_t* tms, const std::u
 }
 
 void PlayPort::Delay(std::uint64_t microseconds) {
+  if (m_flush) m_flush();
   const auto start = std::chrono::steady_clock::now();
-  // A cable that queues its writes waits itself, after they went out; then nothing is left here.
-  m_cable.Delay(microseconds);
-  std::this_thread::sleep_until(m_shiftEnd + std::chrono::microseconds(microseconds));
+  const auto end = start + std::chrono::microseconds(microseconds);
+  for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+    if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) {
+      m_waited += now - start;
+      throw PlayStopped{};
+    }
+    std::this_thread::sleep_until(std::min(end, now + std::chrono::milliseconds(20)));
+  }
   m_waited += std::chrono::steady_clock::now() - start;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The JTAG port of `gadro play` between the players (STAPL and SVF) and the cable: it follows the
 // TAP state from the TMS it passes on, counts the clocks and the time spent waiting, waits each
-// WAIT and RUNTEST time from the end of the last shift, and, once a stop is asked for, ends the
-// play where the TAP next leaves Run-Test/Idle or Test-Logic-Reset, so that no scan is cut short.
+// WAIT and RUNTEST time from the end of the clocks before it, and, once a stop is asked for, ends
+// the play in a wait or where the TAP next leaves Run-Test/Idle or Test-Logic-Reset, so that no
+// scan is cut short.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,13 +20,16 @@ struct PlayStopped {};
 
 class PlayPort : public stapl::JtagPort {
  public:
-  // stop: set (by a signal) to end the play; null: never.
-  PlayPort(stapl::JtagPort& cable, const std::atomic<bool>* stop) : m_cable(cable), m_stop(stop) {}
+  // flush: returns once the cable has clocked all it was given. stop: set (by a signal) to end
+  // the play; null: never.
+  PlayPort(stapl::JtagPort& cable, std::function<void()> flush, const std::atomic<bool>* stop)
+      : m_cable(cable), m_flush(std::move(flush)), m_stop(stop) {}
 
   bool Clock(bool tms, bool tdi) override;
   void ClockRepeat(bool tms, bool tdi, std::uint64_t count) override;
   void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo) override;
-  // Waits until microseconds have passed since the last shift ended.
+  // Waits microseconds from the end of the clocks before, when the cable has clocked them. A stop
+  // asked for ends the wait: the TAP waits in a stable state, and no scan is cut short.
   void Delay(std::uint64_t microseconds) override;
   void StepBegins(const std::string& procedure) override {
     if (m_onStep) m_onStep(procedure);
@@ -46,12 +50,12 @@ class PlayPort : public stapl::JtagPort {
   void StopHere(bool tms) const;
 
   stapl::JtagPort& m_cable;
+  std::function<void()> m_flush;
   const std::atomic<bool>* m_stop;
   // Five clocks of TMS high bring any TAP to Test-Logic-Reset, which every play starts with: the
   // state followed here is right from then on.
   stapl::TapState m_state = stapl::TapState::Reset;
   std::uint64_t m_clocks = 0;
-  std::chrono::steady_clock::time_point m_shiftEnd = std::chrono::steady_clock::now();
   std::chrono::duration<double> m_waited{0};
   std::function<void(const std::string&)> m_onStep;
 };

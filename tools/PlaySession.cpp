@@ -110,7 +110,7 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
     outcome.seconds = SecondsSince(start);
     return outcome;
   }
-  PlayPort port(link->Port(), stop.Flag());
+  PlayPort port(link->Port(), [&link] { link->Flush(); }, stop.Flag());
   std::string step = "reading the chain's IDCODEs";
   std::string where;  // the file and action being played
   PlayRun* current = nullptr;

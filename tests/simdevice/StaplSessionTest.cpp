@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleStaplFiles.h"
 #include "StaplSession.h"
 
 namespace {
@@ -18,38 +19,6 @@ namespace {
 using namespace devicetest;
 using namespace devicetest::exitcode;
 
-// One STAPL file of a sample design.
-struct StaplFile {
-  const char* name;    // the design, with _n for the n-th of several files
-  const char* design;  // its folder in examples/designs, or nvm_unsecured (see DeviceSession::Job)
-  std::size_t file;    // 1-based
-  bool svf;            // the die writes SVF files too
-  const char* noSvfComparison;  // why the SVF files' state cannot serve; empty: it is compared
-};
-
-const char* const kNoSvf = "the die has no SVF support";
-
-const StaplFile kFiles[] = {
-    {"arm_m7", "arm_m7", 1, true, ""},
-    {"from_1", "from", 1, true, ""},
-    {"from_2", "from", 2, true, ""},
-    {"from_encrypted", "from_encrypted", 1, true, ""},
-    {"korvas", "korvas", 1, true, ""},
-    {"kq3t3f8", "kq3t3f8", 1, true, ""},
-    {"nosvf", "nosvf", 1, false, kNoSvf},
-    {"nvm", "nvm", 1, true, ""},
-    {"nvm_unsecured", "nvm_unsecured", 1, true, ""},
-    {"nvm_empty", "nvm_empty", 1, true, ""},
-    {"secured", "secured", 1, true, ""},
-    {"security_setting", "security_setting", 1, true, ""},
-    {"single_key_arm", "single_key_arm", 1, true,
-     "the SVF program file first checks the device key (0A), which gadro derives from the die's PRG_INT_VALUE; "
-     "the test cannot derive it from the inputs, so no device for that session can be set up"},
-    {"small", "small", 1, true, ""},
-    {"verify_only", "verify_only", 1, true, ""},
-};
-
-void PrintTo(const StaplFile& file, std::ostream* out) { *out << file.name; }
 
 // The exit code of an action on a fresh device (as DeviceSession::FreshDevice sets it up: the
 // design key stored where the files use it without writing it) and on the programmed device (after
@@ -205,44 +174,11 @@ const ActionRow kActions[] = {
     {"verify_only", "SAMPLE_BSR", 0, 0, ""},
 };
 
-// A field of the device state after PROGRAM that legitimately differs from the state derived from
-// the inputs and/or from the state the SVF files leave; the comparisons leave it out, and the test
-// checks that it does differ, so that a declaration cannot outlive its cause.
-struct DeclaredDifference {
-  const char* file;
-  const char* field;
-  bool fromDerived;
-  bool fromSvf;
-  const char* why;
-};
-
-const DeclaredDifference kDifferences[] = {
-    {"single_key_arm", "array_rows", true, false,
-     "the rows are encrypted under the device key gadro derives from PRG_INT_VALUE, which the inputs do not give "
-     "the test; VERIFY on the programmed device (the device's own compare) checks them"},
-    {"single_key_arm", "rlock", true, false, "the RLOCK is encrypted like the rows"},
-};
-
 std::vector<ActionRow> RowsOf(const std::string& file) {
   std::vector<ActionRow> rows;
   for (const ActionRow& row : kActions)
     if (file == row.file) rows.push_back(row);
   return rows;
-}
-
-std::string Field(const std::map<std::string, std::string>& differences, const std::string& field) {
-  const auto found = differences.find(field);
-  return found == differences.end() ? "" : found->second;
-}
-
-// Leaves out the declared fields, and reports a declared field that does not differ.
-std::string Undeclared(const std::string& file, std::map<std::string, std::string> differences, bool svf) {
-  for (const DeclaredDifference& d : kDifferences) {
-    if (file != d.file || !(svf ? d.fromSvf : d.fromDerived)) continue;
-    if (differences.erase(d.field) == 0)
-      differences[d.field] = std::string(d.field) + " was declared different (" + d.why + ") but is equal\n";
-  }
-  return Joined(differences);
 }
 
 class StaplFileOnDevice : public DeviceSession, public ::testing::WithParamInterface<StaplFile> {

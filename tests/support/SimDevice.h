@@ -32,6 +32,9 @@ struct SimDeviceOptions {
   std::filesystem::path stateIn;   // a state file the device starts from; empty: a fresh device
   int timeoutSeconds = 240;
   std::string protocol;  // "xvc": the Xilinx Virtual Cable; empty: remote_bitbang
+  // The devices after this one of a chain (served over XVC), in chain order; only their device
+  // data, family and key files count.
+  std::vector<SimDeviceOptions> moreDevices;
 };
 
 struct SimSession {
@@ -43,6 +46,7 @@ struct SimSession {
   std::string deviceLog;
   json::Value state;
   bool stateRead = false;
+  std::vector<json::Value> moreStates;  // of the devices after the first of a chain, in chain order
 };
 
 namespace simdevice_detail {
@@ -89,6 +93,15 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   if (!options.ukeyFile.empty()) args.insert(args.end(), {"--ukey-file", options.ukeyFile.string()});
   if (!options.stateIn.empty()) args.insert(args.end(), {"--state-in", options.stateIn.string()});
   if (!options.protocol.empty()) args.insert(args.end(), {"--protocol", options.protocol});
+  std::vector<fs::path> moreStateFiles;
+  for (const SimDeviceOptions& device : options.moreDevices) {
+    moreStateFiles.push_back(scratch / ("device" + std::to_string(moreStateFiles.size() + 2) + ".state.json"));
+    fs::remove(moreStateFiles.back());
+    args.insert(args.end(), {"--device-data", device.deviceData.string(), "--state", moreStateFiles.back().string()});
+    if (!device.family.empty()) args.insert(args.end(), {"--family", device.family});
+    if (!device.dmkFile.empty()) args.insert(args.end(), {"--dmk-file", device.dmkFile.string()});
+    if (!device.ukeyFile.empty()) args.insert(args.end(), {"--ukey-file", device.ukeyFile.string()});
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -144,6 +157,13 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   session.stateRead = !stateText.empty() && reader.Parse(session.state);
   if (!session.stateRead && session.failure.empty())
     session.failure = "no readable device state (" + (stateText.empty() ? std::string("no file") : reader.error()) + ")";
+  for (const fs::path& file : moreStateFiles) {
+    const std::string text = ReadWholeFile(file);
+    json::Reader more(text);
+    session.moreStates.emplace_back();
+    if ((text.empty() || !more.Parse(session.moreStates.back())) && session.failure.empty())
+      session.failure = "no readable state of " + file.filename().string();
+  }
   return session;
 }
 
