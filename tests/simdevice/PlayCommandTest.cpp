@@ -28,7 +28,7 @@ namespace {
 
 using namespace devicetest;
 
-const char* const kProtocols[] = {"remote_bitbang"};
+const char* const kProtocols[] = {"remote_bitbang", "xvc"};
 
 // The JSON document at the end of the command's output (warnings on standard error come first).
 json::Value Document(const std::string& output) {
