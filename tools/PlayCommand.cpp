@@ -99,7 +99,7 @@ gadrotool::Json OutcomeJson(const gadrotool::PlayOutcome& outcome, const PlayCom
       .Set("runs", runs);
 }
 
-void PrintOutcome(const gadrotool::PlayOutcome& outcome, const PlayCommandOptions& options) {
+void PrintOutcome(const gadrotool::PlayOutcome& outcome) {
   for (std::size_t i = 0; i < outcome.devices.size(); ++i) {
     const gadrotool::PlayDevice& device = outcome.devices[i];
     const std::string name = device.expected.name.empty() ? "" : " (" + device.expected.name + ")";
@@ -200,7 +200,7 @@ int RunPlay(PlayCommandOptions options) {
     if (options.json) {
       gadrotool::PrintJson(OutcomeJson(outcome, options));
     } else if (!options.quiet) {
-      PrintOutcome(outcome, options);
+      PrintOutcome(outcome);
     }
     return outcome.status;
   } catch (const UsageError& problem) {
