@@ -194,7 +194,8 @@ int RunPlay(PlayCommandOptions options) {
     settings.actions = options.actions;
     settings.frequency = options.frequency;
     settings.skipWaits = options.skipWaits;
-    settings.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
+    settings.verbose = gadrotool::Verbose();
+    settings.progress = !options.quiet && !settings.verbose && isatty(STDERR_FILENO) != 0;
     const gadrotool::PlayOutcome outcome = gadrotool::Play(files, settings);
     if (!outcome.failure.empty()) gadrotool::ReportError("gadro play: ", {"play", "", "", 0, 0, "", "", outcome.failure});
     if (options.json) {

@@ -131,6 +131,7 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
     waitedBefore = port.WaitedSeconds();
     runStart = Clock::now();
     where = file.name + (action.empty() ? "" : ": " + action);
+    if (settings.verbose) std::fprintf(stderr, "gadro play: %s\n", where.c_str());
     progress.Start(where);
     return run;
   };
@@ -204,6 +205,7 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
           options.skipWaits = settings.skipWaits;
           port.OnStep([&](const std::string& procedure) {
             step = "step " + procedure;
+            if (settings.verbose) std::fprintf(stderr, "gadro play: %s, step %s\n", where.c_str(), procedure.c_str());
             progress.Step(procedure, stepIndex++, steps);
           });
           const stapl::PlayResult result = stapl::Play(*file.program, options, port);

@@ -30,6 +30,7 @@ struct PlaySettings {
   double frequency = 0;              // --frequency; 0: the files' own
   bool skipWaits = false;
   bool progress = false;             // on standard error
+  bool verbose = false;              // a line on standard error as each file, action and step starts
   int timeoutMs = 10000;             // a connection or a reply that takes longer fails
 };
 

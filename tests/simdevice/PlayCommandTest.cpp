@@ -257,11 +257,14 @@ TEST_P(PlayFaults, SigintEndsThePlayAfterTheCurrentScan) {
     device.protocol = GetParam();
     return device;
   }(), m_scratch, [&](const std::string& port) {
-    ChildRun play({"play", m_files[0].stapl.string(), "--cable", std::string(GetParam()) + ":127.0.0.1:" + port}, output);
+    ChildRun play({"play", "-v", m_files[0].stapl.string(), "--cable", std::string(GetParam()) + ":127.0.0.1:" + port},
+                  output);
     CommandResult result;
     if (!play.Started()) return result;
-    // The erase waits 25 s; a second in, the play is inside it.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The erase waits 25 s: once its step has begun, the play is inside that wait.
+    EXPECT_TRUE(Eventually([&] { return play.Output().find("step DO_ERASE") != std::string::npos || play.Ended(); }))
+        << play.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     play.Signal(SIGINT);
     EXPECT_TRUE(Eventually([&] { return play.Ended(); })) << "the play did not stop";
     const int status = play.Wait();
