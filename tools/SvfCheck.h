@@ -4,9 +4,11 @@
 // SvfReader.cpp judges the layout (characters, line length, comments, one statement per line,
 // blanks, case); SvfCheck.cpp the statements, field order, number forms, scan values, the header
 // of "! KEY: value" comment lines the file starts with, and its end (STATE RESET;).
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,15 +19,20 @@ namespace gadrotool {
 struct SvfReport {
   // The header comment lines ("! CREATOR: gadro 8.4"), key and value, in file order.
   std::vector<std::pair<std::string, std::string>> header;
-  std::map<std::string, int> statements;  // statements of each command ("SDR", "RUNTEST", ...)
-  int irLength = 0;                       // the SIR length, 0 without SIR
-  // Every fault found, in line order, each with the name of its rule in docs/svf-rules.md.
+  // Statements of each SVF command ("SDR", "RUNTEST", ...); a word that is no SVF command is a
+  // problem, and not counted here.
+  std::map<std::string, int> statements;
+  int irLength = 0;  // the SIR length, 0 without SIR
+  // The faults found, in line order, each with the name of its rule in docs/svf-rules.md: the
+  // first svf::kMaxProblems of them (SvfReader.h), then, when there were more, one "more-problems"
+  // problem that counts the others.
   std::vector<stapl::Diagnostic> problems;
 };
 
-// Reads and checks the whole file; a file that cannot be read is one problem at line 0.
+// Reads and checks the whole file, a statement at a time, in bounded memory; a file that cannot be
+// read, is no regular file or is larger than svf::kMaxFileBytes is one problem at line 0.
 SvfReport CheckSvfFile(const std::filesystem::path& file);
-SvfReport CheckSvfText(const std::string& text, const std::string& fileName);
+SvfReport CheckSvfText(std::string_view text, const std::string& fileName);
 
 // True for the names that mark an SVF file (".svf", any case); other files are STAPL programs.
 bool IsSvfFileName(const std::filesystem::path& file);

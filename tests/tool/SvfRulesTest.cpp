@@ -65,6 +65,13 @@ std::string Cut(const std::string& text, const std::string& after) {
   return text.substr(0, at + after.size());
 }
 
+// Header fields FIELD0 to FIELD<count - 1>, one line each.
+std::string ManyHeaderFields(int count) {
+  std::string fields;
+  for (int i = 0; i < count; ++i) fields += "! FIELD" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  return fields;
+}
+
 struct RuleCase {
   std::string name;
   std::string text;  // the edited file
@@ -201,6 +208,10 @@ std::vector<RuleCase> Cases() {
       {"data register of another length",
        Replaced(s, "4E-3 SEC;\nSDR 5 TDI (00) TDO (00) MASK (0B);", "4E-3 SEC;\nSDR 6 TDI (00) TDO (00) MASK (0B);"),
        "svf-scan", "SDR 6", "SDR 6 after instruction 84: that instruction's data register is 5 bits long"},
+      {"scan longer than a line can hold", Replaced(s, "SDR 2 TDI (2);", "SDR 1025 TDI (2);"), "svf-scan", "SDR 1025",
+       "SDR 1025: a scan is at most 1024 bits long"},
+      {"header of 65 fields", Replaced(s, "! CHECKSUM: 4D7F\n", "! CHECKSUM: 4D7F\n" + ManyHeaderFields(59)), "svf-header",
+       "! FIELD58:", "header field FIELD58 beyond the 64 fields a header may have"},
       {"no header", Replaced(s, Cut(s, "! CHECKSUM: 4D7F\n"), ""), "svf-header", "",
        "no header: the file does not start with \"! KEY: value\" comment lines"},
       {"header without IDCODE", Replaced(s, "! IDCODE: 0F1041CF\n", ""), "svf-header", "", "header has no IDCODE line"},

@@ -13,16 +13,19 @@ void Problems::Add(int line, const char* rule, std::string message)
         ++unlisted_;
 }
 
+Diagnostic MoreProblems(const std::string& fileName, std::size_t unlisted)
+{
+    Diagnostic more{fileName, 0, rule::kMoreProblems,
+                    std::to_string(unlisted) + " more problem" + (unlisted == 1 ? "" : "s") +
+                        " not listed: a load lists the first " + std::to_string(bound::kProblems)};
+    more.unlisted = unlisted;
+    return more;
+}
+
 void Problems::MoveTo(std::vector<Diagnostic>& errors)
 {
     errors.insert(errors.end(), std::make_move_iterator(listed_.begin()), std::make_move_iterator(listed_.end()));
-    if (unlisted_ > 0) {
-        Diagnostic more{fileName_, 0, rule::kMoreProblems,
-                        std::to_string(unlisted_) + " more problem" + (unlisted_ == 1 ? "" : "s") +
-                            " not listed: a load lists the first " + std::to_string(bound::kProblems)};
-        more.unlisted = unlisted_;
-        errors.push_back(std::move(more));
-    }
+    if (unlisted_ > 0) errors.push_back(MoreProblems(fileName_, unlisted_));
     listed_.clear();
     unlisted_ = 0;
 }

@@ -29,4 +29,8 @@ private:
     std::size_t unlisted_ = 0;
 };
 
+// The problem that ends a list of the first bound::kProblems problems of a file: how many more were
+// found (its unlisted field counts them).
+Diagnostic MoreProblems(const std::string& fileName, std::size_t unlisted);
+
 }  // namespace stapl
