@@ -7,7 +7,7 @@ set -euo pipefail
 seconds=${1:-120}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-formats=(core_data from_map template device_data geometry nvm settings job stapl)
+formats=(core_data from_map template device_data geometry nvm settings job stapl svf)
 
 # A one-line harness shows whether clang links libFuzzer, whatever the runtime's layout on disk.
 probe=$(mktemp -d)

@@ -406,12 +406,13 @@ class Checker : public svf::StatementSink {
 
 }  // namespace
 
-SvfReport CheckSvfText(std::string_view text, const std::string& fileName) {
+SvfReport CheckSvfText(std::string_view text, const std::string& fileName, std::size_t pieceBytes) {
   SvfReport report;
   svf::Problems problems(fileName);
   Checker checker(problems, report);
   svf::Reader reader(problems, checker);
-  reader.Feed(text);
+  const std::size_t piece = pieceBytes == 0 ? std::max<std::size_t>(text.size(), 1) : pieceBytes;
+  for (std::size_t at = 0; at < text.size(); at += piece) reader.Feed(text.substr(at, piece));
   checker.End(reader.Finish());
   return report;
 }

@@ -32,7 +32,9 @@ struct SvfReport {
 // Reads and checks the whole file, a statement at a time, in bounded memory; a file that cannot be
 // read, is no regular file or is larger than svf::kMaxFileBytes is one problem at line 0.
 SvfReport CheckSvfFile(const std::filesystem::path& file);
-SvfReport CheckSvfText(std::string_view text, const std::string& fileName);
+// The same check of a text in memory, handed to the reader in pieces of pieceBytes (0: whole), as
+// a file is read: the report does not depend on where the pieces end.
+SvfReport CheckSvfText(std::string_view text, const std::string& fileName, std::size_t pieceBytes = 0);
 
 // True for the names that mark an SVF file (".svf", any case); other files are STAPL programs.
 bool IsSvfFileName(const std::filesystem::path& file);
