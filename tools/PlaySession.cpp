@@ -76,21 +76,25 @@ bool ReadPlayFile(const std::string& name, PlayFile& file, std::vector<stapl::Di
     }
     return true;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    problems.push_back({name, 0, "svf-file", "cannot read the file"});
+  // The statements are kept for the play, which starts once every file has been read and checked.
+  struct Collector : svf::StatementSink {
+    PlayFile& file;
+    std::vector<std::string> header;
+    explicit Collector(PlayFile& f) : file(f) {}
+    void LeadingComment(const svf::CommentLine& comment) override {
+      header.emplace_back(comment.text);
+      const std::string line = Trimmed(std::string(comment.text));
+      if (line.rfind("MAX_FREQ:", 0) == 0) file.maxHz = MegahertzValue(Trimmed(line.substr(9)));
+    }
+    void TakeStatement(const svf::Statement& statement) override { file.svfStatements.push_back(statement); }
+  } collector(file);
+  svf::Problems found(name);
+  svf::ReadSvfFile(name, found, collector);
+  if (found.Count() > 0) {
+    for (stapl::Diagnostic& problem : found.Kept()) problems.push_back(std::move(problem));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  file.svfText = svf::ReadSvfText(text.str(), name, problems);
-  if (!problems.empty()) return false;
-  std::vector<std::string> header;
-  for (const svf::CommentLine& comment : file.svfText.leadingComments) {
-    header.push_back(comment.text);
-    const std::string line = Trimmed(comment.text);
-    if (line.rfind("MAX_FREQ:", 0) == 0) file.maxHz = MegahertzValue(Trimmed(line.substr(9)));
-  }
+  const std::vector<std::string>& header = collector.header;
   file.devices = ExpectedSvfDevices(header);
   return true;
 }
@@ -179,7 +183,7 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
         };
         SvfPlay player(port, svfSettings);
         const std::uint64_t clocksBefore = port.Clocks();
-        const std::vector<svf::Statement>& statements = file.svfText.statements;
+        const std::vector<svf::Statement>& statements = file.svfStatements;
         std::string error;
         for (std::size_t i = 0; i < statements.size() && error.empty(); ++i) {
           step = "the statement at line " + std::to_string(statements[i].line);

@@ -19,7 +19,7 @@ struct PlayFile {
   std::string name;
   bool svf = false;
   std::unique_ptr<stapl::Program> program;  // STAPL
-  svf::ReadText svfText;                    // SVF
+  std::vector<svf::Statement> svfStatements;  // SVF, in file order
   std::vector<ExpectedDevice> devices;      // in chain order
   double maxHz = 0;                         // the file's highest TCK rate; 0: it names none
 };
