@@ -1,16 +1,19 @@
 // gadro_staplplay: plays one action of a STAPL program into simulated devices in this process (one,
 // or several in series) or into one over remote_bitbang, prints the program's PRINT lines and exits
 // with the program's exit code.
+#include "Cable.h"
+#include "CablePort.h"
 #include "CommandLine.h"
 #include "FlashDevice.h"
 #include "Options.h"
-#include "RemoteBitbangPort.h"
 #include "SimJtagPort.h"
 #include "StateJson.h"
 #include "StaplPlayer.h"
 #include "TapController.h"
 #include "TextRules.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -62,20 +65,29 @@ int PlayInProcess(const stapl::Program& program, const staplplay::CommandLine& l
     return code;
 }
 
+// Bounds the connection and every wait for the device's answers.
+constexpr std::chrono::seconds kCableTimeout{30};
+
+// The cable ends the session (remote_bitbang's quit) when it closes.
 int PlayRemote(const stapl::Program& program, const staplplay::CommandLine& line)
 {
-    staplplay::RemoteBitbangPort port;
-    std::string error;
-    if (!port.Connect(line.remotePort, error)) {
-        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+    std::unique_ptr<cable::Cable> cable;
+    try {
+        cable = cable::OpenCable("remote_bitbang:127.0.0.1:" + std::to_string(line.remotePort), kCableTimeout);
+    } catch (const cable::CableError& error) {
+        std::fprintf(stderr, "gadro_staplplay: %s\n", error.what());
         return kRuntimeFault;
     }
-    const int code = Report(stapl::Play(program, line.play, port, line.limits));
-    if (!port.Quit(error)) {
-        std::fprintf(stderr, "gadro_staplplay: %s\n", error.c_str());
+    cable::CablePort port(*cable);
+    try {
+        const stapl::PlayResult result = stapl::Play(program, line.play, port, line.limits);
+        cable->Flush();
+        return Report(result);
+    } catch (const cable::CableError& error) {
+        std::fprintf(stderr, "gadro_staplplay: %s after %llu clocks\n", error.what(),
+                     static_cast<unsigned long long>(port.Clocks()));
         return kRuntimeFault;
     }
-    return code;
 }
 
 }  // namespace
