@@ -155,14 +155,18 @@ TEST(Commit, AKilledRunLeavesTheWholeEarlierSetOrTheWholeNewSet) {
   ASSERT_EQ(fresh.size(), kSetNames.size());
   std::mt19937 random(24);
   int oldSets = 0, newSets = 0;
-  for (int round = 0; round < 60; ++round) {
+  // On a slow machine the syncs before the record may outlast the first delays: while no kill has
+  // landed after the record, the delays after the commit began grow, round by round.
+  std::uint32_t commitSpan = 25000;
+  for (int round = 0; round < 200 && (round < 60 || oldSets == 0 || newSets == 0); ++round) {
+    if (round > 0 && round % 20 == 0 && newSets == 0) commitSpan *= 2;
     const fs::path folder = scratch.Folder() / "out";
     fs::remove_all(folder);
     fs::create_directories(folder);
     const Files old = WriteOldSet(folder);
     // Two thirds of the kills land in the commit, within the milliseconds it takes.
     const bool atCommit = round % 3 != 0;
-    const auto delay = std::chrono::microseconds(atCommit ? random() % 25000 : random() % 400000);
+    const auto delay = std::chrono::microseconds(atCommit ? random() % commitSpan : random() % 400000);
     SCOPED_TRACE("round " + std::to_string(round) + (atCommit ? ", after the commit began by " : ", after the start by ") +
                  std::to_string(delay.count()) + " us");
     const StoppedRun stopped = RunAndStop(folder, SIGKILL, atCommit, delay);
