@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "PlayLink.h"
@@ -212,7 +213,11 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
             if (settings.verbose) std::fprintf(stderr, "gadro play: %s, step %s\n", where.c_str(), procedure.c_str());
             progress.Step(procedure, stepIndex++, steps);
           });
-          const stapl::PlayResult result = stapl::Play(*file.program, options, port);
+          // A real device's waits are the file's own and may well pass the default wall-time
+          // bound of a play; a play into a cable is stopped by SIGINT instead.
+          stapl::PlayLimits limits;
+          if (!settings.skipWaits) limits.seconds = std::numeric_limits<std::uint64_t>::max();
+          const stapl::PlayResult result = stapl::Play(*file.program, options, port, limits);
           port.OnStep(nullptr);
           link->Flush();
           run.finished = !result.faulted;
