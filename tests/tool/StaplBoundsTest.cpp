@@ -31,7 +31,13 @@ const std::string kGadro = GADRO_BINARY_DIR "/tools/gadro";
 // and time each refusal must keep within.
 constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
 constexpr long kPeakKb = 128 << 10;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitized build plays several times slower (the default step bound alone is 2^28 statements):
+// there the time only guards against a play without end.
+constexpr double kSeconds = 120;
+#else
 constexpr double kSeconds = 10;
+#endif
 
 std::string WithCrc(const std::string& text) {
   char crc[16];
