@@ -48,7 +48,7 @@ void PlayScans(cable::Cable& cable, int scans) {
 
 TEST(CableString, FormsThatAreNoCableAreRefusedWithWhatIsExpected) {
   const struct {
-    const char* spec;
+    const char* cableString;
     const char* message;
   } kCases[] = {
       {"", "unknown kind \"\" (expected xvc:HOST:PORT or remote_bitbang:HOST:PORT)"},
@@ -65,8 +65,8 @@ TEST(CableString, FormsThatAreNoCableAreRefusedWithWhatIsExpected) {
       {"XVC:127.0.0.1:2542", "unknown kind \"XVC\""},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.spec);
-    const std::string message = ErrorOf([&] { cable::OpenCable(c.spec, 1000ms); });
+    SCOPED_TRACE(c.cableString);
+    const std::string message = ErrorOf([&] { cable::OpenCable(c.cableString, 1000ms); });
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }

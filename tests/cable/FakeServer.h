@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackListener.h"
+
 class FakeServer {
  public:
   enum class Behaviour { CloseAfterBytes, NeverAnswer };
@@ -19,15 +21,7 @@ class FakeServer {
   // once when it accepts (an XVC getinfo: answer, say).
   FakeServer(Behaviour behaviour, std::size_t closeAfter = 0, std::string answer = "")
       : m_behaviour(behaviour), m_closeAfter(closeAfter), m_answer(std::move(answer)) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listen = ListenOnLoopback(m_port);
     m_thread = std::thread([this] { Serve(); });
   }
   ~FakeServer() {

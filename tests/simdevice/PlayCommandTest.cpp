@@ -21,6 +21,7 @@
 
 #include "../cable/FakeServer.h"
 #include "ChildRun.h"
+#include "LoopbackListener.h"
 #include "SampleStaplFiles.h"
 #include "StaplSession.h"
 
@@ -163,15 +164,7 @@ TEST_P(PlayFaults, AnotherDieIsRefusedBeforeProgramming) {
 class DroppingRelay {
  public:
   DroppingRelay(int devicePort, std::size_t dropAfter) : m_devicePort(devicePort), m_dropAfter(dropAfter) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listen = ListenOnLoopback(m_port);
     m_thread = std::thread([this] { Relay(); });
   }
   ~DroppingRelay() {

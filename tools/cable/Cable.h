@@ -41,6 +41,6 @@ public:
 // "xvc:HOST:PORT" (Xilinx Virtual Cable 1.0) or "remote_bitbang:HOST:PORT"; HOST may be an IPv6
 // address in brackets. Connects before it returns. timeout bounds the connection and every later
 // wait for the server (an answer, or room to send).
-std::unique_ptr<Cable> OpenCable(const std::string& spec, std::chrono::milliseconds timeout);
+std::unique_ptr<Cable> OpenCable(const std::string& cableString, std::chrono::milliseconds timeout);
 
 }  // namespace cable

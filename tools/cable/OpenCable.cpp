@@ -16,7 +16,7 @@ struct Address {
 };
 
 // "HOST:PORT" or "[IPV6]:PORT".
-Address ParseAddress(const std::string& spec, const std::string& text)
+Address ParseAddress(const std::string& cableString, const std::string& text)
 {
     Address address;
     std::size_t colon = std::string::npos;
@@ -32,24 +32,24 @@ Address ParseAddress(const std::string& spec, const std::string& text)
             address.host = text.substr(0, colon);
     }
     if (colon == std::string::npos || address.host.empty())
-        throw CableError("cable \"" + spec + "\": no HOST:PORT (expected " + kForms + ")");
+        throw CableError("cable \"" + cableString + "\": no HOST:PORT (expected " + kForms + ")");
     address.port = text.substr(colon + 1);
     char* end = nullptr;
     const long port = std::strtol(address.port.c_str(), &end, 10);
     if (address.port.empty() || *end != '\0' || address.port.front() == '-' || port < 1 || port > 65535)
-        throw CableError("cable \"" + spec + "\": port \"" + address.port + "\" is not a number from 1 to 65535");
+        throw CableError("cable \"" + cableString + "\": port \"" + address.port + "\" is not a number from 1 to 65535");
     return address;
 }
 
 }  // namespace
 
-std::unique_ptr<Cable> OpenCable(const std::string& spec, std::chrono::milliseconds timeout)
+std::unique_ptr<Cable> OpenCable(const std::string& cableString, std::chrono::milliseconds timeout)
 {
-    const std::size_t colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
+    const std::size_t colon = cableString.find(':');
+    const std::string kind = cableString.substr(0, colon);
     if (colon == std::string::npos || (kind != "remote_bitbang" && kind != "xvc"))
-        throw CableError("cable \"" + spec + "\": unknown kind \"" + kind + "\" (expected " + kForms + ")");
-    const Address address = ParseAddress(spec, spec.substr(colon + 1));
+        throw CableError("cable \"" + cableString + "\": unknown kind \"" + kind + "\" (expected " + kForms + ")");
+    const Address address = ParseAddress(cableString, cableString.substr(colon + 1));
     if (kind == "xvc")
         return std::make_unique<XvcCable>(address.host, address.port, timeout);
     return std::make_unique<RemoteBitbangCable>(address.host, address.port, timeout);
