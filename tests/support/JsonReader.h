@@ -1,3 +1,3 @@
 #pragma once
 // The JSON reader of the simulated device, which reads its own state files back.
-#include "../../tools/simdevice/JsonReader.h"
+#include "../../simdevice/JsonReader.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What our STAPL player (tools/stapl) cannot judge in a program gadro wrote, since it knows neither
+// What our STAPL player (player/) cannot judge in a program gadro wrote, since it knows neither
 // the device nor the algorithm template; the language and the portable rules are the player's:
 // - IRSCAN shifts the 8-bit instruction register (PREIR/POSTIR padding is added by the player),
 //   and each DRSCAN shifts the data register length of the instruction scanned before it;
