@@ -22,14 +22,14 @@ void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
   probe.outputFileName() = outputFile;
   std::mt19937 random(12345);
   const int rows = 3000, tiles = 30;
-  for (int w = 0; w < rows * tiles * 8; ++w) probe.arrayData().AppendBits(random() & 0x3FFFFFF, 26);
-  probe.arrayData().Flush();
-  for (int w = 0; w < tiles * 8; ++w) probe.rlockPattern().AppendBits(random() & 0x3FFFFFF, 26);
-  probe.rlockPattern().Flush();
+  for (int w = 0; w < rows * tiles * 8; ++w) probe.array().m_arrayData.AppendBits(random() & 0x3FFFFFF, 26);
+  probe.array().m_arrayData.Flush();
+  for (int w = 0; w < tiles * 8; ++w) probe.security().m_rlockPattern.AppendBits(random() & 0x3FFFFFF, 26);
+  probe.security().m_rlockPattern.Flush();
   probe.setParameter("NumberOfMapRows", probe.parameters(), std::to_string(rows));
   probe.setParameter("NumberOfSDTiles", probe.parameters(), std::to_string(tiles));
-  probe.setBufferParameter(true, probe.parameters(), "Data", &probe.arrayData());
-  probe.setBufferParameter(false, probe.parameters(), "rlockPattern", &probe.rlockPattern());
+  probe.setBufferParameter(true, probe.parameters(), "Data", &probe.array().m_arrayData);
+  probe.setBufferParameter(false, probe.parameters(), "rlockPattern", &probe.security().m_rlockPattern);
 }
 
 // One SVF file, written as a generation's writer thread writes it.

@@ -9,11 +9,11 @@ namespace {
 bool Read(GadroGenerator& generator, const std::string& file) {
   GadroGeneratorProbe probe(generator);
   generator.SetMapParameter(new ParameterMap);
-  probe.encryptFromFlag() = true;
+  probe.security().m_encryptFrom = true;
   gadroBitBuffer designKey;
   for (int k = 0; k < 16; ++k) designKey.AppendBits(static_cast<uint32_t>(0x11 * k), 8);
   designKey.Flush();
-  probe.aesKeys().push_back(designKey);
+  probe.security().m_aesKeys.push_back(designKey);
   return probe.readFromMap(file);
 }
 

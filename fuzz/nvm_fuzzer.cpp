@@ -9,14 +9,14 @@ namespace {
 GadroErrorCode::GadroError_t Read(GadroGenerator& generator, const std::string& file, bool encrypt) {
   GadroGeneratorProbe probe(generator);
   generator.SetMapParameter(new ParameterMap);
-  probe.programSecuredDev() = encrypt;
+  probe.security().m_programSecuredDev = encrypt;
   gadroBitBuffer key;
   for (int k = 0; k < 16; ++k) key.AppendBits(static_cast<uint32_t>(0x21 * k + 3), 8);
   key.Flush();
-  probe.aesKeys().push_back(key);
+  probe.security().m_aesKeys.push_back(key);
   GadroParameterData record;
   record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_1", 1);
-  probe.nvmModules().emplace_back();
+  probe.nvm().m_nvmModules.emplace_back();
   return probe.readNvmData(record, 0, 1);
 }
 

@@ -27,14 +27,8 @@ gadroKeyBlock newKeyBlockOrThrow() {
 GadroGenerator::GadroGenerator()
     : m_deviceInfo(nullptr),
       m_parameters(nullptr),
-      m_curNvmModule(nullptr),
       m_versionMapping(16),
-      m_lockId(0),
-      m_encryptFrom(false),
-      m_encryptCore(false),
       m_debug(false),
-      m_programSecuritySetting(false),
-      m_programSecuredDev(false),
       m_smaSupport(false),
       m_cbeDeviceIndex(-1),
       m_firstTargetDevId(-1),
@@ -85,24 +79,24 @@ bool GadroGenerator::InstallDesignKey(const unsigned char keyBytes[16]) {
   if (!key) return false;
   for (std::size_t i = 0; i < 16; ++i) key[15 - i] = gadroBitReverse(keyBytes[i]);
   // Filled in place, so that no copy of the key is left behind to wipe.
-  m_aesKeys.emplace_back();
-  m_aesKeys.back().AppendBytes(key.get(), 16);
-  m_aesKeys.back().Flush();
-  m_aesKey = std::move(key);
+  m_security.m_aesKeys.emplace_back();
+  m_security.m_aesKeys.back().AppendBytes(key.get(), 16);
+  m_security.m_aesKeys.back().Flush();
+  m_security.m_aesKey = std::move(key);
   return true;
 }
 
 void GadroGenerator::gadroSetUpKeys(const GadroParameterData& parameterData) {
-  m_lockId = parameterData.GetLockID();
+  m_security.m_lockId = parameterData.GetLockID();
   // The pass key text as 16 bytes, when the host gave one.
-  m_passKey.reset();
+  m_security.m_passKey.reset();
   if (!parameterData.GetPassCode().empty()) {
-    m_passKey = newKeyBlockOrThrow();
-    KeyTextToBytes(parameterData.GetPassCode(), m_passKey.get());
+    m_security.m_passKey = newKeyBlockOrThrow();
+    KeyTextToBytes(parameterData.GetPassCode(), m_security.m_passKey.get());
   }
 
   // The design key text, stored reversed in byte and bit order as the first of the AES keys.
-  m_aesKey.reset();
+  m_security.m_aesKey.reset();
   if (!parameterData.GetAesCode().empty()) {
     unsigned char keyBytes[16];
     KeyTextToBytes(parameterData.GetAesCode(), keyBytes);
@@ -113,11 +107,11 @@ void GadroGenerator::gadroSetUpKeys(const GadroParameterData& parameterData) {
 
   // Security flags; FROM and core are encrypted only for a secured device outside the
   // security-setting flow.
-  m_programSecuredDev = parameterData.IsProgramSecuredDev();
-  m_programSecuritySetting = parameterData.IsProgramSecuritySetting();
-  const bool encryptAllowed = m_programSecuredDev && !m_programSecuritySetting;
-  m_encryptFrom = parameterData.IsEncryptFrom() && encryptAllowed;
-  m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
+  m_security.m_programSecuredDev = parameterData.IsProgramSecuredDev();
+  m_security.m_programSecuritySetting = parameterData.IsProgramSecuritySetting();
+  const bool encryptAllowed = m_security.m_programSecuredDev && !m_security.m_programSecuritySetting;
+  m_security.m_encryptFrom = parameterData.IsEncryptFrom() && encryptAllowed;
+  m_security.m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
 
   // Core variant: "NotM7" and "NotM1" tell the template which core the die holds ("DIE_INT"). Outside
   // the high-security flow a core-instantiated die always encrypts its core, and a single-key device
@@ -136,9 +130,9 @@ void GadroGenerator::gadroSetUpKeys(const GadroParameterData& parameterData) {
       SetParameter("NotM1", m_parameters, "0");
       SetParameter("NotM7", m_parameters, "1");
     }
-    m_encryptCore = true;
+    m_security.m_encryptCore = true;
     if (DefIsOptSupported("SINGLE_KEY_ARM_DEVICE") != 0) {
-      m_encryptFrom = true;
+      m_security.m_encryptFrom = true;
       char seeds[1024];
       if (gadroDefGetStr("PRG_INT_VALUE", seeds, sizeof seeds) != 0) {
         SysPrintf("ERROR: PRG_INT_VALUE def variable is not set.\n");
@@ -192,7 +186,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
     return GadroErrorCode::eFromMapError;
 
   // AES keys beyond the design key are programmed under a pass key only.
-  if (m_aesKeys.size() > 1 && !m_passKey) return GadroErrorCode::ePassKeyRequired;
+  if (m_security.m_aesKeys.size() > 1 && !m_security.m_passKey) return GadroErrorCode::ePassKeyRequired;
 
   // Core data file: the FPGA array bitstream and the lock pattern.
   if (!parameterData.GetCoreFileName().empty() && gadroEncodeArrayData(parameterData.GetCoreFileName()) != 0)
@@ -201,9 +195,9 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   // One bit-stream record per NVM instance. The store points into the module records, so the
   // vector must never move them.
   const int nvmCount = parameterData.GetNumberOfNvmInst();
-  m_nvmModules.reserve(m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
+  m_nvm.m_nvmModules.reserve(m_nvm.m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
   for (int i = 0; i < nvmCount; ++i) {
-    m_nvmModules.emplace_back();
+    m_nvm.m_nvmModules.emplace_back();
     if (gadroReadNvmData(parameterData, i, parameterData.GetNvmModule(i)) != 0)
       return GadroErrorCode::eNvmDataError;
   }

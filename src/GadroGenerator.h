@@ -18,7 +18,10 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
-#include "data/KeyBlock.h"
+#include "data/ArrayState.h"
+#include "data/FromState.h"
+#include "data/NvmState.h"
+#include "data/SecurityState.h"
 #include "data/gadroBitBuffer.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroExport.h"
@@ -42,55 +45,6 @@ struct GadroCbeNvmStreams;
 class GADRO_EXPORT GadroGenerator {
  public:
   // ---- nested records -------------------------------------------------------------------
-  class RegionInfo {
-   public:
-    class RegionSpec {
-     public:
-      RegionSpec(int startPage, int startWord, int endPage, int endWord);
-      std::pair<int, int> GetStart() const;
-      std::pair<int, int> GetEnd() const;
-
-      int32_t m_startPage;
-      int32_t m_startWord;
-      int32_t m_endPage;
-      int32_t m_endWord;
-      int32_t m_bitLength;
-      int32_t m_pageBits;
-      int32_t m_wordBits;
-    };
-
-    RegionInfo();
-    void SetName(const std::string& name);
-    const std::string& GetName() const;
-    void AddRegionSpec(int startPage, int startWord, int endPage, int endWord);
-    int GetNumOfSubRegion() const;
-    int GetBitLength() const;
-    int GetStartPage(int index) const;
-    int GetStartWord(int index) const;
-    int GetEndPage(int index) const;
-    int GetEndWord(int index) const;
-    void GetMap(const std::string& mapName);
-    void ClearMap();
-    void AddMappingCode(int page, int highWord, int lowWord, const std::string& mapName, int& bitCounter);
-    const std::string& GetFromPageTranslation(int page) const;
-
-    std::string m_name;
-    std::string m_mapName;
-    std::vector<RegionSpec> m_specs;
-    std::vector<std::string> m_pageTranslations;
-  };
-
-  struct nvmModuleData {
-    gadroBitBuffer m_addrStream;
-    gadroBitBuffer m_parSizeStream;
-    gadroBitBuffer m_protectStream;
-    gadroBitBuffer m_dataStream;
-    gadroBitBuffer m_encCtrlStream;
-    gadroBitBuffer m_encProtectStream;
-    gadroBitBuffer m_encDataStream;
-    int32_t m_numPartitions = 0;
-  };
-
   struct cbeNvmModuleData {
     const char* m_addrStream = nullptr;
     const char* m_parSizeStream = nullptr;
@@ -313,31 +267,20 @@ class GADRO_EXPORT GadroGenerator {
   std::map<std::string, std::string> m_algoTemplates;
   const GadroDeviceInfo* m_deviceInfo;
   ParameterMap* m_parameters;  // the current store; owned through m_cbeParameterMaps
-  std::unique_ptr<VeskNvmDataHandler> m_nvmDataHandler;
-  gadroBitBuffer m_arrayData;
-  gadroBitBuffer m_rlockPattern;
+  // The data stages' records (data/): keys and lock, the array bitstream, FROM and NVM data.
+  gadroSecurityState m_security;
+  gadroArrayState m_array;
+  gadroFromState m_from;
+  gadroNvmState m_nvm;
   gadroBitBuffer m_bsrPattern;
   gadroBitBuffer m_bsrPatternO1;
   gadroBitBuffer m_bsrPatternO0;
   gadroBitBuffer m_bsrPatternOt;
-  std::vector<nvmModuleData> m_nvmModules;
-  nvmModuleData* m_curNvmModule;
   GadroParameterData m_parameterData;
-  std::list<gadroBitBuffer> m_fromPages;
-  std::vector<gadroBitBuffer*> m_fromFilePages;
-  std::list<gadroBitBuffer> m_aesKeys;
-  std::string m_fromAddressMask;
   std::string m_staplStandard;
   std::string m_algoTemplateFile;
   std::vector<std::list<std::pair<int, std::string>>> m_versionMapping;
-  uint32_t m_lockId;
-  gadroKeyBlock m_aesKey;
-  gadroKeyBlock m_passKey;
-  bool m_encryptFrom;
-  bool m_encryptCore;
   bool m_debug;
-  bool m_programSecuritySetting;
-  bool m_programSecuredDev;
   bool m_smaSupport;
   std::string m_outputFileName;
   gadroOutputStream m_progFile;
@@ -345,7 +288,6 @@ class GADRO_EXPORT GadroGenerator {
   gadroOutputRun* m_outputRun = nullptr;
   // The buffer texts made beside a STAPL assembly, while it runs (template/BufferTexts.h).
   gadroBufferTexts* m_bufferTexts = nullptr;
-  std::vector<RegionInfo> m_fromRegions;
   ccitt_crc m_crc;
   // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and
   // tag decisions.

@@ -9,8 +9,6 @@
 #include "gadro/GadroCbeInterface.h"
 #include "host/ZelvoText.h"
 
-using RegionInfo = GadroGenerator::RegionInfo;
-
 namespace {
 constexpr std::size_t kMaxRegionName = 255;
 constexpr int kFromPages = gadroFrom::kPages;

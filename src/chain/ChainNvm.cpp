@@ -85,7 +85,7 @@ bool GadroCbeInterface::ReadPlainNvmStreams(const std::string& nvmFile, int modu
     error = reader.GetLastError();
     return false;
   }
-  GadroGenerator::nvmModuleData record;
+  nvmModuleData record;
   if (!gadroAppendPlainNvmStreams(reader, module, record)) {
     error = nvmFile + ": a partition lacks the data of its size";
     return false;

@@ -15,7 +15,7 @@
 
 namespace {
 
-void FillStreams(const GadroGenerator::nvmModuleData& record, GadroCbeNvmStreams& streams) {
+void FillStreams(const nvmModuleData& record, GadroCbeNvmStreams& streams) {
   const auto text = [](const gadroBitBuffer& bits, std::string& hex, int& size) {
     if (bits.GetBitCount() == 0) return;
     hex = cbeHexLine(bits);
@@ -41,17 +41,17 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
   }
   ParameterMap* const current = m_parameters;
   std::vector<nvmModuleData> modules(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
-  m_nvmModules.swap(modules);
+  m_nvm.m_nvmModules.swap(modules);
   // Whatever happens, the generator keeps no key and no module of this device.
   gadroScopeExit restore([&] {
     m_parameters = current;
-    m_nvmModules.swap(modules);
-    m_nvmDataHandler.reset();
-    m_passKey.reset();
-    m_aesKeys.clear();
+    m_nvm.m_nvmModules.swap(modules);
+    m_nvm.m_nvmDataHandler.reset();
+    m_security.m_passKey.reset();
+    m_security.m_aesKeys.clear();
     deleteAesKey();
-    m_lockId = 0;
-    m_programSecuredDev = m_programSecuritySetting = m_encryptCore = m_encryptFrom = false;
+    m_security.m_lockId = 0;
+    m_security.m_programSecuredDev = m_security.m_programSecuritySetting = m_security.m_encryptCore = m_security.m_encryptFrom = false;
   });
   m_parameters = store;
   try {
@@ -66,15 +66,15 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
 
   // A pass key or design key the chain does not program is left out of the store, as the
   // single-device rules leave out a key the record does not give.
-  if (!writePassCode) m_passKey.reset();
-  if (m_programSecuritySetting && !m_passKey) {
+  if (!writePassCode) m_security.m_passKey.reset();
+  if (m_security.m_programSecuritySetting && !m_security.m_passKey) {
     error = "the security setting programs the pass key, which this device does not write";
     return false;
   }
   std::list<gadroBitBuffer> keys;
-  if (!writeDmk) keys.swap(m_aesKeys);
+  if (!writeDmk) keys.swap(m_security.m_aesKeys);
   const bool stored = gadroSetSecurityParameter(record);
-  if (!writeDmk) keys.swap(m_aesKeys);
+  if (!writeDmk) keys.swap(m_security.m_aesKeys);
   if (!stored) {
     error = "its security values cannot be stored";
     return false;
@@ -88,13 +88,13 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
       return false;
     }
     if (code != GadroErrorCode::eSuccess) {
-      const std::string why = m_nvmDataHandler ? m_nvmDataHandler->GetLastError() : std::string();
+      const std::string why = m_nvm.m_nvmDataHandler ? m_nvm.m_nvmDataHandler->GetLastError() : std::string();
       error = "NVM instance " + record.GetNvmInstanceName(i) + ": " +
               (why.empty() ? record.GetNvmFileName(i) + ": a partition cannot be laid out" : why);
       return false;
     }
     nvm.emplace_back();
-    FillStreams(m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
+    FillStreams(m_nvm.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
   }
   return true;
 }

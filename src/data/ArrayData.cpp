@@ -98,7 +98,7 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
   const size_t mapRows = gadroDeviceDataCount("NumberOfMapRows");
   const size_t plainRowBits = gadroDeviceDataCount("RowBits");
   const size_t encryptedRowBits = gadroDeviceDataCount("EncRowBits");
-  const size_t rowBits = m_encryptCore ? encryptedRowBits : plainRowBits;
+  const size_t rowBits = m_security.m_encryptCore ? encryptedRowBits : plainRowBits;
 
   // The die fixes how much its core data can be; a larger file is refused before it is read.
   const std::uint64_t maxBytes = gadroCoreDataMaxBytes(mapRows, plainRowBits, encryptedRowBits);
@@ -124,15 +124,15 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
   }
   file.reset();
   if (!read || !reader.Finish()) {
-    PrintFault(coreFileName, reader.Fault(), m_encryptCore, plainRowBits, encryptedRowBits);
+    PrintFault(coreFileName, reader.Fault(), m_security.m_encryptCore, plainRowBits, encryptedRowBits);
     return GadroErrorCode::eArrayDataError;
   }
 
-  reader.TakeRows(m_rlockPattern, m_arrayData);
-  SetBufferParameter(false, m_parameters, "rlockPattern", &m_rlockPattern);
-  SetParameter("rlockLength", m_parameters, std::to_string(m_rlockPattern.GetBitCount()));
-  if (!SetParameter("DataSize", m_parameters, std::to_string(m_arrayData.GetBitCount())))
+  reader.TakeRows(m_security.m_rlockPattern, m_array.m_arrayData);
+  SetBufferParameter(false, m_parameters, "rlockPattern", &m_security.m_rlockPattern);
+  SetParameter("rlockLength", m_parameters, std::to_string(m_security.m_rlockPattern.GetBitCount()));
+  if (!SetParameter("DataSize", m_parameters, std::to_string(m_array.m_arrayData.GetBitCount())))
     throw GadroErrorCode::eSetParameterError;
-  SetBufferParameter(true, m_parameters, "Data", &m_arrayData);
+  SetBufferParameter(true, m_parameters, "Data", &m_array.m_arrayData);
   return GadroErrorCode::eSuccess;
 }

@@ -20,8 +20,8 @@ bool GadroGenerator::encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& imag
 
   std::size_t position = image.size();
   for (int page = 0; page < gadroFrom::kPages && position > 0; ++page) {
-    if (!gadroFromPageSelected(m_fromAddressMask, page)) continue;
-    engine.MakeKey(m_aesKey.get(), kGadroZeroChain, 16, 16);
+    if (!gadroFromPageSelected(m_from.m_fromAddressMask, page)) continue;
+    engine.MakeKey(m_security.m_aesKey.get(), kGadroZeroChain, 16, 16);
     // The page's bytes, most significant first; a short image leaves the rest 0.
     for (int k = 0; k < 16; ++k) plain[k] = position > 0 ? image[--position] : 0;
     engine.EncryptChained(plain, cipher);

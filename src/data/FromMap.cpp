@@ -16,8 +16,6 @@
 #include "host/SysPrint.h"
 #include "template/gadroDOMDoc.h"
 
-using RegionInfo = GadroGenerator::RegionInfo;
-
 namespace {
 // A page token holds one character per bit.
 constexpr std::size_t kPageChars = gadroFrom::kPageBits;
@@ -102,10 +100,10 @@ bool GadroGenerator::readFromMap(const std::string& fileName) {
     for (xercesc::DOMNode* map : maps.nodes) {
       const std::string name = document.GetAttributeValue(map, "name");
       if (name == "FROM") {
-        if (!readFromRegion(document, map) || !readFromSections(document, map, m_fromPages))
+        if (!readFromRegion(document, map) || !readFromSections(document, map, m_from.m_fromPages))
           return refuse("is refused.");
       } else if (name == "AES") {
-        if (!readAesSections(document, map, m_aesKeys)) return refuse("is refused.");
+        if (!readAesSections(document, map, m_security.m_aesKeys)) return refuse("is refused.");
       }
     }
   } catch (const xercesc::SAXParseException& error) {
@@ -119,24 +117,24 @@ bool GadroGenerator::readFromMap(const std::string& fileName) {
     return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
   }
   // The programs declare the region variables from the region list, and verify the FROM through them.
-  if (!m_fromPages.empty() && m_fromRegions.empty()) {
+  if (!m_from.m_fromPages.empty() && m_from.m_fromRegions.empty()) {
     return refuse("holds FROM images but names no region; a FROM map names at least one region.");
   }
 
-  if (!m_encryptFrom || m_fromPages.empty()) return true;
-  if (m_aesKeys.empty()) return refuse("holds encrypted FROM data, which need an AES key; none is given.");
-  if (m_aesKeys.size() > 1 && m_fromPages.size() > m_aesKeys.size()) {
-    return refuse("holds " + std::to_string(m_fromPages.size()) + " FROM images but only " +
-                  std::to_string(m_aesKeys.size()) + " AES keys are known.");
+  if (!m_security.m_encryptFrom || m_from.m_fromPages.empty()) return true;
+  if (m_security.m_aesKeys.empty()) return refuse("holds encrypted FROM data, which need an AES key; none is given.");
+  if (m_security.m_aesKeys.size() > 1 && m_from.m_fromPages.size() > m_security.m_aesKeys.size()) {
+    return refuse("holds " + std::to_string(m_from.m_fromPages.size()) + " FROM images but only " +
+                  std::to_string(m_security.m_aesKeys.size()) + " AES keys are known.");
   }
-  const bool keyPerImage = m_aesKeys.size() > 1;
-  auto key = m_aesKeys.begin();
-  const std::size_t imageCount = m_fromPages.size();
+  const bool keyPerImage = m_security.m_aesKeys.size() > 1;
+  auto key = m_security.m_aesKeys.begin();
+  const std::size_t imageCount = m_from.m_fromPages.size();
   for (std::size_t i = 0; i < imageCount; ++i) {
     gadroBitBuffer encrypted;
-    if (!encryptFrom(encrypted, m_fromPages.front(), *key)) return false;
-    m_fromPages.push_back(std::move(encrypted));
-    m_fromPages.pop_front();
+    if (!encryptFrom(encrypted, m_from.m_fromPages.front(), *key)) return false;
+    m_from.m_fromPages.push_back(std::move(encrypted));
+    m_from.m_fromPages.pop_front();
     if (keyPerImage) ++key;
   }
   return true;
@@ -162,7 +160,7 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
       SysPrintf("gadroFrom ERROR: region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
       return false;
     }
-    for (const RegionInfo& earlier : m_fromRegions) {
+    for (const RegionInfo& earlier : m_from.m_fromRegions) {
       if (gadroStaplNameKey(earlier.GetName()) == key) {
         SysPrintf("gadroFrom ERROR: region name %s is given twice (STAPL names do not differ by letter case).\n",
                   name.c_str());
@@ -202,7 +200,7 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
     region.AddRegionSpec(startPage, startWord, endPage, endWord);
     // Two regions on one word would each take the word's bits as their own.
     const std::pair<int, int> words = coveredWords(region);
-    for (const RegionInfo& earlier : m_fromRegions) {
+    for (const RegionInfo& earlier : m_from.m_fromRegions) {
       const std::pair<int, int> taken = coveredWords(earlier);
       if (words.first <= taken.second && taken.first <= words.second) {
         SysPrintf("gadroFrom ERROR: region %s (page %d word %d to page %d word %d) overlaps region %s.\n",
@@ -211,14 +209,14 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
       }
     }
     region.GetMap("Buff128");
-    m_fromRegions.push_back(region);
+    m_from.m_fromRegions.push_back(region);
   }
-  return doFromRegionTranslation(m_parameters, m_fromRegions);
+  return doFromRegionTranslation(m_parameters, m_from.m_fromRegions);
 }
 
 bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode,
                                       std::list<gadroBitBuffer>& images) {
-  m_fromAddressMask = "#00000000";
+  m_from.m_fromAddressMask = "#00000000";
   bool first = true;
   unsigned sectionNumber = 0;  // counted from 1 in messages, as a reader of the file counts
   for (const std::string& section : childTexts(document, mapNode, "section")) {
@@ -232,7 +230,7 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
     gadroBitBuffer image;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
       const bool present = tokens[t] != "-";
-      if (first) m_fromAddressMask[1 + t] = present ? '1' : '0';
+      if (first) m_from.m_fromAddressMask[1 + t] = present ? '1' : '0';
       if (!present) continue;
       if (tokens[t].size() != kPageChars) {
         SysPrintf("gadroFrom ERROR: FROM section %u: the token of page %u (token %u of the section) has %u "
@@ -294,8 +292,8 @@ bool GadroGenerator::doFromRegionTranslation(ParameterMap* store, std::vector<Re
 }
 
 void GadroGenerator::gadroInsertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out) {
-  if (regionNumber < 1 || static_cast<std::size_t>(regionNumber) > m_fromRegions.size()) return;
-  const RegionInfo& region = m_fromRegions[static_cast<std::size_t>(regionNumber - 1)];
+  if (regionNumber < 1 || static_cast<std::size_t>(regionNumber) > m_from.m_fromRegions.size()) return;
+  const RegionInfo& region = m_from.m_fromRegions[static_cast<std::size_t>(regionNumber - 1)];
   auto has = [&tag](const char* text) { return tag.find(text) != std::string::npos; };
   if (has("region_name")) {
     out += region.GetName();

@@ -11,39 +11,39 @@
 using GadroErrorCode::GadroError_t;
 
 bool GadroGenerator::IsNvmEncrypted(const GadroParameterData& parameterData, int index) {
-  return (parameterData.IsEncryptNvm(index) && m_programSecuredDev && !m_programSecuritySetting) ||
+  return (parameterData.IsEncryptNvm(index) && m_security.m_programSecuredDev && !m_security.m_programSecuritySetting) ||
          IsSingleKeyDevice();
 }
 
 GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& parameterData, int index, int module) {
   const std::string& fileName = parameterData.GetNvmFileName(index);
   if (fileName.empty()) return GadroErrorCode::eNvmDataError;
-  m_nvmDataHandler.reset();
-  m_nvmDataHandler.reset(new VeskNvmDataHandler());
-  if (!m_nvmDataHandler->ReadNvmDataFile(fileName.c_str())) return GadroErrorCode::eNvmDataError;
+  m_nvm.m_nvmDataHandler.reset();
+  m_nvm.m_nvmDataHandler.reset(new VeskNvmDataHandler());
+  if (!m_nvm.m_nvmDataHandler->ReadNvmDataFile(fileName.c_str())) return GadroErrorCode::eNvmDataError;
 
-  const int count = m_nvmDataHandler->GetNumOfNvmPartition();
-  nvmModuleData& record = m_nvmModules.at(static_cast<std::size_t>(index));
+  const int count = m_nvm.m_nvmDataHandler->GetNumOfNvmPartition();
+  nvmModuleData& record = m_nvm.m_nvmModules.at(static_cast<std::size_t>(index));
   record.m_numPartitions = count;
   if (!IsNvmEncrypted(parameterData, index)) {
-    return gadroAppendPlainNvmStreams(*m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
+    return gadroAppendPlainNvmStreams(*m_nvm.m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
                                                                           : GadroErrorCode::eNvmDataError;
   }
 
   const uint32_t moduleBits = gadroNvmModuleBits(module);
-  if (m_aesKeys.empty()) return GadroErrorCode::eNvmNoAesKey;
-  if (!loadAesKey(m_aesKeys.front())) return GadroErrorCode::eNvmDataError;
+  if (m_security.m_aesKeys.empty()) return GadroErrorCode::eNvmNoAesKey;
+  if (!loadAesKey(m_security.m_aesKeys.front())) return GadroErrorCode::eNvmDataError;
   gadroScopeExit releaseKey([this] { deleteAesKey(); });
 
   gadroBitBuffer block;
   unsigned char plain[16];
   unsigned char cipher[16];
   for (int j = 0; j < count; ++j) {
-    const VeskNvmPartitionInfo* info = m_nvmDataHandler->GetNvmPartitionInfo(j);
+    const VeskNvmPartitionInfo* info = m_nvm.m_nvmDataHandler->GetNvmPartitionInfo(j);
     if (info == nullptr) continue;
     if (!gadroNvmPartitionUsable(*info)) return GadroErrorCode::eNvmDataError;
     gadroEncrypt engine;
-    engine.MakeKey(m_aesKey.get(), kGadroZeroChain, 16, 16);
+    engine.MakeKey(m_security.m_aesKey.get(), kGadroZeroChain, 16, 16);
     int32_t page = static_cast<int32_t>(moduleBits | static_cast<uint32_t>(info->m_address)) >> 8;
     gadroAppendLsbFirst(record.m_parSizeStream, gadroNvmPartitionWords(info->m_size), 32);
     const std::size_t pages = (static_cast<std::size_t>(info->m_size) + kGadroNvmPageBytes - 1) / kGadroNvmPageBytes;
@@ -97,8 +97,8 @@ void GadroGenerator::gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsign
 
 bool GadroGenerator::insertNvmParameters(int moduleIndex) {
   if (moduleIndex < 0) return false;
-  nvmModuleData& record = m_nvmModules.at(static_cast<std::size_t>(moduleIndex));
-  m_curNvmModule = &record;
+  nvmModuleData& record = m_nvm.m_nvmModules.at(static_cast<std::size_t>(moduleIndex));
+  m_nvm.m_curNvmModule = &record;
   if (record.m_numPartitions <= 0) return false;
 
   SetParameter("NumOfNvmPartition", m_parameters, std::to_string(record.m_numPartitions));
@@ -131,7 +131,7 @@ bool GadroGenerator::insertNvmParameters(int moduleIndex) {
 
 bool GadroGenerator::IsAnyNvmInForm(bool encrypted) {
   if (m_writerHooks) return m_writerHooks->AnyNvmInForm(encrypted);
-  for (const nvmModuleData& module : m_nvmModules) {
+  for (const nvmModuleData& module : m_nvm.m_nvmModules) {
     const gadroBitBuffer& data = encrypted ? module.m_encDataStream : module.m_dataStream;
     if (data.GetBitCount() != 0) return true;
   }

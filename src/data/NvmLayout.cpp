@@ -4,7 +4,7 @@ void gadroAppendLsbFirst(gadroBitBuffer& stream, uint32_t value, int bits) {
   for (int bit = 0; bit < bits; ++bit) stream.AppendBit(static_cast<int>((value >> bit) & 1U));
 }
 
-bool gadroAppendPlainNvmStreams(VeskNvmDataHandler& reader, int module, GadroGenerator::nvmModuleData& record) {
+bool gadroAppendPlainNvmStreams(VeskNvmDataHandler& reader, int module, nvmModuleData& record) {
   const int count = reader.GetNumOfNvmPartition();
   const uint32_t moduleBits = gadroNvmModuleBits(module);
   for (int j = 0; j < count; ++j) {

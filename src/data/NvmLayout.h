@@ -4,7 +4,8 @@
 // out here, so a chain device's NVM data are those its own program would carry.
 #include <cstdint>
 
-#include "GadroGenerator.h"
+#include "data/NvmModuleData.h"
+#include "data/gadroBitBuffer.h"
 #include "host/VeskNvm.h"
 
 // Partitions are written in whole pages of this many bytes.
@@ -30,4 +31,4 @@ void gadroAppendLsbFirst(gadroBitBuffer& stream, uint32_t value, int bits);
 
 // Appends the plain streams ("NvmAddr", "NvmParSize", "NvmProtect", "NvmData") of the reader's
 // partitions to record and completes them; false at a partition that is not usable.
-bool gadroAppendPlainNvmStreams(VeskNvmDataHandler& reader, int module, GadroGenerator::nvmModuleData& record);
+bool gadroAppendPlainNvmStreams(VeskNvmDataHandler& reader, int module, nvmModuleData& record);

@@ -1,12 +1,11 @@
 // FROM regions: bit lengths and the STAPL lines that copy a region out of the 128-bit page buffer.
+#include "data/RegionInfo.h"
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "GadroGenerator.h"
 #include "data/FromGeometry.h"
-
-using RegionInfo = GadroGenerator::RegionInfo;
 
 namespace {
 constexpr int kFromPages = gadroFrom::kPages;

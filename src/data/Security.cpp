@@ -11,20 +11,20 @@
 
 bool GadroGenerator::loadAesKey(const gadroBitBuffer& key) {
   deleteAesKey();
-  m_aesKey = gadroNewKeyBlock();
-  if (!m_aesKey) return false;
-  gadroBufferToBlock(key, m_aesKey.get());
+  m_security.m_aesKey = gadroNewKeyBlock();
+  if (!m_security.m_aesKey) return false;
+  gadroBufferToBlock(key, m_security.m_aesKey.get());
   return true;
 }
 
 // The key block's deleter wipes the bytes before they go back to the heap.
-void GadroGenerator::deleteAesKey() { m_aesKey.reset(); }
+void GadroGenerator::deleteAesKey() { m_security.m_aesKey.reset(); }
 
 bool GadroGenerator::getKData(gadroBitBuffer& out, const gadroBitBuffer& key) {
   if (!loadAesKey(key)) return false;
   gadroScopeExit releaseKey([this] { deleteAesKey(); });
   gadroEncrypt engine;
-  engine.MakeKey(m_aesKey.get(), kGadroZeroChain, 16, 16);
+  engine.MakeKey(m_security.m_aesKey.get(), kGadroZeroChain, 16, 16);
   unsigned char check[16];
   engine.EncryptChained(kGadroZeroChain, check);
   gadroAppendBlock(out, check);
@@ -39,21 +39,21 @@ bool GadroGenerator::IsSingleKeyDevice() {
 bool GadroGenerator::gadroOutputHoldsKeys(bool svfFile) {
   // The SVF files write the design key only where they write the pass key; the STAPL program
   // stores every design key but a single-key device's.
-  if (m_passKey) return true;
-  return !svfFile && !m_aesKeys.empty() && !IsSingleKeyDevice();
+  if (m_security.m_passKey) return true;
+  return !svfFile && !m_security.m_aesKeys.empty() && !IsSingleKeyDevice();
 }
 
 bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& parameterData) {
   std::string summary;
   bool permanent = false;
-  if (m_programSecuritySetting) {
-    if (!m_passKey) {
+  if (m_security.m_programSecuritySetting) {
+    if (!m_security.m_passKey) {
       SysPrintf("gadroSecurity ERROR: the security setting requires a pass key.\n");
       return false;
     }
     permanent = true;
     for (std::size_t i = 0; i < kGadroKeyBytes; ++i) {
-      if (m_passKey[i] != 0x00 && m_passKey[i] != 0xFF) permanent = false;
+      if (m_security.m_passKey[i] != 0x00 && m_security.m_passKey[i] != 0xFF) permanent = false;
     }
     SetParameter("InitProgSecurity", m_parameters, "1");
     if (permanent) {
@@ -69,11 +69,11 @@ bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& paramet
     SetParameter("InitProgEncKey", m_parameters, "0");
   }
 
-  if (m_passKey) {
+  if (m_security.m_passKey) {
     std::string ukey;
     for (std::size_t i = 0; i < kGadroKeyBytes; ++i) {
-      ukey += gadroHexDigit(m_passKey[i] >> 4);
-      ukey += gadroHexDigit(m_passKey[i]);
+      ukey += gadroHexDigit(m_security.m_passKey[i] >> 4);
+      ukey += gadroHexDigit(m_security.m_passKey[i]);
     }
     const bool stored = SetParameter("UKEY", m_parameters, ukey);
     gadroWipe(&ukey[0], ukey.size());
@@ -81,18 +81,18 @@ bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& paramet
     if (!permanent) SetParameter("InitCheckSecurity", m_parameters, "1");
   }
 
-  if (!m_aesKeys.empty()) {
+  if (!m_security.m_aesKeys.empty()) {
     summary += "ENCRYPT ";
     SetParameter("InitProgEncKey", m_parameters, "0");
-    if (m_encryptFrom) summary += "FROM ";
-    if (m_encryptCore) summary += "CORE ";
+    if (m_security.m_encryptFrom) summary += "FROM ";
+    if (m_security.m_encryptCore) summary += "CORE ";
     for (int i = 0; i < parameterData.GetNumberOfNvmInst(); ++i) {
       if (IsNvmEncrypted(parameterData, i)) summary += "NVM_" + std::to_string(parameterData.GetNvmModule(i)) + " ";
     }
-    const bool numbered = m_aesKeys.size() > 1;
+    const bool numbered = m_security.m_aesKeys.size() > 1;
     const bool singleKey = IsSingleKeyDevice();
     int n = 1;
-    for (const gadroBitBuffer& key : m_aesKeys) {
+    for (const gadroBitBuffer& key : m_security.m_aesKeys) {
       gadroBitBuffer check;
       if (!getKData(check, key)) return false;
       char dmkName[32];
@@ -116,7 +116,7 @@ bool GadroGenerator::gadroSetSecurityParameter(const GadroParameterData& paramet
 
   const int lockBits = gadroDefEquals("FAM_MKT", "KORVAS") ? 24 : 12;
   std::string ulock = "#";
-  for (int bit = lockBits - 1; bit >= 0; --bit) ulock += ((m_lockId >> bit) & 1U) ? '1' : '0';
+  for (int bit = lockBits - 1; bit >= 0; --bit) ulock += ((m_security.m_lockId >> bit) & 1U) ? '1' : '0';
   if (!SetParameter("ULOCK", m_parameters, ulock)) return false;
 
   SetParameter("Security", m_parameters, summary.empty() ? "Disable" : summary);

@@ -41,7 +41,7 @@ int svfDecimal(const std::string& text) {
 std::vector<std::string> GadroGenerator::svfFileSuffixes() const {
   const std::string& device = m_parameterData.GetDeviceInfo().GetInDeviceName();
   if (device == "KQ11T11F9" || device == "M1KQ11T11F9" || device == "M7KQ11T11F9") return {};
-  if (m_programSecuritySetting) return {"E_K", "P_K"};
+  if (m_security.m_programSecuritySetting) return {"E_K", "P_K"};
   return {"EPV", "V"};
 }
 
@@ -75,19 +75,19 @@ void GadroGenerator::svfGatherInputs(svfInputs& in) {
   in.rlockPattern = bits("rlockPattern");
   // Each file of a split run programs the first image of its own STAPL file.
   in.fromImage = nullptr;
-  if (!m_fromPages.empty()) {
-    in.fromImage = !m_fromFilePages.empty() && m_fromFilePages.front() != nullptr ? m_fromFilePages.front()
-                                                                                  : &m_fromPages.front();
+  if (!m_from.m_fromPages.empty()) {
+    in.fromImage = !m_from.m_fromFilePages.empty() && m_from.m_fromFilePages.front() != nullptr ? m_from.m_fromFilePages.front()
+                                                                                  : &m_from.m_fromPages.front();
   }
-  in.nvmModules = &m_nvmModules;
-  in.passKey = m_passKey ? m_passKey.get() : nullptr;
+  in.nvmModules = &m_nvm.m_nvmModules;
+  in.passKey = m_security.m_passKey ? m_security.m_passKey.get() : nullptr;
   // A single-key device derives its key itself; the derived key never goes into a file.
-  in.designKey = m_aesKeys.empty() || IsSingleKeyDevice() ? nullptr : &m_aesKeys.front();
+  in.designKey = m_security.m_aesKeys.empty() || IsSingleKeyDevice() ? nullptr : &m_security.m_aesKeys.front();
 
-  in.encryptCore = m_encryptCore;
-  in.encryptFrom = m_encryptFrom;
-  in.securedDevice = m_programSecuredDev;
-  in.securitySetting = m_programSecuritySetting;
+  in.encryptCore = m_security.m_encryptCore;
+  in.encryptFrom = m_security.m_encryptFrom;
+  in.securedDevice = m_security.m_programSecuredDev;
+  in.securitySetting = m_security.m_programSecuritySetting;
   in.skipVerify = gadroIsEarlySiliconFlow();
   in.earlySiliconDie = gadroIsEarlySiliconDie();
   in.noEncryptedFromVerify = gadroDefEquals("DIE", "KP2T2F5");

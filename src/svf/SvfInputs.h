@@ -28,7 +28,7 @@ struct svfInputs {
   const gadroBitBuffer* arrayData = nullptr;    // the "Data" bits
   const gadroBitBuffer* rlockPattern = nullptr;  // the "rlockPattern" bits
   const gadroBitBuffer* fromImage = nullptr;     // the FROM image of this STAPL file
-  const std::vector<GadroGenerator::nvmModuleData>* nvmModules = nullptr;
+  const std::vector<nvmModuleData>* nvmModules = nullptr;
   const unsigned char* passKey = nullptr;     // 16 bytes, byte 0 first; null without a pass key
   const gadroBitBuffer* designKey = nullptr;  // null without one, or when the device derives its own
 

@@ -41,13 +41,13 @@ void svfStreamBlockStatement(svfTextOut& out, const gadroBitBuffer& stream, unsi
 // The secured-device flag chooses the form, unless the module holds data in one form only: a
 // secured device may carry plain modules, and a single-key device encrypted ones without being
 // secured. Shifting the other form would program zeros from streams the module does not have.
-bool svfNvmEncrypted(const GadroGenerator::nvmModuleData& module, bool securedDevice) {
+bool svfNvmEncrypted(const nvmModuleData& module, bool securedDevice) {
   const bool plain = module.m_dataStream.GetBitCount() > 0;
   const bool encrypted = module.m_encDataStream.GetBitCount() > 0;
   return plain == encrypted ? securedDevice : encrypted;
 }
 
-void svfPlainProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& module, std::size_t moduleIndex) {
+void svfPlainProgramNvm(svfTextOut& out, const nvmModuleData& module, std::size_t moduleIndex) {
   out.OpenSection("! ZLV_TE_TAG program_nvm_" + std::to_string(moduleIndex));
   unsigned addrCursor = 0, sizeCursor = 0, protectCursor = 0, dataCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
@@ -84,7 +84,7 @@ void svfPlainProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& mo
   out.CloseSection();
 }
 
-void svfEncProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& module, std::size_t moduleIndex) {
+void svfEncProgramNvm(svfTextOut& out, const nvmModuleData& module, std::size_t moduleIndex) {
   out.OpenSection("! ZLV_TE_TAG program_nvm_enc_" + std::to_string(moduleIndex));
   unsigned sizeCursor = 0, dataCursor = 0, protectCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
@@ -119,7 +119,7 @@ void svfEncProgramNvm(svfTextOut& out, const GadroGenerator::nvmModuleData& modu
 void svfProgramNvm(svfTextOut& out, const svfInputs& in) {
   if (in.nvmModules == nullptr) return;
   for (std::size_t i = 0; i < in.nvmModules->size(); ++i) {
-    const GadroGenerator::nvmModuleData& module = (*in.nvmModules)[i];
+    const nvmModuleData& module = (*in.nvmModules)[i];
     if (module.m_numPartitions <= 0) continue;
     if (svfNvmEncrypted(module, in.securedDevice)) {
       svfEncProgramNvm(out, module, i);
@@ -132,7 +132,7 @@ void svfProgramNvm(svfTextOut& out, const svfInputs& in) {
 void svfVerifyNvm(svfTextOut& out, const svfInputs& in) {
   out.OpenSection("! ZLV_TE_TAG verify_nvm");
   for (std::size_t i = 0; in.nvmModules != nullptr && i < in.nvmModules->size(); ++i) {
-    const GadroGenerator::nvmModuleData& module = (*in.nvmModules)[i];
+    const nvmModuleData& module = (*in.nvmModules)[i];
     // Encrypted data cannot be read back for comparison; such a module has no plain stream.
     if (svfNvmEncrypted(module, in.securedDevice)) continue;
     unsigned addrCursor = 0, sizeCursor = 0, dataCursor = 0;

@@ -59,7 +59,7 @@ uint16_t gadroDesignChecksum(const gadroBitBuffer& arrayData) {
   return reg;
 }
 
-uint16_t GadroGenerator::ComputeDesignChecksum() const { return gadroDesignChecksum(m_arrayData); }
+uint16_t GadroGenerator::ComputeDesignChecksum() const { return gadroDesignChecksum(m_array.m_arrayData); }
 
 const char* GadroGenerator::GetDesignChecksum() {
   const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");

@@ -30,9 +30,9 @@ bool gadroPackageCheckSkips(const std::string& def) {
 
 bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
   auto attribute = [&](const char* name) { return document.GetAttributeValue(node, name); };
-  const bool noAesKey = m_aesKeys.empty();
-  const bool noArrayData = m_arrayData.empty();
-  const std::size_t filePages = m_fromFilePages.size();
+  const bool noAesKey = m_security.m_aesKeys.empty();
+  const bool noArrayData = m_array.m_arrayData.empty();
+  const std::size_t filePages = m_from.m_fromFilePages.size();
 
   const std::string def = attribute("DEF");
   if (!def.empty()) {
@@ -44,7 +44,7 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
       return true;
     } else if (def.find("DUAL_KEY_SUPPORT") != std::string::npos) {
       const bool dualKeys = IsArmPart() && DefIsOptSupported("SINGLE_KEY_ARM_DEVICE") == 0;
-      if (SkipForDualKey(def, dualKeys, m_programSecuritySetting, m_parameterData.IsEncryptCore())) return true;
+      if (SkipForDualKey(def, dualKeys, m_security.m_programSecuritySetting, m_parameterData.IsEncryptCore())) return true;
     }
   }
 
@@ -58,7 +58,7 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
 
   const std::string skip = attribute("SKIP");
   if (skip == "SECON") {
-    if (m_programSecuritySetting) return true;
+    if (m_security.m_programSecuritySetting) return true;
     if (attribute("ENCRYPT") == "ON" && noAesKey) return true;
   } else if (skip == "SECONLY") {
     if (noArrayData && filePages == 0) return true;
@@ -75,9 +75,9 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
 
   const std::string sec = attribute("SEC");
   if (sec == "MATCH") {
-    if (!m_passKey) return true;
+    if (!m_security.m_passKey) return true;
   } else if (sec == "WRITE") {
-    if (!m_programSecuritySetting) return true;
+    if (!m_security.m_programSecuritySetting) return true;
     if (attribute("ENCRYPT") == "ON" && noAesKey) return true;
   }
 
@@ -85,11 +85,11 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
   if (write == "XFXC") {
     if (noArrayData && filePages == 0) return true;
   } else if (write == "NVM") {
-    if (!m_nvmDataHandler || m_nvmDataHandler->GetNumOfNvmPartition() == 0) return true;
+    if (!m_nvm.m_nvmDataHandler || m_nvm.m_nvmDataHandler->GetNumOfNvmPartition() == 0) return true;
     const std::string encrypt = attribute("ENCRYPT");
-    if (m_curNvmModule != nullptr) {
-      if (encrypt == "ON" && m_curNvmModule->m_encDataStream.GetBitCount() == 0) return true;
-      if (encrypt == "OFF" && m_curNvmModule->m_dataStream.GetBitCount() == 0) return true;
+    if (m_nvm.m_curNvmModule != nullptr) {
+      if (encrypt == "ON" && m_nvm.m_curNvmModule->m_encDataStream.GetBitCount() == 0) return true;
+      if (encrypt == "OFF" && m_nvm.m_curNvmModule->m_dataStream.GetBitCount() == 0) return true;
     } else {
       if (encrypt == "ON" && !IsAnyEncNvm()) return true;
       if (encrypt == "OFF" && !IsAnyPlainNvm()) return true;
@@ -97,18 +97,18 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
   } else if (write == "CORE") {
     if (noArrayData) return true;
     const std::string encrypt = attribute("ENCRYPT");
-    if (encrypt == "ON" && !m_encryptCore) return true;
-    if (encrypt == "OFF" && m_encryptCore) return true;
+    if (encrypt == "ON" && !m_security.m_encryptCore) return true;
+    if (encrypt == "OFF" && m_security.m_encryptCore) return true;
   } else if (write == "FROM") {
     if (filePages == 0) return true;
     const std::string encrypt = attribute("ENCRYPT");
-    if (encrypt == "ON" && !m_encryptFrom) return true;
-    if (encrypt == "OFF" && m_encryptFrom) return true;
+    if (encrypt == "ON" && !m_security.m_encryptFrom) return true;
+    if (encrypt == "OFF" && m_security.m_encryptFrom) return true;
     const std::string serialFrom = attribute("SERIAL_FROM");
     if (serialFrom == "TRUE" && filePages <= 1) return true;
     if (serialFrom == "FALSE" && filePages > 1) return true;
   } else if (write == "SILSIG") {
-    if (m_programSecuritySetting) return true;
+    if (m_security.m_programSecuritySetting) return true;
     const GadroDeviceInfo& info = m_deviceInfo != nullptr ? *m_deviceInfo : m_parameterData.GetDeviceInfo();
     if (info.GetUsercode().empty()) return true;
   }

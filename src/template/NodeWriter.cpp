@@ -74,7 +74,7 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
       if (m_writerHooks->WriteLoop(node, document, loopType, smaFlag, deviceIndex, written)) return written;
     } else if (loopType == "NVM_MODULE") {
       bool written = true;
-      for (std::size_t module = 0; module < m_nvmModules.size() && written; ++module) {
+      for (std::size_t module = 0; module < m_nvm.m_nvmModules.size() && written; ++module) {
         if (!insertNvmParameters(static_cast<int>(module))) {
           written = false;
           break;
@@ -89,7 +89,7 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
           }
         }
       }
-      m_curNvmModule = nullptr;
+      m_nvm.m_curNvmModule = nullptr;
       return written;
     }
   } else if (name == "param") {
@@ -148,21 +148,21 @@ void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool
     return;
   }
   if (Contains(tag, "postfix")) {
-    if (m_fromFilePages.size() <= 1 || smaFlag) return;
+    if (m_from.m_fromFilePages.size() <= 1 || smaFlag) return;
   } else if (Contains(tag, "aes")) {
-    if (m_aesKeys.size() <= 1 || smaFlag) return;
+    if (m_security.m_aesKeys.size() <= 1 || smaFlag) return;
   } else if (Contains(tag, "region")) {
-    if (m_fromRegions.empty()) return;
-    if (iteration == 1) count = static_cast<int>(m_fromRegions.size());
+    if (m_from.m_fromRegions.empty()) return;
+    if (iteration == 1) count = static_cast<int>(m_from.m_fromRegions.size());
     repeat = true;
-    if (iteration >= 1 && iteration <= static_cast<int>(m_fromRegions.size())) {
+    if (iteration >= 1 && iteration <= static_cast<int>(m_from.m_fromRegions.size())) {
       gadroInsertFromRegionInfo(iteration, tag, out);
     }
     return;
   } else {
     return;
   }
-  if (iteration == 1) count = static_cast<int>(m_fromFilePages.size());
+  if (iteration == 1) count = static_cast<int>(m_from.m_fromFilePages.size());
   repeat = true;
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "_%d", iteration);

@@ -117,7 +117,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     if (!gadroSetupHeaderParameters()) throw GadroErrorCode::eHeaderParameterError;
     if (!gadroSetSecurityParameter(parameterData)) throw GadroErrorCode::eSecurityParameterError;
 
-    const std::size_t pages = m_fromPages.size();
+    const std::size_t pages = m_from.m_fromPages.size();
     const std::size_t perFile = parameterData.GetFromPerFile();
     const bool svf = DefIsOptSupported("SVF") != 0;
     if (pages == 0) {
@@ -132,11 +132,11 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
 
     const bool split = pages > perFile;
     const std::string baseName = split ? WithoutExtension(m_outputFileName) : m_outputFileName;
-    auto nextPage = m_fromPages.begin();
-    for (int fileNumber = 1; nextPage != m_fromPages.end(); ++fileNumber) {
-      m_fromFilePages.clear();
-      for (std::size_t k = 0; k < perFile && nextPage != m_fromPages.end(); ++k, ++nextPage) {
-        m_fromFilePages.push_back(&*nextPage);
+    auto nextPage = m_from.m_fromPages.begin();
+    for (int fileNumber = 1; nextPage != m_from.m_fromPages.end(); ++fileNumber) {
+      m_from.m_fromFilePages.clear();
+      for (std::size_t k = 0; k < perFile && nextPage != m_from.m_fromPages.end(); ++k, ++nextPage) {
+        m_from.m_fromFilePages.push_back(&*nextPage);
       }
       if (split) m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
       GadroError_t code = GadroPrepareFrom();
@@ -155,7 +155,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
   } catch (const xercesc::SAXParseException&) {
     result = GadroErrorCode::eTemplateParseError;
   }
-  m_fromFilePages.clear();
+  m_from.m_fromFilePages.clear();
   return result;
 }
 

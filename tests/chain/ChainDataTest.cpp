@@ -82,7 +82,7 @@ TEST(ChainFrom, RegionNameIsTrimmedAndSuffixedWithTheDevice) {
   GadroGenerator g;
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(2));
   ASSERT_TRUE(g.SetCbeFromRegionInfo("  Key  ", 2, 0, 3, 0, 3));
-  std::vector<P::RegionInfo>* regions = P(g).getCbeVecRegionInfo(2, false);
+  std::vector<RegionInfo>* regions = P(g).getCbeVecRegionInfo(2, false);
   ASSERT_NE(regions, nullptr);
   ASSERT_EQ(regions->size(), 1u);
   EXPECT_EQ((*regions)[0].GetName(), "Key_DEV2");
@@ -130,7 +130,7 @@ TEST(ChainFrom, TranslationNeedsTheDeviceStoreAndItsRegions) {
 
 TEST(ChainFrom, RegionTagsGiveNameAndLengthOnly) {
   GadroGenerator g;
-  P::RegionInfo region;
+  RegionInfo region;
   region.SetName("Serial_DEV1");
   region.AddRegionSpec(1, 15, 0, 0);
   const struct {

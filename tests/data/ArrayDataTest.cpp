@@ -25,8 +25,8 @@ TEST_F(ArrayData, ThreeRowsGiveLockPatternAndData) {
     SCOPED_TRACE(content);
     store.clear();
     ASSERT_EQ(Run("three.txt", content), GadroErrorCode::eSuccess);
-    const gadroBitBuffer& lock = P(generator).rlockPattern();
-    const gadroBitBuffer& data = P(generator).arrayData();
+    const gadroBitBuffer& lock = P(generator).security().m_rlockPattern;
+    const gadroBitBuffer& data = P(generator).array().m_arrayData;
     EXPECT_EQ(lock.GetBitCount(), 3u);
     EXPECT_EQ(lock.GetBytes(), std::vector<unsigned char>{0x05});
     EXPECT_EQ(data.GetBitCount(), 6u);
@@ -97,7 +97,7 @@ TEST_F(ArrayData, TheFileMustHaveTheDiesRowsPlainOrEncrypted) {
     store.emplace("NumberOfMapRows", rpParameter("2"));
     store.emplace("RowBits", rpParameter("3"));
     store.emplace("EncRowBits", rpParameter("4"));
-    P(generator).encryptCoreFlag() = c.encrypted;
+    P(generator).security().m_encryptCore = c.encrypted;
     PrintCapture capture;
     const std::string path = WriteScratchFile("shape.txt", c.content);
     const GadroErrorCode::GadroError_t result = P(generator).encodeArrayData(path);
@@ -130,12 +130,12 @@ TEST_F(ArrayData, LargeFileMatchesBitByBitReading) {
 
   std::string expected;  // last row first, each row from its last character
   for (size_t r = rows; r-- > 1;) expected.append(tokens[r].rbegin(), tokens[r].rend());
-  const gadroBitBuffer& data = P(generator).arrayData();
+  const gadroBitBuffer& data = P(generator).array().m_arrayData;
   ASSERT_EQ(data.GetBitCount(), (rows - 1) * length);
   ASSERT_EQ(data.size(), ((rows - 1) * length + 7) / 8);
   EXPECT_EQ(BitsOf(data, data.GetBitCount()), expected);
   EXPECT_EQ(data.GetBytes().back() >> (data.GetBitCount() % 8), 0);  // padding above the data
-  EXPECT_EQ(BitsOf(P(generator).rlockPattern(), length), std::string(tokens[0].rbegin(), tokens[0].rend()));
+  EXPECT_EQ(BitsOf(P(generator).security().m_rlockPattern, length), std::string(tokens[0].rbegin(), tokens[0].rend()));
   EXPECT_EQ(FindValue(store, "DataSize")->m_text, std::to_string((rows - 1) * length));
 }
 
@@ -152,8 +152,8 @@ TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
       {"longer.txt", "101\n0111\n110\n", "token 2 has 4 characters, 3 expected"},
       {"shorter.txt", "101\n011\n11", "token 3 has 2 characters, 3 expected"},
   };
-  gadroBitBuffer& data = P(generator).arrayData();
-  gadroBitBuffer& lock = P(generator).rlockPattern();
+  gadroBitBuffer& data = P(generator).array().m_arrayData;
+  gadroBitBuffer& lock = P(generator).security().m_rlockPattern;
   data.AppendBits(0xA5, 8);
   lock.AppendBits(0x3, 2);
   for (const auto& c : cases) {

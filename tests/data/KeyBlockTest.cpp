@@ -39,7 +39,7 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
     GadroGenerator generator;
     generator(record);
     GadroGeneratorProbe probe(generator);
-    EXPECT_NE(probe.aesKey().get(), nullptr);
+    EXPECT_NE(probe.security().m_aesKey.get(), nullptr);
     EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 2) << "pass key and AES key";
   }
   SysSetPrintSink(previous);

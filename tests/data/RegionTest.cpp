@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
-
-using RegionInfo = GadroGenerator::RegionInfo;
+#include "data/RegionInfo.h"
 
 namespace {
 

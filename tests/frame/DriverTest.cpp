@@ -76,27 +76,27 @@ TEST(KeyText, ConvertsPairsOfHexDigitsAndCountsAnythingElseAsZero) {
 
 TEST_F(Driver, EmptyKeyTextsLeaveNoKeys) {
   EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
-  EXPECT_EQ(probe.passKey().get(), nullptr);
-  EXPECT_EQ(probe.aesKey().get(), nullptr);
-  EXPECT_TRUE(probe.aesKeys().empty());
+  EXPECT_EQ(probe.security().m_passKey.get(), nullptr);
+  EXPECT_EQ(probe.security().m_aesKey.get(), nullptr);
+  EXPECT_TRUE(probe.security().m_aesKeys.empty());
 }
 
 TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
   record.m_passCode = "00112233445566778899aabbccddeeff";
   record.m_aesCode = "01000000000000000000000000000080";
   generator(record);
-  ASSERT_NE(probe.passKey().get(), nullptr);
-  EXPECT_EQ(bytes16(probe.passKey().get()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+  ASSERT_NE(probe.security().m_passKey.get(), nullptr);
+  EXPECT_EQ(bytes16(probe.security().m_passKey.get()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                                                    0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
-  ASSERT_NE(probe.aesKey().get(), nullptr);
+  ASSERT_NE(probe.security().m_aesKey.get(), nullptr);
   std::vector<unsigned char> expectedKey(16, 0);
   expectedKey[15] = 0x80;  // lowest bit of the first byte
   expectedKey[0] = 0x01;   // highest bit of the last byte
-  EXPECT_EQ(bytes16(probe.aesKey().get()), expectedKey);
+  EXPECT_EQ(bytes16(probe.security().m_aesKey.get()), expectedKey);
 
   // The key buffer holds the text's number by the block rule: its bytes last to first.
-  ASSERT_EQ(probe.aesKeys().size(), 1u);
-  const gadroBitBuffer& key = probe.aesKeys().front();
+  ASSERT_EQ(probe.security().m_aesKeys.size(), 1u);
+  const gadroBitBuffer& key = probe.security().m_aesKeys.front();
   EXPECT_EQ(key.GetBitCount(), 128u);
   unsigned char textBytes[16];
   GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, textBytes);
@@ -126,8 +126,8 @@ TEST_F(Driver, EncryptionFlagsNeedASecuredDeviceOutsideTheSecuritySettingFlow) {
     record.m_coreFeature.m_encrypt = c.core;
     record.m_fromFeature.m_encrypt = c.from;
     run(record);
-    EXPECT_EQ(runProbe.encryptCoreFlag(), c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
-    EXPECT_EQ(runProbe.encryptFromFlag(), c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(runProbe.security().m_encryptCore, c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(runProbe.security().m_encryptFrom, c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
     EXPECT_EQ(run.GetDeviceInfo(), &record.GetDeviceInfo());
   }
 }
@@ -161,8 +161,8 @@ TEST_F(Driver, CoreVariantFollowsTheOptionsAndTheInternalDie) {
                               (c.dieInt ? c.dieInt : "(none)");
     EXPECT_EQ(run.GetStrParameterVal("NotM7", "<absent>"), c.notM7) << label;
     EXPECT_EQ(run.GetStrParameterVal("NotM1", "<absent>"), c.notM1) << label;
-    EXPECT_EQ(runProbe.encryptCoreFlag(), c.forcedCore) << label;
-    EXPECT_FALSE(runProbe.encryptFromFlag()) << label;
+    EXPECT_EQ(runProbe.security().m_encryptCore, c.forcedCore) << label;
+    EXPECT_FALSE(runProbe.security().m_encryptFrom) << label;
   }
 }
 
@@ -177,8 +177,8 @@ TEST_F(Driver, SingleKeyDeviceWithoutSeedsPrintsAndThrowsFalse) {
     EXPECT_FALSE(value);
   }
   EXPECT_EQ(printed, "ERROR: PRG_INT_VALUE def variable is not set.\n");
-  EXPECT_TRUE(probe.encryptFromFlag());
-  EXPECT_TRUE(probe.encryptCoreFlag());
+  EXPECT_TRUE(probe.security().m_encryptFrom);
+  EXPECT_TRUE(probe.security().m_encryptCore);
   EXPECT_EQ(param("DevName"), "<absent>") << "the run stopped before the device data";
 }
 
@@ -192,17 +192,17 @@ TEST_F(Driver, SingleKeyDeviceAddsTheBuiltKeyAfterTheDesignKey) {
 
   unsigned char built[16];
   BuildSingleKey(11, -22, 333, 4444, built);
-  ASSERT_EQ(probe.aesKeys().size(), 2u);
+  ASSERT_EQ(probe.security().m_aesKeys.size(), 2u);
   unsigned char first[16];
   GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, first);
   unsigned char block[16];
-  gadroBufferToBlock(probe.aesKeys().front(), block);
+  gadroBufferToBlock(probe.security().m_aesKeys.front(), block);
   EXPECT_EQ(bytes16(block), bytes16(first));
-  gadroBufferToBlock(probe.aesKeys().back(), block);
+  gadroBufferToBlock(probe.security().m_aesKeys.back(), block);
   EXPECT_EQ(bytes16(block), bytes16(built));
-  ASSERT_NE(probe.aesKey().get(), nullptr);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(probe.aesKey().get()[15 - i], gadroBitReverse(built[i])) << i;
-  EXPECT_EQ(probe.nvmModules().size(), 0u);
+  ASSERT_NE(probe.security().m_aesKey.get(), nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(probe.security().m_aesKey.get()[15 - i], gadroBitReverse(built[i])) << i;
+  EXPECT_EQ(probe.nvm().m_nvmModules.size(), 0u);
   EXPECT_EQ(printed, "");
 }
 
@@ -294,8 +294,8 @@ TEST_F(Driver, StepsFailInOrder) {
     GadroGenerator run;
     GadroGeneratorProbe runProbe(run);
     EXPECT_EQ(run(r), c.expected) << c.name;
-    EXPECT_EQ(runProbe.nvmModules().size(), c.nvmModules) << c.name;
-    EXPECT_EQ(runProbe.arrayData().GetBitCount(), 0u) << c.name;
+    EXPECT_EQ(runProbe.nvm().m_nvmModules.size(), c.nvmModules) << c.name;
+    EXPECT_EQ(runProbe.array().m_arrayData.GetBitCount(), 0u) << c.name;
   }
 }
 

@@ -17,43 +17,28 @@
 #include "GadroGenerator.h"
 
 struct GadroGeneratorProbe {
-  using RegionInfo = GadroGenerator::RegionInfo;
-  using nvmModuleData = GadroGenerator::nvmModuleData;
   using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
 
   explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
 
   // ---- fields ----------------------------------------------------------------------------------
+  gadroSecurityState& security() { return g.m_security; }
+  gadroArrayState& array() { return g.m_array; }
+  gadroFromState& from() { return g.m_from; }
+  gadroNvmState& nvm() { return g.m_nvm; }
   std::map<std::string, std::string>& algoTemplates() { return g.m_algoTemplates; }
   ParameterMap*& parameters() { return g.m_parameters; }
-  std::unique_ptr<VeskNvmDataHandler>& nvmDataHandler() { return g.m_nvmDataHandler; }
-  gadroBitBuffer& arrayData() { return g.m_arrayData; }
-  gadroBitBuffer& rlockPattern() { return g.m_rlockPattern; }
   gadroBitBuffer& bsrPattern() { return g.m_bsrPattern; }
   gadroBitBuffer& bsrPatternO1() { return g.m_bsrPatternO1; }
   gadroBitBuffer& bsrPatternO0() { return g.m_bsrPatternO0; }
   gadroBitBuffer& bsrPatternOt() { return g.m_bsrPatternOt; }
-  std::vector<nvmModuleData>& nvmModules() { return g.m_nvmModules; }
-  nvmModuleData*& curNvmModule() { return g.m_curNvmModule; }
   GadroParameterData& parameterData() { return g.m_parameterData; }
-  std::list<gadroBitBuffer>& fromPages() { return g.m_fromPages; }
-  std::vector<gadroBitBuffer*>& fromFilePages() { return g.m_fromFilePages; }
-  std::list<gadroBitBuffer>& aesKeys() { return g.m_aesKeys; }
-  std::string& fromAddressMask() { return g.m_fromAddressMask; }
   std::string& staplStandard() { return g.m_staplStandard; }
   std::string& algoTemplateFile() { return g.m_algoTemplateFile; }
   std::vector<std::list<std::pair<int, std::string>>>& versionMapping() { return g.m_versionMapping; }
-  uint32_t& lockId() { return g.m_lockId; }
-  gadroKeyBlock& aesKey() { return g.m_aesKey; }
-  gadroKeyBlock& passKey() { return g.m_passKey; }
-  bool& encryptFromFlag() { return g.m_encryptFrom; }
-  bool& encryptCoreFlag() { return g.m_encryptCore; }
-  bool& programSecuritySetting() { return g.m_programSecuritySetting; }
-  bool& programSecuredDev() { return g.m_programSecuredDev; }
   bool& smaSupport() { return g.m_smaSupport; }
   std::string& outputFileName() { return g.m_outputFileName; }
   gadroOutputStream& progFile() { return g.m_progFile; }
-  std::vector<RegionInfo>& fromRegions() { return g.m_fromRegions; }
   GadroGenerator::ccitt_crc& crc() { return g.m_crc; }
   int32_t& cbeDeviceIndex() { return g.m_cbeDeviceIndex; }
   std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }

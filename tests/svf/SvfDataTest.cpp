@@ -29,8 +29,8 @@ class SvfArrayTest : public SvfTest {
   void SetUpArray(int rows, int tiles) {
     probe.set("NumberOfMapRows", std::to_string(rows));
     probe.set("NumberOfSDTiles", std::to_string(tiles));
-    probe.arrayData() = PlainBlock(rows * tiles * 8, 0x100);
-    probe.setBits("Data", &probe.arrayData(), true);
+    probe.array().m_arrayData = PlainBlock(rows * tiles * 8, 0x100);
+    probe.setBits("Data", &probe.array().m_arrayData, true);
   }
 };
 
@@ -59,10 +59,10 @@ TEST_F(SvfArrayTest, EncryptedRowsOfManyBatchesTakeTheirOwnBlocks) {
   probe.set("NumberOfMapRows", std::to_string(rows));
   probe.set("NumberOfSDTiles", std::to_string(tiles));
   for (uint32_t word = 0; word < static_cast<uint32_t>(rows * tiles * 8); ++word)
-    AppendLsbFirst(probe.arrayData(), 0xC0000000u | word, 32);
-  probe.arrayData().Flush();
-  probe.setBits("Data", &probe.arrayData(), true);
-  probe.encryptCoreFlag() = true;
+    AppendLsbFirst(probe.array().m_arrayData, 0xC0000000u | word, 32);
+  probe.array().m_arrayData.Flush();
+  probe.setBits("Data", &probe.array().m_arrayData, true);
+  probe.security().m_encryptCore = true;
   for (bool verify : {false, true}) {
     const std::string text = Capture([&] { verify ? probe.verifyArray(true) : probe.programArray(); });
     std::size_t at = 0;
@@ -85,7 +85,7 @@ TEST_F(SvfArrayTest, EncryptedRowsOfManyBatchesTakeTheirOwnBlocks) {
 
 TEST_F(SvfArrayTest, ThreeRowsOfTwoTilesAndTheSecondRowStartsAtBit416) {
   SetUpArray(3, 2);
-  ASSERT_EQ(probe.arrayData().GetBitCount(), 1248u);
+  ASSERT_EQ(probe.array().m_arrayData.GetBitCount(), 1248u);
   const std::string text = Capture([&] { probe.programArray(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (89);"), 3);
   EXPECT_EQ(CountLines(text, "!Load FPGA Array data : Row 2"), 1);
@@ -117,9 +117,9 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
   probe.set("NumberOfSDTiles", "1");
   const uint32_t words[8] = {0x11111111, 0x22222222, 0x33333333, 0x44444444,
                              0xA5A5A5A5, 0x5A5A5A5A, 0x01234567, 0x89ABCDEF};
-  for (uint32_t w : words) AppendLsbFirst(probe.arrayData(), w, 32);
-  probe.setBits("Data", &probe.arrayData(), true);
-  probe.encryptCoreFlag() = true;
+  for (uint32_t w : words) AppendLsbFirst(probe.array().m_arrayData, w, 32);
+  probe.setBits("Data", &probe.array().m_arrayData, true);
+  probe.security().m_encryptCore = true;
   const std::string text = Capture([&] { probe.programArray(); });
   EXPECT_EQ(text.substr(0, text.find(kReset)),
             std::string("! ZLV_TE_TAG enc_program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kInitAes);
@@ -131,8 +131,8 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
 
 TEST_F(SvfArrayTest, ArrayDataSurviveTheStaplWrite) {
   SetUpArray(2, 1);
-  probe.rlockPattern() = PlainBlock(8, 0x3FFFFF8);
-  probe.setBits("rlockPattern", &probe.rlockPattern());
+  probe.security().m_rlockPattern = PlainBlock(8, 0x3FFFFF8);
+  probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
   const auto all = [&] {
     probe.programArray();
     probe.verifyArray(true);
@@ -147,28 +147,28 @@ TEST_F(SvfArrayTest, ArrayDataSurviveTheStaplWrite) {
 }
 
 TEST_F(SvfArrayTest, MissingCountsOrDataLeaveTheFixedLines) {
-  probe.arrayData() = PlainBlock(8, 1);
-  probe.setBits("Data", &probe.arrayData(), true);
+  probe.array().m_arrayData = PlainBlock(8, 1);
+  probe.setBits("Data", &probe.array().m_arrayData, true);
   probe.set("NumberOfSDTiles", "1");
   const std::string noRows = Capture([&] { probe.programArray(); });
   EXPECT_EQ(noRows, std::string("! ZLV_TE_TAG program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
                         "!Programming FPGA Array\n! ZLV_TE_TAG halt\n\n");
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
-  probe.encryptCoreFlag() = true;
+  probe.security().m_encryptCore = true;
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfArrayTest, LockProgrammingPlainAndEncrypted) {
   probe.set("NumberOfSDTiles", "1");
-  probe.rlockPattern() = PlainBlock(8, 0x20);
-  probe.setBits("rlockPattern", &probe.rlockPattern());
+  probe.security().m_rlockPattern = PlainBlock(8, 0x20);
+  probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
   EXPECT_EQ(Capture([&] { probe.programRlock(); }),
             std::string("! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Load RLock data.\n") +
                 PlainRowData(1, 0x20) + "!PROGRAM\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3") +
                 "! ZLV_TE_TAG halt\n\n");
-  probe.encryptCoreFlag() = true;
+  probe.security().m_encryptCore = true;
   const std::string enc = Capture([&] { probe.programRlock(); });
   EXPECT_NE(enc.find("RUNTEST IDLE 1E-4 SEC;\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n!PROGRAM\n" + Wait("4E-3") +
                      "! ZLV_TE_TAG halt\n\n"),
@@ -196,7 +196,7 @@ class SvfFromTest : public SvfTest {};
 
 TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
   probe.set("FromAddressMask", "#10000001");
-  probe.fromPages().push_back(Bytes(32, 0));
+  probe.from().m_fromPages.push_back(Bytes(32, 0));
   std::string program = "! ZLV_TE_TAG program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int page : {0, 7}) {
@@ -214,8 +214,8 @@ TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
 
 TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
   probe.set("FromAddressMask", "#00000110");  // pages 1 and 2
-  probe.fromPages().push_back(Bytes(64, 0));
-  probe.encryptFromFlag() = true;
+  probe.from().m_fromPages.push_back(Bytes(64, 0));
+  probe.security().m_encryptFrom = true;
   std::string program = "! ZLV_TE_TAG enc_program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG enc_verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int b : {0, 32}) {
@@ -236,8 +236,8 @@ TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
 
 TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
   probe.set("FromAddressMask", "#00000001");
-  probe.fromPages().push_back(Bytes(16, 0));
-  probe.fromPages().push_back(Bytes(16, 0x40));
+  probe.from().m_fromPages.push_back(Bytes(16, 0));
+  probe.from().m_fromPages.push_back(Bytes(16, 0x40));
   probe.fileImagesFrom(1);  // the second STAPL file of the run
   const std::string text = Capture([&] { probe.programFrom(); });
   EXPECT_NE(text.find("SDR 128 TDI (" + Block(0x40) + ");"), std::string::npos) << text;
@@ -246,7 +246,7 @@ TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
 
 TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
   probe.set("FromAddressMask", "#00000000");
-  probe.fromPages().push_back(Bytes(16, 0));
+  probe.from().m_fromPages.push_back(Bytes(16, 0));
   EXPECT_EQ(Capture([&] { probe.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n! ZLV_TE_TAG halt\n\n");
   GadroGenerator g;
@@ -258,7 +258,7 @@ TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
 
 TEST_F(SvfFromTest, EntryShorterThanTheMaskReadsZeros) {
   probe.set("FromAddressMask", "#00000011");
-  probe.fromPages().push_back(Bytes(16, 0x10));
+  probe.from().m_fromPages.push_back(Bytes(16, 0x10));
   const std::string text = Capture([&] { probe.programFrom(); });
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (1F1E1D1C1B1A19181716151413121110);"), 1);
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000000000000000000000000000000);"), 1);
@@ -273,8 +273,8 @@ struct Partition {
 };
 
 // A plain module whose data word i of the module is first + i.
-GadroGenerator::nvmModuleData PlainModule(const std::vector<Partition>& partitions, uint32_t first) {
-  GadroGenerator::nvmModuleData module;
+nvmModuleData PlainModule(const std::vector<Partition>& partitions, uint32_t first) {
+  nvmModuleData module;
   uint32_t word = first;
   for (const Partition& p : partitions) {
     AppendLsbFirst(module.m_addrStream, p.address, 22);
@@ -291,7 +291,7 @@ GadroGenerator::nvmModuleData PlainModule(const std::vector<Partition>& partitio
 class SvfNvmTest : public SvfTest {};
 
 TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
-  probe.nvmModules().push_back(PlainModule({{0x100, 64, 5}}, 0x1000));
+  probe.nvm().m_nvmModules.push_back(PlainModule({{0x100, 64, 5}}, 0x1000));
   const std::string text = Capture([&] { probe.programNvm(); });
   const std::string address = "SDR 35 TDI (000201000)";
   EXPECT_EQ(text.substr(0, text.find("SDR 32 TDI (")),
@@ -309,7 +309,7 @@ TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
 }
 
 TEST_F(SvfNvmTest, WordsAfterTheLastFullPageAreShiftedWithoutProgramStep) {
-  probe.nvmModules().push_back(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
+  probe.nvm().m_nvmModules.push_back(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
   const std::string text = Capture([&] { probe.programNvm(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (B9);"), 72);
   EXPECT_EQ(CountLines(text, "SDR 5 TDI (00);"), 1);  // partition 0, after word 32
@@ -318,14 +318,14 @@ TEST_F(SvfNvmTest, WordsAfterTheLastFullPageAreShiftedWithoutProgramStep) {
 }
 
 TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
-  GadroGenerator::nvmModuleData module;
+  nvmModuleData module;
   AppendLsbFirst(module.m_parSizeStream, 40, 32);
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(module.m_encDataStream, i, 32);
   for (uint32_t w : {0xD0u, 0xD1u, 0xD2u, 0xD3u}) AppendLsbFirst(module.m_encProtectStream, w, 32);
   module.m_numPartitions = 1;
-  probe.nvmModules().push_back(GadroGenerator::nvmModuleData());  // no partitions: no section
-  probe.nvmModules().push_back(module);
-  probe.programSecuredDev() = true;
+  probe.nvm().m_nvmModules.push_back(nvmModuleData());  // no partitions: no section
+  probe.nvm().m_nvmModules.push_back(module);
+  probe.security().m_programSecuredDev = true;
   const std::string text = Capture([&] { probe.programNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"program_nvm_enc_1"});
   EXPECT_EQ(text.substr(0, text.find("! ZLV_TE_TAG shift encrypted data")),
@@ -342,8 +342,8 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
 }
 
 TEST_F(SvfNvmTest, VerifyReadsEveryModuleFromItsFirstWord) {
-  probe.nvmModules().push_back(PlainModule({{0x10, 33, 0}}, 0x12345678));
-  probe.nvmModules().push_back(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
+  probe.nvm().m_nvmModules.push_back(PlainModule({{0x10, 33, 0}}, 0x12345678));
+  probe.nvm().m_nvmModules.push_back(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
   const std::string text = Capture([&] { probe.verifyNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"verify_nvm"});
   EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (012345678) MASK (7FFFFFFFF);"), 1);
@@ -359,15 +359,15 @@ TEST_F(SvfNvmTest, VerifyReadsEveryModuleFromItsFirstWord) {
 // Each module is programmed in the one form its data were prepared in, whatever the secured-device
 // flag says, and only plain modules are read back.
 TEST_F(SvfNvmTest, ModulesWithDataInOneFormAreProgrammedInThatForm) {
-  GadroGenerator::nvmModuleData encrypted;
+  nvmModuleData encrypted;
   AppendLsbFirst(encrypted.m_parSizeStream, 32, 32);
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(encrypted.m_encDataStream, i + 1, 32);
   for (uint32_t i = 0; i < 4; ++i) AppendLsbFirst(encrypted.m_encProtectStream, 0xE0 + i, 32);
   encrypted.m_numPartitions = 1;
-  probe.nvmModules().push_back(PlainModule({{0x100, 32, 1}}, 0x1000));
-  probe.nvmModules().push_back(encrypted);
+  probe.nvm().m_nvmModules.push_back(PlainModule({{0x100, 32, 1}}, 0x1000));
+  probe.nvm().m_nvmModules.push_back(encrypted);
   for (bool secured : {true, false}) {
-    probe.programSecuredDev() = secured;
+    probe.security().m_programSecuredDev = secured;
     const std::string text = Capture([&] { probe.programNvm(); });
     EXPECT_EQ(SectionNames(text), (std::vector<std::string>{"program_nvm_0", "program_nvm_enc_1"})) << secured;
     EXPECT_EQ(CountLines(text, "SDR 32 TDI (00001000);"), 1) << secured;

@@ -25,16 +25,16 @@ class SvfDriverTest : public SvfTest {
     probe.set("usercode", "12345678");
     probe.set("ULOCK", "#000000000000");
     probe.set("FromAddressMask", "#00000001");
-    for (int i = 0; i < 2 * 8 * 26; ++i) probe.arrayData().AppendBit(i % 3 == 0);
-    probe.arrayData().Flush();
-    probe.setBits("Data", &probe.arrayData(), true);
-    for (int i = 0; i < 8 * 26; ++i) probe.rlockPattern().AppendBit(1);
-    probe.setBits("rlockPattern", &probe.rlockPattern());
+    for (int i = 0; i < 2 * 8 * 26; ++i) probe.array().m_arrayData.AppendBit(i % 3 == 0);
+    probe.array().m_arrayData.Flush();
+    probe.setBits("Data", &probe.array().m_arrayData, true);
+    for (int i = 0; i < 8 * 26; ++i) probe.security().m_rlockPattern.AppendBit(1);
+    probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
     gadroBitBuffer from;
     for (int i = 0; i < 32; ++i) from.AppendByteLsbFirst(static_cast<unsigned char>(i * 7));
-    probe.fromPages().push_back(from);
+    probe.from().m_fromPages.push_back(from);
 
-    GadroGenerator::nvmModuleData module;
+    nvmModuleData module;
     AppendLsbFirst(module.m_addrStream, 0x100, 22);
     AppendLsbFirst(module.m_parSizeStream, 32, 32);
     AppendLsbFirst(module.m_protectStream, 5, 3);
@@ -44,13 +44,13 @@ class SvfDriverTest : public SvfTest {
     module.m_addrStream.Flush();
     module.m_protectStream.Flush();
     module.m_numPartitions = 1;
-    probe.nvmModules().push_back(module);
+    probe.nvm().m_nvmModules.push_back(module);
   }
   void SetUpKeys() {
-    probe.passKey() = KeyBlockBytes(kPassKey);
+    probe.security().m_passKey = KeyBlockBytes(kPassKey);
     gadroBitBuffer key;
     for (int i = 0; i < 16; ++i) key.AppendByteLsbFirst(static_cast<unsigned char>(0x30 + i));
-    probe.aesKeys().push_back(key);
+    probe.security().m_aesKeys.push_back(key);
     probe.set("KDATA", "00112233445566778899AABBCCDDEEFF");
   }
   std::string File(const std::string& suffix) const { return dir + "/design.stp_" + suffix + ".SVF"; }
@@ -82,8 +82,8 @@ TEST_F(SvfDriverTest, ProgramAndVerifyFilesInSectionOrder) {
 TEST_F(SvfDriverTest, SecuritySettingWritesEkThenPk) {
   SetUpDesign();
   SetUpKeys();
-  probe.programSecuritySetting() = true;
-  probe.encryptCoreFlag() = true;
+  probe.security().m_programSecuritySetting = true;
+  probe.security().m_encryptCore = true;
   ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written(), (Names{"design.stp_E_K.SVF", "design.stp_P_K.SVF"}));
   const Names program{"idcode",        "enable",         "erase",         "program_urow",
@@ -126,7 +126,7 @@ TEST_F(SvfDriverTest, SkipVerifyAndSecuredDeviceDropVerifySections) {
     DefResetAll();
     DefSetOption("VERIFICATION", c.verification);
     DefSetVariable("DIE", c.die);
-    probe.programSecuredDev() = c.securedDevice;
+    probe.security().m_programSecuredDev = c.securedDevice;
     ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
     EXPECT_EQ(SectionNames(ReadWholeFile(File("EPV"))), c.epv) << c.verification;
     EXPECT_EQ(SectionNames(ReadWholeFile(File("V"))), c.v) << c.verification;
@@ -186,10 +186,10 @@ TEST_P(SvfPlayTest, OpenOcdParsesEveryStatement) {
   const PlayScenario& s = GetParam();
   SetUpDesign();
   if (s.keys) SetUpKeys();
-  probe.encryptCoreFlag() = s.encryptCore;
-  probe.encryptFromFlag() = s.encryptFrom;
-  probe.programSecuredDev() = s.securedDevice;
-  probe.programSecuritySetting() = s.securitySetting;
+  probe.security().m_encryptCore = s.encryptCore;
+  probe.security().m_encryptFrom = s.encryptFrom;
+  probe.security().m_programSecuredDev = s.securedDevice;
+  probe.security().m_programSecuritySetting = s.securitySetting;
   if (s.die != nullptr) DefSetVariable("DIE", s.die);
   ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
   const Names files = Written();

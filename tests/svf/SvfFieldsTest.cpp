@@ -42,8 +42,8 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
   for (const Case& c : cases) {
     GadroGenerator g;
     SvfProbe p(g);
-    if (c.passKey) p.passKey() = KeyBlockBytes(key);
-    if (c.data) p.setBits("Data", &p.arrayData(), true);
+    if (c.passKey) p.security().m_passKey = KeyBlockBytes(key);
+    if (c.data) p.setBits("Data", &p.array().m_arrayData, true);
     if (c.mask != nullptr) p.set("FromAddressMask", c.mask);
     const std::string text = p.capture([&] { p.erase(); });
     EXPECT_EQ(CountLines(text, c.statement), 1) << text;

@@ -80,10 +80,10 @@ TEST_F(SvfEnableTest, KeyCheckChoice) {
     DefSetOption("CORE_INSTANTIATION", c.coreInstantiation);
     GadroGenerator g;
     SvfProbe p(g);
-    if (c.passKey) p.passKey() = KeyBlockBytes(kPassKey);
+    if (c.passKey) p.security().m_passKey = KeyBlockBytes(kPassKey);
     p.set("KDATA", "0123456789ABCDEF0123456789ABCDEF");
-    p.encryptCoreFlag() = c.encryptCore;
-    p.encryptFromFlag() = c.encryptFrom;
+    p.security().m_encryptCore = c.encryptCore;
+    p.security().m_encryptFrom = c.encryptFrom;
     const std::string enable = Section(p.capture([&] { p.enable(c.programKeyFile); }), "enable");
     const int index = static_cast<int>(&c - cases);
     EXPECT_EQ(CountLines(enable, "!UKEY Match"), c.ukeyMatch ? 1 : 0) << index;
@@ -94,7 +94,7 @@ TEST_F(SvfEnableTest, KeyCheckChoice) {
 class SvfKeyTest : public SvfTest {};
 
 TEST_F(SvfKeyTest, PassKeyByteZeroFirstAndDieDropsTheStatusCheck) {
-  probe.passKey() = KeyBlockBytes(kPassKey);
+  probe.security().m_passKey = KeyBlockBytes(kPassKey);
   const std::string match = std::string("!UKEY Match\nSIR 8 TDI (92);\nSDR 128 TDI (") + kPassKeyText +
                             ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\n";
   EXPECT_EQ(Capture([&] { probe.matchUkey(); }), match + kUkeyStatus);
@@ -106,7 +106,7 @@ TEST_F(SvfKeyTest, PassKeyByteZeroFirstAndDieDropsTheStatusCheck) {
 }
 
 TEST_F(SvfKeyTest, DesignKeyByteFifteenFirstAndKdataVerbatim) {
-  probe.aesKeys().push_back(DesignKey());
+  probe.security().m_aesKeys.push_back(DesignKey());
   probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
   EXPECT_EQ(Capture([&] { probe.writeDmk(); }),
             std::string("SIR 8 TDI (91);\nSDR 128 TDI (") + kDesignKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
@@ -132,21 +132,21 @@ TEST_F(SvfKeyTest, AbsentKeysWriteNothing) {
 TEST_F(SvfKeyTest, ShortDesignKeyReadsZeroForMissingBytes) {
   gadroBitBuffer key;
   key.AppendByteLsbFirst(0x5A);
-  probe.aesKeys().push_back(key);
+  probe.security().m_aesKeys.push_back(key);
   EXPECT_EQ(CountLines(Capture([&] { probe.writeDmk(); }), "SDR 128 TDI (0000000000000000000000000000005A);"), 1);
 }
 
 class SvfProgramSecTest : public SvfTest {};
 
 TEST_F(SvfProgramSecTest, WithoutPassKeyOnlyTheFrame) {
-  probe.aesKeys().push_back(DesignKey());
+  probe.security().m_aesKeys.push_back(DesignKey());
   EXPECT_EQ(Capture([&] { probe.programSec(); }),
             "! ZLV_TE_TAG program_sec\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
-  probe.passKey() = KeyBlockBytes(kPassKey);
-  probe.aesKeys().push_back(DesignKey());
+  probe.security().m_passKey = KeyBlockBytes(kPassKey);
+  probe.security().m_aesKeys.push_back(DesignKey());
   probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
   probe.set("usercode", "12345678");
   probe.set("ULOCK", "#000000000000");
@@ -167,8 +167,8 @@ TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
 TEST_F(SvfProgramSecTest, SingleKeyDeviceWritesNoDesignKey) {
   DefSetOption("CORE_INSTANTIATION", true);
   DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
-  probe.passKey() = KeyBlockBytes(kPassKey);
-  probe.aesKeys().push_back(DesignKey());
+  probe.security().m_passKey = KeyBlockBytes(kPassKey);
+  probe.security().m_aesKeys.push_back(DesignKey());
   probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
   const std::string section = Capture([&] { probe.programSec(); });
   EXPECT_EQ(CountLines(section, "SIR 8 TDI (91);"), 0) << section;

@@ -40,10 +40,10 @@ class SvfProbe : public GadroGeneratorProbe {
 
   // The STAPL file being written holds the run's images from index first on.
   void fileImagesFrom(std::size_t first) {
-    fromFilePages().clear();
+    from().m_fromFilePages.clear();
     std::size_t index = 0;
-    for (gadroBitBuffer& image : fromPages())
-      if (index++ >= first) fromFilePages().push_back(&image);
+    for (gadroBitBuffer& image : from().m_fromPages)
+      if (index++ >= first) from().m_fromFilePages.push_back(&image);
   }
 
   // The SVF files of the STAPL file being written, as a generation writes them (each on its own

@@ -130,15 +130,15 @@ TEST_P(Conditions, SkipOrWrite) {
   info.m_usercode = c.state.usercode;
   generator.SetDeviceInfo(&info);
   Probe(generator).parameterData().m_coreFeature = GadroFeatureFpga(c.state.recordCoreEncrypted, "core.dat");
-  if (c.state.arrayData) Probe(generator).arrayData() = Bits({0x01}, 8);
+  if (c.state.arrayData) Probe(generator).array().m_arrayData = Bits({0x01}, 8);
   std::list<gadroBitBuffer> pages(static_cast<std::size_t>(c.state.filePages), Bits({0x00}, 8));
-  for (auto& page : pages) Probe(generator).fromFilePages().push_back(&page);
-  for (int i = 0; i < c.state.aesKeys; ++i) Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
-  if (c.state.passKey) Probe(generator).passKey() = gadroNewKeyBlock();
-  Probe(generator).programSecuritySetting() = c.state.security;
+  for (auto& page : pages) Probe(generator).from().m_fromFilePages.push_back(&page);
+  for (int i = 0; i < c.state.aesKeys; ++i) Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
+  if (c.state.passKey) Probe(generator).security().m_passKey = gadroNewKeyBlock();
+  Probe(generator).security().m_programSecuritySetting = c.state.security;
   Probe(generator).smaSupport() = c.state.sma;
-  Probe(generator).encryptCoreFlag() = c.state.encryptCore;
-  Probe(generator).encryptFromFlag() = c.state.encryptFrom;
+  Probe(generator).security().m_encryptCore = c.state.encryptCore;
+  Probe(generator).security().m_encryptFrom = c.state.encryptFrom;
 
   auto document = ParseText(dir, std::string("<t><action ") + c.attributes + "/></t>");
   Nodes actions(*document, "action");
@@ -151,11 +151,11 @@ TEST(ConditionsNvm, ModuleStreamsDecideForTheModuleBeingWritten) {
   const std::string dir = ScratchDir();
   const std::string nvmFile = WriteFile(dir + "/nvm.dat", "PARTITION 0 2 0 0 0\n01 02\nEND\n");
   GadroGenerator generator;
-  Probe(generator).nvmDataHandler().reset(new VeskNvmDataHandler);
-  ASSERT_TRUE(Probe(generator).nvmDataHandler()->ReadNvmDataFile(nvmFile.c_str()));
-  Probe(generator).nvmModules().resize(1);
-  Probe(generator).nvmModules()[0].m_dataStream = Bits({0x01}, 8);
-  Probe(generator).curNvmModule() = &Probe(generator).nvmModules()[0];
+  Probe(generator).nvm().m_nvmDataHandler.reset(new VeskNvmDataHandler);
+  ASSERT_TRUE(Probe(generator).nvm().m_nvmDataHandler->ReadNvmDataFile(nvmFile.c_str()));
+  Probe(generator).nvm().m_nvmModules.resize(1);
+  Probe(generator).nvm().m_nvmModules[0].m_dataStream = Bits({0x01}, 8);
+  Probe(generator).nvm().m_curNvmModule = &Probe(generator).nvm().m_nvmModules[0];
 
   auto document = ParseText(dir, R"(<t><action WRITE="NVM"/><action WRITE="NVM" ENCRYPT="OFF"/>
                                       <action WRITE="NVM" ENCRYPT="ON"/></t>)");

@@ -38,7 +38,7 @@ TEST_F(Header, DesignChecksumIsThePlainRemainderOfTheArrayData) {
     uint16_t checksum;
   } cases[] = {{{}, 0x0000}, {{0x01, 0x02, 0x03}, 0x3262}, {{0x01}, 0x0001}, {{0x00, 0x00, 0x01}, 0x1021}};
   for (const auto& c : cases) {
-    Probe(generator).arrayData() = Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8));
+    Probe(generator).array().m_arrayData = Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8));
     EXPECT_EQ(Probe(generator).computeDesignChecksum(), c.checksum) << c.bytes.size();
   }
 }
@@ -69,7 +69,7 @@ TEST_F(Header, Ch7DesignName) {
 
 TEST_F(Header, ParametersWithoutConfiguration) {
   info.m_usercode = "";
-  Probe(generator).arrayData() = Bits({0x01, 0x02, 0x03}, 24);
+  Probe(generator).array().m_arrayData = Bits({0x01, 0x02, 0x03}, 24);
   setenv("SOURCE_DATE_EPOCH", "86400", 1);  // 1970-01-02 UTC
   ASSERT_TRUE(Probe(generator).setupHeaderParameters());
   const std::pair<const char*, const char*> expected[] = {

@@ -23,8 +23,8 @@ class NodeWriter : public ::testing::Test {
 
   void UsePages(int count) {
     pages.assign(static_cast<std::size_t>(count), Bits({0x00}, 8));
-    Probe(generator).fromFilePages().clear();
-    for (auto& page : pages) Probe(generator).fromFilePages().push_back(&page);
+    Probe(generator).from().m_fromFilePages.clear();
+    for (auto& page : pages) Probe(generator).from().m_fromFilePages.push_back(&page);
   }
 
   std::string dir = ScratchDir();
@@ -86,19 +86,19 @@ TEST_F(NodeWriter, RepeatAroundAPostfixRepeatsOncePerPage) {
 
 TEST_F(NodeWriter, AesTagCountsFromPagesWhenSeveralKeysAreKnown) {
   UsePages(2);
-  Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
+  Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K;");
-  Probe(generator).aesKeys().push_back(Bits({0x00}, 8));
+  Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K_1;K_2;");
 }
 
 TEST_F(NodeWriter, RegionTagsRepeatOncePerRegion) {
   EXPECT_EQ(Write("<data>R<param tag=\"region_name\"/>;</data>"), "R;");
   for (const char* name : {"alpha", "beta"}) {
-    GadroGenerator::RegionInfo region;
+    RegionInfo region;
     region.SetName(name);
     region.AddRegionSpec(1, 2, 3, 4);
-    Probe(generator).fromRegions().push_back(region);
+    Probe(generator).from().m_fromRegions.push_back(region);
   }
   EXPECT_EQ(Write("<data>R<param tag=\"region_name\"/>;</data>"), "Ralpha;Rbeta;");
 }
@@ -115,12 +115,12 @@ TEST_F(NodeWriter, NvmModuleLoopWritesOncePerModule) {
   record.m_nvmFeatures.emplace_back(false, "a.nvm", "first", 0);
   record.m_nvmFeatures.emplace_back(false, "b.nvm", "second", 1);
   for (int module = 0; module < 2; ++module) {
-    GadroGenerator::nvmModuleData data;
+    nvmModuleData data;
     data.m_numPartitions = 1;
     data.m_dataStream = Bits({static_cast<unsigned char>(0xA0 + module)}, 8);
-    Probe(generator).nvmModules().push_back(data);
+    Probe(generator).nvm().m_nvmModules.push_back(data);
   }
   EXPECT_EQ(Write("<data><loop TYPE=\"NVM_MODULE\">lost<w>[<param name=\"nvm_instance_name\"/>]</w></loop></data>"),
             "[first][second]");
-  EXPECT_EQ(Probe(generator).curNvmModule(), nullptr);
+  EXPECT_EQ(Probe(generator).nvm().m_curNvmModule, nullptr);
 }

@@ -49,7 +49,7 @@ class Assembly : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       gadroBitBuffer page;
       for (int b = 0; b < 16; ++b) page.AppendBits(static_cast<uint32_t>(0x10 * (i + 1) + b), 8);
-      Probe(generator).fromPages().push_back(page);
+      Probe(generator).from().m_fromPages.push_back(page);
     }
   }
 
@@ -64,7 +64,7 @@ class Assembly : public ::testing::Test {
 
 TEST_F(Assembly, WholeFileMatchesTheReviewedOutput) {
   Store(generator).insert_or_assign("rlockPattern", rpParameter(false, &rlock));
-  Probe(generator).arrayData() = Bits({0x01, 0x02, 0x03}, 24);
+  Probe(generator).array().m_arrayData = Bits({0x01, 0x02, 0x03}, 24);
   ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
 
   const std::string written = ReadWholeFile(dir + "/design.stp");
@@ -103,7 +103,7 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
     Probe(fresh).outputFileName() = caseDir + "/" + c.output;
     record.m_fromFeature.m_fromPerFile = c.perFile;
     for (int i = 0; i < c.pages; ++i)
-      Probe(fresh).fromPages().push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
+      Probe(fresh).from().m_fromPages.push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
 
     ASSERT_EQ(Probe(fresh).writeAlgoFile(record), GadroErrorCode::eSuccess) << c.output;
     std::size_t found = 0;
@@ -120,7 +120,7 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
       EXPECT_EQ(text.substr(crcAt + 4, 4), crc) << name;
     }
     EXPECT_EQ(Probe(fresh).outputFileName(), caseDir + "/" + c.files.back().first);
-    EXPECT_TRUE(Probe(fresh).fromFilePages().empty());
+    EXPECT_TRUE(Probe(fresh).from().m_fromFilePages.empty());
   }
 }
 
