@@ -10,8 +10,8 @@
 
 #include "GadroGenerator.h"
 #include "GeneratorProbe.h"
+#include "output/OutputStream.h"
 #include "svf/SvfInputs.h"
-#include "template/OutputFile.h"
 #include "template/rpParameter.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <new>
 
+#include "config/gadroConfig.h"
 #include "data/SingleKey.h"
 #include "device/EarlySilicon.h"
-#include "device/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"

@@ -4,6 +4,7 @@
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator())
 //   device/                classification, boundary-scan pattern
 //   template/              parameter store, conditions, node writer, header, STAPL assembly
+//   output/                the output path of the STAPL text (CRC, bit-value texts)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   svf/                   the SVF writer
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members
@@ -28,8 +29,10 @@
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 #include "host/VeskNvm.h"
+#include "output/FileCrc.h"
+#include "output/HexString.h"
+#include "output/OutputStream.h"
 #include "template/NodeWriterHooks.h"
-#include "template/OutputFile.h"
 #include "template/rpParameter.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -65,28 +68,9 @@ class GADRO_EXPORT GadroGenerator {
     std::string m_instanceName;
   };
 
-  class ccitt_crc {
-   public:
-    ccitt_crc();
-    void init_crc();
-    void compute_crc(unsigned char byte);
-    void compute_crc(const char* text, std::size_t length);
-    uint16_t crc_value() const;
-
-    uint16_t m_register;
-  };
-
-  class HexString {
-   public:
-    HexString(uint16_t value, const std::string& prefix);
-    HexString(const std::vector<unsigned char>& bytes, int bitCount, const std::string& prefix);
-    const std::string& GetStr() const;
-    static char nibble(unsigned value);
-    void byte(unsigned value);
-
-   private:
-    std::string m_str;
-  };
+  // The text forms and the file CRC of the output (output/).
+  using ccitt_crc = ::ccitt_crc;
+  using HexString = ::HexString;
 
   // ---- construction and the generation driver ---------------------------------------------
   GadroGenerator();
@@ -284,9 +268,9 @@ class GADRO_EXPORT GadroGenerator {
   bool m_smaSupport;
   std::string m_outputFileName;
   gadroOutputStream m_progFile;
-  // The files being written at once for one STAPL file, while they are (template/OutputRun.h).
+  // The files being written at once for one STAPL file, while they are (output/OutputRun.h).
   gadroOutputRun* m_outputRun = nullptr;
-  // The buffer texts made beside a STAPL assembly, while it runs (template/BufferTexts.h).
+  // The buffer texts made beside a STAPL assembly, while it runs (output/BufferTexts.h).
   gadroBufferTexts* m_bufferTexts = nullptr;
   ccitt_crc m_crc;
   // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GadroGenerator.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "host/SysPrint.h"
 #include "host/YxelSection.h"
 

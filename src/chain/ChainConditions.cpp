@@ -1,9 +1,9 @@
 // Node conditions in chain mode: what a device carries comes from the flags of its store.
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "template/NodeConditions.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 bool storeEquals(const ParameterMap* store, const std::string& name, const char* text) {

@@ -3,10 +3,10 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
+#include "config/gadroConfig.h"
 #include "device/EarlySilicon.h"
-#include "device/gadroConfig.h"
 #include "gadroddf.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 // The variable's text, empty when it cannot be read.

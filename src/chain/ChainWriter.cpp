@@ -4,7 +4,7 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
 

@@ -14,7 +14,7 @@
 #include "data/FromGeometry.h"
 #include "data/StaplName.h"
 #include "host/SysPrint.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 // A page token holds one character per bit.

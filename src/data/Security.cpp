@@ -3,9 +3,9 @@
 #include <string>
 
 #include "GadroGenerator.h"
+#include "config/gadroConfig.h"
 #include "data/DataScope.h"
 #include "data/gadroEncrypt.h"
-#include "device/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
 #include "host/SysPrint.h"
 

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "GadroGenerator.h"
+#include "config/gadroConfig.h"
 #include "data/SingleKey.h"
-#include "device/gadroConfig.h"
 #include "host/SysPrint.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "GadroGenerator.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "host/Tilmor.h"
 
 namespace {

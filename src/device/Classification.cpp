@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "GadroGenerator.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "host/ZelvoText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "device/EarlySilicon.h"
 
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 
 bool gadroIsEarlySiliconDie() { return gadroDefEquals("DIE", "KQ3T3F8"); }
 

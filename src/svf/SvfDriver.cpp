@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "GadroGenerator.h"
+#include "config/gadroConfig.h"
 #include "device/EarlySilicon.h"
-#include "device/gadroConfig.h"
 #include "svf/SvfInputs.h"
 #include "template/StoreLookup.h"
 

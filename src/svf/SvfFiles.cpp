@@ -1,7 +1,7 @@
 #include "svf/SvfFiles.h"
 
 #include "frame/gadroThreads.h"
-#include "template/OutputFile.h"
+#include "output/OutputStream.h"
 
 svfFiles::svfFiles(const std::string& staplName, const std::vector<std::string>& suffixes, gadroOutputRun& run)
     : m_run(run) {

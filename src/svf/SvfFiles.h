@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "output/OutputRun.h"
+#include "output/OutputStream.h"
 #include "svf/SvfInputs.h"
-#include "template/OutputFile.h"
-#include "template/OutputRun.h"
 
 class svfFiles {
  public:

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "frame/gadroHexDigit.h"
-#include "template/OutputRun.h"
+#include "output/OutputRun.h"
 
 // Ends the writing of a file: its run was stopped by another writer, or its stream failed.
 struct svfWriteEnded {};

@@ -8,10 +8,10 @@
 #include <ctime>
 
 #include "GadroGenerator.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "template/HeaderValues.h"
 #include "template/StoreLookup.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 

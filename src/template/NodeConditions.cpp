@@ -1,9 +1,9 @@
 // Whether a template element applies to this generation: its condition attributes against the
 // prepared data and the configuration.
 #include "GadroGenerator.h"
-#include "device/gadroConfig.h"
+#include "config/gadroConfig.h"
 #include "template/NodeConditions.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "GadroGenerator.h"
 #include "host/ZelvoText.h"
 #include "template/NodeWriterHooks.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
 

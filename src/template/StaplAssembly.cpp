@@ -10,11 +10,11 @@
 #include "data/DataScope.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
+#include "output/BufferTexts.h"
+#include "output/OutputRun.h"
+#include "output/OutputStream.h"
 #include "svf/SvfFiles.h"
-#include "template/BufferTexts.h"
-#include "template/OutputFile.h"
-#include "template/OutputRun.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 using GadroErrorCode::GadroError_t;
 using xercesc::DOMNode;

@@ -1,6 +1,6 @@
 // The template's own parameters: parName and parValue elements, paired by position.
 #include "GadroGenerator.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 bool GadroGenerator::gadroGetParameterFromTemplate(gadroDOMDoc& document) {
   const std::vector<std::string> names = document.GetTextList("parName");

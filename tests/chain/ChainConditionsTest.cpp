@@ -8,7 +8,7 @@
 
 #include "ChainTestSupport.h"
 #include "host/DefConfig.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 using P = GadroGeneratorProbe;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "ChainTestSupport.h"
 #include "ReadWholeFile.h"
 #include "X25Crc.h"
-#include "ChainTestSupport.h"
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace {
 using P = GadroGeneratorProbe;

@@ -16,9 +16,9 @@
 #include "KeyBlockBytes.h"
 #include "ReadWholeFile.h"
 #include "host/DefConfig.h"
+#include "output/OutputRun.h"
 #include "svf/SvfFiles.h"
 #include "svf/SvfInputs.h"
-#include "template/OutputRun.h"
 
 // A generator's internals through the probe, with the SVF operations run on what it holds.
 class SvfProbe : public GadroGeneratorProbe {

@@ -15,8 +15,8 @@
 #include "ReadWholeFile.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
-#include "template/gadroDOMDoc.h"
 #include "template/rpParameter.h"
+#include "xml/gadroDOMDoc.h"
 
 namespace template_test {
 

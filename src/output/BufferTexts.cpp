@@ -1,10 +1,10 @@
-#include "template/BufferTexts.h"
+#include "output/BufferTexts.h"
 
 #include <new>
 
-#include "GadroGenerator.h"
 #include "data/gadroBitBuffer.h"
 #include "frame/gadroThreads.h"
+#include "output/HexString.h"
 #include "template/CompressedString.h"
 #include "template/rpParameter.h"
 
@@ -24,7 +24,7 @@ std::string gadroMakeBufferText(const gadroBitBuffer& buffer, bool compressed) {
     source = &completed;
   }
   if (compressed) return CompressedString(CompressedString::CapacityHint(source->GetBitCount())).Encode(*source);
-  return GadroGenerator::HexString(source->GetBytes(), static_cast<int>(source->GetBitCount()), std::string())
+  return HexString(source->GetBytes(), static_cast<int>(source->GetBitCount()), std::string())
       .GetStr();
 }
 

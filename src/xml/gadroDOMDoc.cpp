@@ -1,7 +1,7 @@
 // The template and FROM map documents. Both come from outside the library, so the parser is
 // closed to the outside world: no external DTD, no external entity, bounded entity expansion,
 // bounded nesting, and only a regular file is parsed.
-#include "template/gadroDOMDoc.h"
+#include "xml/gadroDOMDoc.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/gadroBitBuffer.h"
-#include "template/BufferTexts.h"
+#include "output/BufferTexts.h"
 #include "template/CompressedString.h"
 #include "template/rpParameter.h"
 
