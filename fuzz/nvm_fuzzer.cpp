@@ -1,23 +1,22 @@
 // The NVM data file, read by the host reader and turned into the module's plain and encrypted streams.
 #include "FuzzSupport.h"
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
+#include "data/NvmData.h"
 #include "host/VeskNvm.h"
 
 namespace {
 
-GadroErrorCode::GadroError_t Read(GadroGenerator& generator, const std::string& file, bool encrypt) {
-  GadroGeneratorProbe probe(generator);
-  generator.SetMapParameter(new ParameterMap);
-  probe.security().m_programSecuredDev = encrypt;
+GadroErrorCode::GadroError_t Read(const std::string& file, bool encrypt) {
+  gadroSecurityState security;
+  gadroNvmState nvm;
+  security.m_programSecuredDev = encrypt;
   gadroBitBuffer key;
   for (int k = 0; k < 16; ++k) key.AppendBits(static_cast<uint32_t>(0x21 * k + 3), 8);
   key.Flush();
-  probe.security().m_aesKeys.push_back(key);
+  security.m_aesKeys.push_back(key);
   GadroParameterData record;
   record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_1", 1);
-  probe.nvm().m_nvmModules.emplace_back();
-  return probe.readNvmData(record, 0, 1);
+  nvm.m_nvmModules.emplace_back();
+  return gadroReadNvmData(nvm, security, record, 0, 1);
 }
 
 }  // namespace
@@ -26,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool encrypt : {false, true}) {
     gadrofuzz::ResetHost();
     const std::string path = gadrofuzz::WriteInput("module.nvm", data, size);
-    GadroGenerator generator;
-    if (Read(generator, path, encrypt) != GadroErrorCode::eSuccess) {
+    if (Read(path, encrypt) != GadroErrorCode::eSuccess) {
       VeskNvmDataHandler handler;
       if (!handler.ReadNvmDataFile(path.c_str())) gadrofuzz::ExpectNamesFileAndLine(handler.GetLastError(), path);
     }

@@ -2,27 +2,17 @@
 #include "GadroGenerator.h"
 
 #include <cstdio>
-#include <new>
 
 #include "config/gadroConfig.h"
-#include "data/SingleKey.h"
+#include "data/ArrayData.h"
+#include "data/FromMap.h"
+#include "data/NvmData.h"
+#include "data/Security.h"
 #include "device/EarlySilicon.h"
-#include "frame/gadroHexDigit.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"
-#include "host/ZelvoText.h"
 
 using GadroErrorCode::GadroError_t;
-
-namespace {
-
-gadroKeyBlock newKeyBlockOrThrow() {
-  gadroKeyBlock block = gadroNewKeyBlock();
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
-}  // namespace
 
 GadroGenerator::GadroGenerator()
     : m_deviceInfo(nullptr),
@@ -66,90 +56,6 @@ void GadroGenerator::CloseProgFile() {
 
 int GadroGenerator::GetOutputFileIOStatus() const { return m_progFile.fail() ? 1 : 0; }
 
-void GadroGenerator::KeyTextToBytes(const std::string& text, unsigned char out[16]) {
-  for (std::size_t i = 0; i < 16; ++i) {
-    const char high = 2 * i < text.size() ? text[2 * i] : '0';
-    const char low = 2 * i + 1 < text.size() ? text[2 * i + 1] : '0';
-    out[i] = static_cast<unsigned char>((gadroHexDigitValue(high) << 4) | gadroHexDigitValue(low));
-  }
-}
-
-bool GadroGenerator::InstallDesignKey(const unsigned char keyBytes[16]) {
-  gadroKeyBlock key = gadroNewKeyBlock();
-  if (!key) return false;
-  for (std::size_t i = 0; i < 16; ++i) key[15 - i] = gadroBitReverse(keyBytes[i]);
-  // Filled in place, so that no copy of the key is left behind to wipe.
-  m_security.m_aesKeys.emplace_back();
-  m_security.m_aesKeys.back().AppendBytes(key.get(), 16);
-  m_security.m_aesKeys.back().Flush();
-  m_security.m_aesKey = std::move(key);
-  return true;
-}
-
-void GadroGenerator::gadroSetUpKeys(const GadroParameterData& parameterData) {
-  m_security.m_lockId = parameterData.GetLockID();
-  // The pass key text as 16 bytes, when the host gave one.
-  m_security.m_passKey.reset();
-  if (!parameterData.GetPassCode().empty()) {
-    m_security.m_passKey = newKeyBlockOrThrow();
-    KeyTextToBytes(parameterData.GetPassCode(), m_security.m_passKey.get());
-  }
-
-  // The design key text, stored reversed in byte and bit order as the first of the AES keys.
-  m_security.m_aesKey.reset();
-  if (!parameterData.GetAesCode().empty()) {
-    unsigned char keyBytes[16];
-    KeyTextToBytes(parameterData.GetAesCode(), keyBytes);
-    const bool installed = InstallDesignKey(keyBytes);
-    gadroWipe(keyBytes, sizeof keyBytes);
-    if (!installed) throw std::bad_alloc();
-  }
-
-  // Security flags; FROM and core are encrypted only for a secured device outside the
-  // security-setting flow.
-  m_security.m_programSecuredDev = parameterData.IsProgramSecuredDev();
-  m_security.m_programSecuritySetting = parameterData.IsProgramSecuritySetting();
-  const bool encryptAllowed = m_security.m_programSecuredDev && !m_security.m_programSecuritySetting;
-  m_security.m_encryptFrom = parameterData.IsEncryptFrom() && encryptAllowed;
-  m_security.m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
-
-  // Core variant: "NotM7" and "NotM1" tell the template which core the die holds ("DIE_INT"). Outside
-  // the high-security flow a core-instantiated die always encrypts its core, and a single-key device
-  // also its FROM, under a device key built from "PRG_INT_VALUE". A refused "NotM7" or "NotM1" does
-  // not stop the run.
-  if (DefIsOptSupported("HIGH_SECURITY_FLOW") != 0 || DefIsOptSupported("CORE_INSTANTIATION") == 0) {
-    SetParameter("NotM7", m_parameters, "1");
-    SetParameter("NotM1", m_parameters, "1");
-  } else {
-    const char* dieInt = gadroDefGet("DIE_INT");
-    const char* die = dieInt != nullptr ? dieInt : "";
-    if (ZelvoNCmp(die, "M7", 2) == 0) {
-      SetParameter("NotM7", m_parameters, "0");
-      SetParameter("NotM1", m_parameters, "1");
-    } else if (ZelvoNCmp(die, "M1", 2) == 0) {
-      SetParameter("NotM1", m_parameters, "0");
-      SetParameter("NotM7", m_parameters, "1");
-    }
-    m_security.m_encryptCore = true;
-    if (DefIsOptSupported("SINGLE_KEY_ARM_DEVICE") != 0) {
-      m_security.m_encryptFrom = true;
-      char seeds[1024];
-      if (gadroDefGetStr("PRG_INT_VALUE", seeds, sizeof seeds) != 0) {
-        SysPrintf("ERROR: PRG_INT_VALUE def variable is not set.\n");
-        throw false;
-      }
-      long w[4] = {0, 0, 0, 0};
-      (void)std::sscanf(seeds, "%ld %ld %ld %ld", &w[0], &w[1], &w[2], &w[3]);
-      gadroWipe(seeds, sizeof seeds);
-      gadroKeyBlock built = newKeyBlockOrThrow();
-      BuildSingleKey(static_cast<int32_t>(w[0]), static_cast<int32_t>(w[1]), static_cast<int32_t>(w[2]),
-                     static_cast<int32_t>(w[3]), built.get());
-      gadroWipe(w, sizeof w);
-      if (!InstallDesignKey(built.get())) throw std::bad_alloc();
-    }
-  }
-}
-
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
   // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
   m_parameterData = parameterData;
@@ -158,7 +64,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
 
   m_outputFileName = parameterData.GetOutputFileName();
   m_deviceInfo = &parameterData.GetDeviceInfo();
-  gadroSetUpKeys(parameterData);
+  gadroSetUpKeys(m_security, m_parameters, parameterData);
 
   // The device data sections into the store and the template map; a failure is reported once the
   // template has been looked up, so that the standard and "DevName" are set either way.
@@ -182,14 +88,14 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   }
 
   // FROM map: regions, page images and extra AES keys.
-  if (!parameterData.GetFromMapFileName().empty() && !readFromMap(parameterData.GetFromMapFileName()))
+  if (!parameterData.GetFromMapFileName().empty() && !readFromMap(m_from, m_security, m_parameters, parameterData.GetFromMapFileName()))
     return GadroErrorCode::eFromMapError;
 
   // AES keys beyond the design key are programmed under a pass key only.
   if (m_security.m_aesKeys.size() > 1 && !m_security.m_passKey) return GadroErrorCode::ePassKeyRequired;
 
   // Core data file: the FPGA array bitstream and the lock pattern.
-  if (!parameterData.GetCoreFileName().empty() && gadroEncodeArrayData(parameterData.GetCoreFileName()) != 0)
+  if (!parameterData.GetCoreFileName().empty() && gadroEncodeArrayData(m_array, m_security, m_parameters, parameterData.GetCoreFileName()) != 0)
     return GadroErrorCode::eArrayDataError;
 
   // One bit-stream record per NVM instance. The store points into the module records, so the
@@ -198,7 +104,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   m_nvm.m_nvmModules.reserve(m_nvm.m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
   for (int i = 0; i < nvmCount; ++i) {
     m_nvm.m_nvmModules.emplace_back();
-    if (gadroReadNvmData(parameterData, i, parameterData.GetNvmModule(i)) != 0)
+    if (gadroReadNvmData(m_nvm, m_security, parameterData, i, parameterData.GetNvmModule(i)) != 0)
       return GadroErrorCode::eNvmDataError;
   }
 

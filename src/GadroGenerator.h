@@ -132,17 +132,6 @@ class GADRO_EXPORT GadroGenerator {
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
 
-  // ---- driver helpers (GadroGenerator.cpp) --------------------------------------------------
-  // 16 bytes from the first 32 characters; missing or non-hexadecimal characters count 0.
-  static void KeyTextToBytes(const std::string& text, unsigned char out[16]);
-  // m_aesKey = bytes reversed and bit-reversed; appends it to m_aesKeys as a new buffer.
-  bool InstallDesignKey(const unsigned char keyBytes[16]);
-  // The record's key material and security flags: the lock bits, the pass key, the design key, the
-  // encryption flags and, on a core-instantiated die, its core variant ("NotM7", "NotM1" into the
-  // current store) and a single-key device's key. Throws std::bad_alloc, or false when
-  // "PRG_INT_VALUE" is missing (it has said so).
-  void gadroSetUpKeys(const GadroParameterData& parameterData);
-
   // ---- classification and boundary scan (device/) ---------------------------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
   bool GetBSR(int analogStartOffset, int analogEndPortRemain, const std::list<int>& analogBsrList);
@@ -181,40 +170,11 @@ class GADRO_EXPORT GadroGenerator {
   void gadroWriteSpaceWithCRC(int count);
   void gadroEndLineWithCRC();
 
-  // ---- data preparation (data/) ---------------------------------------------------------------
-  void str2Buff(gadroBitBuffer& buffer, const std::string& text);
-  GadroErrorCode::GadroError_t gadroEncodeArrayData(const std::string& coreFileName);
-  // A positive count of the device data ("NumberOfMapRows", "RowBits", ...) in the store; 0 when
-  // the die gives none.
-  size_t gadroDeviceDataCount(const std::string& name);
-
-  bool readFromMap(const std::string& fileName);
-  bool readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* mapNode);
-  bool readFromSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode, std::list<gadroBitBuffer>& images);
-  bool readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode, std::list<gadroBitBuffer>& keys);
-  bool doFromRegionTranslation(ParameterMap* store, std::vector<RegionInfo>& regions);
-  GadroErrorCode::GadroError_t GadroPrepareFrom();
-  void gadroInsertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out);
-
-  GadroErrorCode::GadroError_t gadroReadNvmData(const GadroParameterData& parameterData, int index, int module);
-  void gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsigned char* data, int& offset, int size,
-                               int address);
-  bool insertNvmParameters(int moduleIndex);
-  bool IsAnyEncNvm();
-  bool IsAnyPlainNvm();
+  // ---- data questions of the node conditions (template/) --------------------------------------
   // Whether some module (in chain mode: of any device) holds NVM data in that form.
   bool IsAnyNvmInForm(bool encrypted);
-  bool IsNvmEncrypted(const GadroParameterData& parameterData, int index);
-  bool IsSingleKeyDevice();
-
-  bool gadroSetSecurityParameter(const GadroParameterData& parameterData);
-  // Whether an output file of this run holds key material (a pass key or a design key).
-  bool gadroOutputHoldsKeys(bool svfFile);
-  bool getKData(gadroBitBuffer& out, const gadroBitBuffer& key);
-  // Loads the working key m_aesKey from a key buffer by the block rule; false without memory.
-  bool loadAesKey(const gadroBitBuffer& key);
-  void deleteAesKey();
-  bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key);
+  bool IsAnyEncNvm();
+  bool IsAnyPlainNvm();
 
   // ---- SVF (svf/) -----------------------------------------------------------------------------
   // The suffixes of the SVF files of the STAPL file being written; none for a device without SVF.

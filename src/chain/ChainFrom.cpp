@@ -4,6 +4,7 @@
 #include <new>
 
 #include "GadroGenerator.h"
+#include "data/FromMap.h"
 #include "data/FromGeometry.h"
 #include "data/StaplName.h"
 #include "gadro/GadroCbeInterface.h"

@@ -10,7 +10,8 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
-#include "data/DataScope.h"
+#include "data/NvmData.h"
+#include "data/Security.h"
 #include "gadro/GadroCbeInterface.h"
 
 namespace {
@@ -39,23 +40,12 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
     error = "no device store";
     return false;
   }
-  ParameterMap* const current = m_parameters;
-  std::vector<nvmModuleData> modules(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
-  m_nvm.m_nvmModules.swap(modules);
-  // Whatever happens, the generator keeps no key and no module of this device.
-  gadroScopeExit restore([&] {
-    m_parameters = current;
-    m_nvm.m_nvmModules.swap(modules);
-    m_nvm.m_nvmDataHandler.reset();
-    m_security.m_passKey.reset();
-    m_security.m_aesKeys.clear();
-    deleteAesKey();
-    m_security.m_lockId = 0;
-    m_security.m_programSecuredDev = m_security.m_programSecuritySetting = m_security.m_encryptCore = m_security.m_encryptFrom = false;
-  });
-  m_parameters = store;
+  // The device's own records: the generator keeps no key and no module of this device.
+  gadroSecurityState security;
+  gadroNvmState nvmState;
+  nvmState.m_nvmModules.resize(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
   try {
-    gadroSetUpKeys(record);
+    gadroSetUpKeys(security, store, record);
   } catch (const std::bad_alloc&) {
     error = "no memory for the keys";
     return false;
@@ -66,15 +56,16 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
 
   // A pass key or design key the chain does not program is left out of the store, as the
   // single-device rules leave out a key the record does not give.
-  if (!writePassCode) m_security.m_passKey.reset();
-  if (m_security.m_programSecuritySetting && !m_security.m_passKey) {
+  if (!writePassCode) security.m_passKey.reset();
+  if (security.m_programSecuritySetting && !security.m_passKey) {
     error = "the security setting programs the pass key, which this device does not write";
     return false;
   }
+  // Without the design key in the store, the NVM data below are still encrypted under it.
   std::list<gadroBitBuffer> keys;
-  if (!writeDmk) keys.swap(m_security.m_aesKeys);
-  const bool stored = gadroSetSecurityParameter(record);
-  if (!writeDmk) keys.swap(m_security.m_aesKeys);
+  if (!writeDmk) keys.swap(security.m_aesKeys);
+  const bool stored = gadroSetSecurityParameter(security, store, record);
+  if (!writeDmk) keys.swap(security.m_aesKeys);
   if (!stored) {
     error = "its security values cannot be stored";
     return false;
@@ -82,19 +73,19 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
 
   nvm.clear();
   for (int i = 0; i < record.GetNumberOfNvmInst(); ++i) {
-    const GadroErrorCode::GadroError_t code = gadroReadNvmData(record, i, record.GetNvmModule(i));
+    const GadroErrorCode::GadroError_t code = gadroReadNvmData(nvmState, security, record, i, record.GetNvmModule(i));
     if (code == GadroErrorCode::eNvmNoAesKey) {
       error = "NVM instance " + record.GetNvmInstanceName(i) + " is encrypted, and no AES key is given";
       return false;
     }
     if (code != GadroErrorCode::eSuccess) {
-      const std::string why = m_nvm.m_nvmDataHandler ? m_nvm.m_nvmDataHandler->GetLastError() : std::string();
+      const std::string why = nvmState.m_nvmDataHandler ? nvmState.m_nvmDataHandler->GetLastError() : std::string();
       error = "NVM instance " + record.GetNvmInstanceName(i) + ": " +
               (why.empty() ? record.GetNvmFileName(i) + ": a partition cannot be laid out" : why);
       return false;
     }
     nvm.emplace_back();
-    FillStreams(m_nvm.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
+    FillStreams(nvmState.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
   }
   return true;
 }

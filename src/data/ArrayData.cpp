@@ -1,4 +1,6 @@
 // The FPGA array bitstream and the lock pattern from the core data file.
+#include "data/ArrayData.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -6,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
 #include "data/CoreDataReader.h"
 #include "frame/gadroInputFile.h"
 #include "host/SysPrint.h"
+#include "template/StoreLookup.h"
 
 namespace {
 
@@ -68,14 +70,16 @@ void PrintFault(const std::string& fileName, const gadroCoreDataFault& fault, bo
 
 }  // namespace
 
-size_t GadroGenerator::gadroDeviceDataCount(const std::string& name) {
-  const std::string text = GetStrParameterVal(name, "");
+size_t gadroDeviceDataCount(const ParameterMap* store, const std::string& name) {
+  const rpParameter* found = gadroFindParameter(store, name);
+  const std::string text = found == nullptr ? std::string() : found->m_text;
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
   return end != text.c_str() && *end == '\0' && value > 0 ? static_cast<size_t>(value) : 0;
 }
 
-GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::string& coreFileName) {
+GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroSecurityState& security,
+                                                  ParameterMap* store, const std::string& coreFileName) {
   std::FILE* opened = nullptr;
   std::uint64_t fileSize = 0;
   std::string refusal;
@@ -95,10 +99,10 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
 
   // The die's rows, when its device data give them: a file of another shape would make the
   // program read past its arrays or pad rows with zeros. Encrypted rows are longer than plain ones.
-  const size_t mapRows = gadroDeviceDataCount("NumberOfMapRows");
-  const size_t plainRowBits = gadroDeviceDataCount("RowBits");
-  const size_t encryptedRowBits = gadroDeviceDataCount("EncRowBits");
-  const size_t rowBits = m_security.m_encryptCore ? encryptedRowBits : plainRowBits;
+  const size_t mapRows = gadroDeviceDataCount(store, "NumberOfMapRows");
+  const size_t plainRowBits = gadroDeviceDataCount(store, "RowBits");
+  const size_t encryptedRowBits = gadroDeviceDataCount(store, "EncRowBits");
+  const size_t rowBits = security.m_encryptCore ? encryptedRowBits : plainRowBits;
 
   // The die fixes how much its core data can be; a larger file is refused before it is read.
   const std::uint64_t maxBytes = gadroCoreDataMaxBytes(mapRows, plainRowBits, encryptedRowBits);
@@ -124,15 +128,15 @@ GadroErrorCode::GadroError_t GadroGenerator::gadroEncodeArrayData(const std::str
   }
   file.reset();
   if (!read || !reader.Finish()) {
-    PrintFault(coreFileName, reader.Fault(), m_security.m_encryptCore, plainRowBits, encryptedRowBits);
+    PrintFault(coreFileName, reader.Fault(), security.m_encryptCore, plainRowBits, encryptedRowBits);
     return GadroErrorCode::eArrayDataError;
   }
 
-  reader.TakeRows(m_security.m_rlockPattern, m_array.m_arrayData);
-  SetBufferParameter(false, m_parameters, "rlockPattern", &m_security.m_rlockPattern);
-  SetParameter("rlockLength", m_parameters, std::to_string(m_security.m_rlockPattern.GetBitCount()));
-  if (!SetParameter("DataSize", m_parameters, std::to_string(m_array.m_arrayData.GetBitCount())))
+  reader.TakeRows(security.m_rlockPattern, array.m_arrayData);
+  gadroSetBufferParameter(false, store, "rlockPattern", &security.m_rlockPattern);
+  gadroSetParameter("rlockLength", store, std::to_string(security.m_rlockPattern.GetBitCount()));
+  if (!gadroSetParameter("DataSize", store, std::to_string(array.m_arrayData.GetBitCount())))
     throw GadroErrorCode::eSetParameterError;
-  SetBufferParameter(true, m_parameters, "Data", &m_array.m_arrayData);
+  gadroSetBufferParameter(true, store, "Data", &array.m_arrayData);
   return GadroErrorCode::eSuccess;
 }

@@ -1,14 +1,17 @@
 // Encrypted FROM images: per present page a cipher block and a tag block, each page on a new chain.
+#include "data/FromEncryption.h"
+
 #include <cstring>
 
-#include "GadroGenerator.h"
+#include "data/AesKey.h"
 #include "data/DataScope.h"
 #include "data/FromGeometry.h"
 #include "data/gadroEncrypt.h"
 
-bool GadroGenerator::encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key) {
-  if (!loadAesKey(key)) return false;
-  gadroScopeExit releaseKey([this] { deleteAesKey(); });
+bool encryptFrom(gadroSecurityState& security, const gadroFromState& from, gadroBitBuffer& out,
+                 const gadroBitBuffer& image, const gadroBitBuffer& key) {
+  if (!loadAesKey(security, key)) return false;
+  gadroScopeExit releaseKey([&security] { deleteAesKey(security); });
 
   gadroEncrypt engine;
   unsigned char plain[16];
@@ -20,8 +23,8 @@ bool GadroGenerator::encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& imag
 
   std::size_t position = image.size();
   for (int page = 0; page < gadroFrom::kPages && position > 0; ++page) {
-    if (!gadroFromPageSelected(m_from.m_fromAddressMask, page)) continue;
-    engine.MakeKey(m_security.m_aesKey.get(), kGadroZeroChain, 16, 16);
+    if (!gadroFromPageSelected(from.m_fromAddressMask, page)) continue;
+    engine.MakeKey(security.m_aesKey.get(), kGadroZeroChain, 16, 16);
     // The page's bytes, most significant first; a short image leaves the rest 0.
     for (int k = 0; k < 16; ++k) plain[k] = position > 0 ? image[--position] : 0;
     engine.EncryptChained(plain, cipher);

@@ -1,5 +1,7 @@
 // Reading the FROM map file: FROM images, the address mask, regions with their translations and
 // the extra AES keys.
+#include "data/FromMap.h"
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -10,10 +12,11 @@
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
-#include "GadroGenerator.h"
+#include "data/FromEncryption.h"
 #include "data/FromGeometry.h"
 #include "data/StaplName.h"
 #include "host/SysPrint.h"
+#include "template/StoreLookup.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
@@ -85,62 +88,8 @@ std::pair<int, int> coveredWords(const RegionInfo& region) {
   return {region.GetEndPage(0) * kWordsPerPage + region.GetEndWord(0),
           region.GetStartPage(0) * kWordsPerPage + region.GetStartWord(0)};
 }
-}  // namespace
 
-bool GadroGenerator::readFromMap(const std::string& fileName) {
-  // The readers below name the value at fault; this names the file.
-  auto refuse = [&fileName](const std::string& why) {
-    SysPrintf("gadroFrom ERROR: FROM map file %s %s\n", fileName.c_str(), why.c_str());
-    return false;
-  };
-  try {
-    gadroDOMDoc document(fileName, true, kGadroValAuto, "", nullptr);
-    DocumentNodes maps;
-    maps.nodes = document.GetNodeList("map");
-    for (xercesc::DOMNode* map : maps.nodes) {
-      const std::string name = document.GetAttributeValue(map, "name");
-      if (name == "FROM") {
-        if (!readFromRegion(document, map) || !readFromSections(document, map, m_from.m_fromPages))
-          return refuse("is refused.");
-      } else if (name == "AES") {
-        if (!readAesSections(document, map, m_security.m_aesKeys)) return refuse("is refused.");
-      }
-    }
-  } catch (const xercesc::SAXParseException& error) {
-    // Line 0: the parser never got to read the file.
-    if (error.getLineNumber() == 0) return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
-    return refuse("is not well-formed XML (line " + std::to_string(error.getLineNumber()) +
-                  "): " + gadroTranscode(error.getMessage()));
-  } catch (const xercesc::XMLException& error) {
-    return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
-  } catch (const xercesc::DOMException& error) {
-    return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
-  }
-  // The programs declare the region variables from the region list, and verify the FROM through them.
-  if (!m_from.m_fromPages.empty() && m_from.m_fromRegions.empty()) {
-    return refuse("holds FROM images but names no region; a FROM map names at least one region.");
-  }
-
-  if (!m_security.m_encryptFrom || m_from.m_fromPages.empty()) return true;
-  if (m_security.m_aesKeys.empty()) return refuse("holds encrypted FROM data, which need an AES key; none is given.");
-  if (m_security.m_aesKeys.size() > 1 && m_from.m_fromPages.size() > m_security.m_aesKeys.size()) {
-    return refuse("holds " + std::to_string(m_from.m_fromPages.size()) + " FROM images but only " +
-                  std::to_string(m_security.m_aesKeys.size()) + " AES keys are known.");
-  }
-  const bool keyPerImage = m_security.m_aesKeys.size() > 1;
-  auto key = m_security.m_aesKeys.begin();
-  const std::size_t imageCount = m_from.m_fromPages.size();
-  for (std::size_t i = 0; i < imageCount; ++i) {
-    gadroBitBuffer encrypted;
-    if (!encryptFrom(encrypted, m_from.m_fromPages.front(), *key)) return false;
-    m_from.m_fromPages.push_back(std::move(encrypted));
-    m_from.m_fromPages.pop_front();
-    if (keyPerImage) ++key;
-  }
-  return true;
-}
-
-bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* mapNode) {
+bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& document, xercesc::DOMNode* mapNode) {
   DocumentNodes regions;
   regions.nodes = document.GetChildNodeList(mapNode->getChildNodes(), "region", childNodeCount(mapNode), 0);
   for (xercesc::DOMNode* node : regions.nodes) {
@@ -160,7 +109,7 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
       SysPrintf("gadroFrom ERROR: region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
       return false;
     }
-    for (const RegionInfo& earlier : m_from.m_fromRegions) {
+    for (const RegionInfo& earlier : from.m_fromRegions) {
       if (gadroStaplNameKey(earlier.GetName()) == key) {
         SysPrintf("gadroFrom ERROR: region name %s is given twice (STAPL names do not differ by letter case).\n",
                   name.c_str());
@@ -200,7 +149,7 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
     region.AddRegionSpec(startPage, startWord, endPage, endWord);
     // Two regions on one word would each take the word's bits as their own.
     const std::pair<int, int> words = coveredWords(region);
-    for (const RegionInfo& earlier : m_from.m_fromRegions) {
+    for (const RegionInfo& earlier : from.m_fromRegions) {
       const std::pair<int, int> taken = coveredWords(earlier);
       if (words.first <= taken.second && taken.first <= words.second) {
         SysPrintf("gadroFrom ERROR: region %s (page %d word %d to page %d word %d) overlaps region %s.\n",
@@ -209,14 +158,14 @@ bool GadroGenerator::readFromRegion(gadroDOMDoc& document, xercesc::DOMNode* map
       }
     }
     region.GetMap("Buff128");
-    m_from.m_fromRegions.push_back(region);
+    from.m_fromRegions.push_back(region);
   }
-  return doFromRegionTranslation(m_parameters, m_from.m_fromRegions);
+  return doFromRegionTranslation(store, from.m_fromRegions);
 }
 
-bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode,
-                                      std::list<gadroBitBuffer>& images) {
-  m_from.m_fromAddressMask = "#00000000";
+bool readFromSections(gadroFromState& from, gadroDOMDoc& document, xercesc::DOMNode* mapNode) {
+  std::list<gadroBitBuffer>& images = from.m_fromPages;
+  from.m_fromAddressMask = "#00000000";
   bool first = true;
   unsigned sectionNumber = 0;  // counted from 1 in messages, as a reader of the file counts
   for (const std::string& section : childTexts(document, mapNode, "section")) {
@@ -230,7 +179,7 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
     gadroBitBuffer image;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
       const bool present = tokens[t] != "-";
-      if (first) m_from.m_fromAddressMask[1 + t] = present ? '1' : '0';
+      if (first) from.m_fromAddressMask[1 + t] = present ? '1' : '0';
       if (!present) continue;
       if (tokens[t].size() != kPageChars) {
         SysPrintf("gadroFrom ERROR: FROM section %u: the token of page %u (token %u of the section) has %u "
@@ -255,8 +204,7 @@ bool GadroGenerator::readFromSections(gadroDOMDoc& document, xercesc::DOMNode* m
   return true;
 }
 
-bool GadroGenerator::readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode,
-                                     std::list<gadroBitBuffer>& keys) {
+bool readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode, std::list<gadroBitBuffer>& keys) {
   unsigned sectionNumber = 0;
   for (const std::string& section : childTexts(document, mapNode, "section")) {
     ++sectionNumber;
@@ -276,7 +224,62 @@ bool GadroGenerator::readAesSections(gadroDOMDoc& document, xercesc::DOMNode* ma
   return true;
 }
 
-bool GadroGenerator::doFromRegionTranslation(ParameterMap* store, std::vector<RegionInfo>& regions) {
+}  // namespace
+
+bool readFromMap(gadroFromState& from, gadroSecurityState& security, ParameterMap* store, const std::string& fileName) {
+  // The readers below name the value at fault; this names the file.
+  auto refuse = [&fileName](const std::string& why) {
+    SysPrintf("gadroFrom ERROR: FROM map file %s %s\n", fileName.c_str(), why.c_str());
+    return false;
+  };
+  try {
+    gadroDOMDoc document(fileName, true, kGadroValAuto, "", nullptr);
+    DocumentNodes maps;
+    maps.nodes = document.GetNodeList("map");
+    for (xercesc::DOMNode* map : maps.nodes) {
+      const std::string name = document.GetAttributeValue(map, "name");
+      if (name == "FROM") {
+        if (!readFromRegion(from, store, document, map) || !readFromSections(from, document, map))
+          return refuse("is refused.");
+      } else if (name == "AES") {
+        if (!readAesSections(document, map, security.m_aesKeys)) return refuse("is refused.");
+      }
+    }
+  } catch (const xercesc::SAXParseException& error) {
+    // Line 0: the parser never got to read the file.
+    if (error.getLineNumber() == 0) return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
+    return refuse("is not well-formed XML (line " + std::to_string(error.getLineNumber()) +
+                  "): " + gadroTranscode(error.getMessage()));
+  } catch (const xercesc::XMLException& error) {
+    return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
+  } catch (const xercesc::DOMException& error) {
+    return refuse("cannot be read: " + gadroTranscode(error.getMessage()));
+  }
+  // The programs declare the region variables from the region list, and verify the FROM through them.
+  if (!from.m_fromPages.empty() && from.m_fromRegions.empty()) {
+    return refuse("holds FROM images but names no region; a FROM map names at least one region.");
+  }
+
+  if (!security.m_encryptFrom || from.m_fromPages.empty()) return true;
+  if (security.m_aesKeys.empty()) return refuse("holds encrypted FROM data, which need an AES key; none is given.");
+  if (security.m_aesKeys.size() > 1 && from.m_fromPages.size() > security.m_aesKeys.size()) {
+    return refuse("holds " + std::to_string(from.m_fromPages.size()) + " FROM images but only " +
+                  std::to_string(security.m_aesKeys.size()) + " AES keys are known.");
+  }
+  const bool keyPerImage = security.m_aesKeys.size() > 1;
+  auto key = security.m_aesKeys.begin();
+  const std::size_t imageCount = from.m_fromPages.size();
+  for (std::size_t i = 0; i < imageCount; ++i) {
+    gadroBitBuffer encrypted;
+    if (!encryptFrom(security, from, encrypted, from.m_fromPages.front(), *key)) return false;
+    from.m_fromPages.push_back(std::move(encrypted));
+    from.m_fromPages.pop_front();
+    if (keyPerImage) ++key;
+  }
+  return true;
+}
+
+bool doFromRegionTranslation(ParameterMap* store, const std::vector<RegionInfo>& regions) {
   std::vector<std::string> texts(kFromPages);
   for (const RegionInfo& region : regions) {
     for (std::size_t page = 0; page < kFromPages; ++page) {
@@ -286,14 +289,14 @@ bool GadroGenerator::doFromRegionTranslation(ParameterMap* store, std::vector<Re
   }
   for (std::size_t page = 0; page < kFromPages; ++page) {
     const std::string name = "FromPage" + std::to_string(page) + "Translation";
-    if (!SetParameter(name, store, texts[page])) return false;
+    if (!gadroSetParameter(name, store, texts[page])) return false;
   }
   return true;
 }
 
-void GadroGenerator::gadroInsertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out) {
-  if (regionNumber < 1 || static_cast<std::size_t>(regionNumber) > m_from.m_fromRegions.size()) return;
-  const RegionInfo& region = m_from.m_fromRegions[static_cast<std::size_t>(regionNumber - 1)];
+void gadroInsertFromRegionInfo(const gadroFromState& from, int regionNumber, const std::string& tag, std::string& out) {
+  if (regionNumber < 1 || static_cast<std::size_t>(regionNumber) > from.m_fromRegions.size()) return;
+  const RegionInfo& region = from.m_fromRegions[static_cast<std::size_t>(regionNumber - 1)];
   auto has = [&tag](const char* text) { return tag.find(text) != std::string::npos; };
   if (has("region_name")) {
     out += region.GetName();

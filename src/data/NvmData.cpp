@@ -1,49 +1,76 @@
 // NVM module data: the partitions of one NVM data file as plain or encrypted bit streams, and their
 // parameters for the template's "NVM_MODULE" loop.
+#include "data/NvmData.h"
+
 #include <algorithm>
 #include <string>
 
-#include "GadroGenerator.h"
+#include "data/AesKey.h"
 #include "data/DataScope.h"
 #include "data/NvmLayout.h"
+#include "data/Security.h"
 #include "data/gadroEncrypt.h"
+#include "template/StoreLookup.h"
 
 using GadroErrorCode::GadroError_t;
 
-bool GadroGenerator::IsNvmEncrypted(const GadroParameterData& parameterData, int index) {
-  return (parameterData.IsEncryptNvm(index) && m_security.m_programSecuredDev && !m_security.m_programSecuritySetting) ||
-         IsSingleKeyDevice();
+namespace {
+
+// One 128-bit block of an encrypted partition: up to 8 data bytes from offset on, their count and
+// the block address.
+void gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsigned char* data, int& offset, int size, int address) {
+  block.Clear(true);
+  int count = 0;
+  for (int slot = 0; slot < 8; ++slot) {
+    unsigned char byte = 0;
+    if (offset < size) {
+      byte = data[offset++];
+      ++count;
+    }
+    block.AppendByteLsbFirst(byte);
+  }
+  // Stream bits 64..127 as one word, built at once because every NVM block passes here: the count
+  // field (most significant bit first), the address (least significant first), one 0, then 1s.
+  const uint64_t countField = static_cast<uint64_t>(count - 1) & 7U;
+  uint64_t tail = ((countField >> 2) & 1U) | (((countField >> 1) & 1U) << 1) | ((countField & 1U) << 2);
+  tail |= (static_cast<uint64_t>(static_cast<uint32_t>(address)) & 0x3FFFFFU) << 3;
+  tail |= ((uint64_t{1} << 38) - 1) << 26;
+  for (int b = 0; b < 8; ++b) block.AppendByteLsbFirst(static_cast<unsigned char>(tail >> (8 * b)));
+  block.Flush();
 }
 
-GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& parameterData, int index, int module) {
+}  // namespace
+
+GadroError_t gadroReadNvmData(gadroNvmState& nvm, gadroSecurityState& security, const GadroParameterData& parameterData,
+                              int index, int module) {
   const std::string& fileName = parameterData.GetNvmFileName(index);
   if (fileName.empty()) return GadroErrorCode::eNvmDataError;
-  m_nvm.m_nvmDataHandler.reset();
-  m_nvm.m_nvmDataHandler.reset(new VeskNvmDataHandler());
-  if (!m_nvm.m_nvmDataHandler->ReadNvmDataFile(fileName.c_str())) return GadroErrorCode::eNvmDataError;
+  nvm.m_nvmDataHandler.reset();
+  nvm.m_nvmDataHandler.reset(new VeskNvmDataHandler());
+  if (!nvm.m_nvmDataHandler->ReadNvmDataFile(fileName.c_str())) return GadroErrorCode::eNvmDataError;
 
-  const int count = m_nvm.m_nvmDataHandler->GetNumOfNvmPartition();
-  nvmModuleData& record = m_nvm.m_nvmModules.at(static_cast<std::size_t>(index));
+  const int count = nvm.m_nvmDataHandler->GetNumOfNvmPartition();
+  nvmModuleData& record = nvm.m_nvmModules.at(static_cast<std::size_t>(index));
   record.m_numPartitions = count;
-  if (!IsNvmEncrypted(parameterData, index)) {
-    return gadroAppendPlainNvmStreams(*m_nvm.m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
+  if (!IsNvmEncrypted(security, parameterData, index)) {
+    return gadroAppendPlainNvmStreams(*nvm.m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
                                                                           : GadroErrorCode::eNvmDataError;
   }
 
   const uint32_t moduleBits = gadroNvmModuleBits(module);
-  if (m_security.m_aesKeys.empty()) return GadroErrorCode::eNvmNoAesKey;
-  if (!loadAesKey(m_security.m_aesKeys.front())) return GadroErrorCode::eNvmDataError;
-  gadroScopeExit releaseKey([this] { deleteAesKey(); });
+  if (security.m_aesKeys.empty()) return GadroErrorCode::eNvmNoAesKey;
+  if (!loadAesKey(security, security.m_aesKeys.front())) return GadroErrorCode::eNvmDataError;
+  gadroScopeExit releaseKey([&security] { deleteAesKey(security); });
 
   gadroBitBuffer block;
   unsigned char plain[16];
   unsigned char cipher[16];
   for (int j = 0; j < count; ++j) {
-    const VeskNvmPartitionInfo* info = m_nvm.m_nvmDataHandler->GetNvmPartitionInfo(j);
+    const VeskNvmPartitionInfo* info = nvm.m_nvmDataHandler->GetNvmPartitionInfo(j);
     if (info == nullptr) continue;
     if (!gadroNvmPartitionUsable(*info)) return GadroErrorCode::eNvmDataError;
     gadroEncrypt engine;
-    engine.MakeKey(m_security.m_aesKey.get(), kGadroZeroChain, 16, 16);
+    engine.MakeKey(security.m_aesKey.get(), kGadroZeroChain, 16, 16);
     int32_t page = static_cast<int32_t>(moduleBits | static_cast<uint32_t>(info->m_address)) >> 8;
     gadroAppendLsbFirst(record.m_parSizeStream, gadroNvmPartitionWords(info->m_size), 32);
     const std::size_t pages = (static_cast<std::size_t>(info->m_size) + kGadroNvmPageBytes - 1) / kGadroNvmPageBytes;
@@ -73,39 +100,18 @@ GadroError_t GadroGenerator::gadroReadNvmData(const GadroParameterData& paramete
   return GadroErrorCode::eSuccess;
 }
 
-void GadroGenerator::gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsigned char* data, int& offset, int size,
-                                             int address) {
-  block.Clear(true);
-  int count = 0;
-  for (int slot = 0; slot < 8; ++slot) {
-    unsigned char byte = 0;
-    if (offset < size) {
-      byte = data[offset++];
-      ++count;
-    }
-    block.AppendByteLsbFirst(byte);
-  }
-  // Stream bits 64..127 as one word, built at once because every NVM block passes here: the count
-  // field (most significant bit first), the address (least significant first), one 0, then 1s.
-  const uint64_t countField = static_cast<uint64_t>(count - 1) & 7U;
-  uint64_t tail = ((countField >> 2) & 1U) | (((countField >> 1) & 1U) << 1) | ((countField & 1U) << 2);
-  tail |= (static_cast<uint64_t>(static_cast<uint32_t>(address)) & 0x3FFFFFU) << 3;
-  tail |= ((uint64_t{1} << 38) - 1) << 26;
-  for (int b = 0; b < 8; ++b) block.AppendByteLsbFirst(static_cast<unsigned char>(tail >> (8 * b)));
-  block.Flush();
-}
-
-bool GadroGenerator::insertNvmParameters(int moduleIndex) {
+bool insertNvmParameters(gadroNvmState& nvm, ParameterMap* store, const GadroParameterData& parameterData,
+                         int moduleIndex) {
   if (moduleIndex < 0) return false;
-  nvmModuleData& record = m_nvm.m_nvmModules.at(static_cast<std::size_t>(moduleIndex));
-  m_nvm.m_curNvmModule = &record;
+  nvmModuleData& record = nvm.m_nvmModules.at(static_cast<std::size_t>(moduleIndex));
+  nvm.m_curNvmModule = &record;
   if (record.m_numPartitions <= 0) return false;
 
-  SetParameter("NumOfNvmPartition", m_parameters, std::to_string(record.m_numPartitions));
-  if (!SetParameter("nvm_instance", m_parameters, std::to_string(m_parameterData.GetNvmModule(moduleIndex)))) {
+  gadroSetParameter("NumOfNvmPartition", store, std::to_string(record.m_numPartitions));
+  if (!gadroSetParameter("nvm_instance", store, std::to_string(parameterData.GetNvmModule(moduleIndex)))) {
     return false;
   }
-  if (!SetParameter("nvm_instance_name", m_parameters, m_parameterData.GetNvmInstanceName(moduleIndex))) {
+  if (!gadroSetParameter("nvm_instance_name", store, parameterData.GetNvmInstanceName(moduleIndex))) {
     return false;
   }
 
@@ -123,20 +129,16 @@ bool GadroGenerator::insertNvmParameters(int moduleIndex) {
   for (const Stream& stream : streams) {
     if (stream.buffer->GetBitCount() == 0) continue;
     stream.buffer->Flush();
-    SetBufferParameter(stream.compressed, m_parameters, stream.name, stream.buffer);
-    SetParameter(std::string(stream.name) + "StreamSize", m_parameters, std::to_string(stream.buffer->GetBitCount()));
+    gadroSetBufferParameter(stream.compressed, store, stream.name, stream.buffer);
+    gadroSetParameter(std::string(stream.name) + "StreamSize", store, std::to_string(stream.buffer->GetBitCount()));
   }
   return true;
 }
 
-bool GadroGenerator::IsAnyNvmInForm(bool encrypted) {
-  if (m_writerHooks) return m_writerHooks->AnyNvmInForm(encrypted);
-  for (const nvmModuleData& module : m_nvm.m_nvmModules) {
+bool gadroAnyNvmInForm(const gadroNvmState& nvm, bool encrypted) {
+  for (const nvmModuleData& module : nvm.m_nvmModules) {
     const gadroBitBuffer& data = encrypted ? module.m_encDataStream : module.m_dataStream;
     if (data.GetBitCount() != 0) return true;
   }
   return false;
 }
-
-bool GadroGenerator::IsAnyEncNvm() { return IsAnyNvmInForm(true); }
-bool GadroGenerator::IsAnyPlainNvm() { return IsAnyNvmInForm(false); }

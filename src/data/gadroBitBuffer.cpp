@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "GadroGenerator.h"
-
 gadroBitBuffer::gadroBitBuffer() : m_bitMask(1), m_pendingByte(0), m_bitCount(0) {}
 
 // Each new bit enters at bit 7 and earlier ones move down, so a completed byte holds its first
@@ -140,7 +138,7 @@ void gadroAppendBlock(gadroBitBuffer& buffer, const unsigned char block[16]) {
   for (int i = 0; i < 16; ++i) buffer.AppendByteLsbFirst(block[15 - i]);
 }
 
-void GadroGenerator::str2Buff(gadroBitBuffer& buffer, const std::string& text) {
+void str2Buff(gadroBitBuffer& buffer, const std::string& text) {
   std::size_t remaining = text.size();
   while (remaining >= 8) {
     unsigned byte = 0;

@@ -4,6 +4,7 @@
 // always tells how many bits the bytes hold.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class gadroBitBuffer {
@@ -54,3 +55,6 @@ void gadroBufferToBlock(const gadroBitBuffer& buffer, unsigned char block[16]);
 void gadroAppendBlock(gadroBitBuffer& buffer, const unsigned char block[16]);
 // Reverses the bit order of a byte: bit 0 becomes bit 7.
 unsigned char gadroBitReverse(unsigned char value);
+// Appends a text of '0' and '1' characters in groups of 8 from its end: each group's rightmost
+// character is the first bit appended; a group of fewer than 8 at the start is left out.
+void str2Buff(gadroBitBuffer& buffer, const std::string& text);

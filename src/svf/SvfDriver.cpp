@@ -5,6 +5,7 @@
 
 #include "GadroGenerator.h"
 #include "config/gadroConfig.h"
+#include "data/Security.h"
 #include "device/EarlySilicon.h"
 #include "svf/SvfInputs.h"
 #include "template/StoreLookup.h"

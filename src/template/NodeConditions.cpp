@@ -2,6 +2,7 @@
 // prepared data and the configuration.
 #include "GadroGenerator.h"
 #include "config/gadroConfig.h"
+#include "data/NvmData.h"
 #include "template/NodeConditions.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -17,6 +18,14 @@ bool SkipForDualKey(const std::string& def, bool dualKeys, bool securityRequeste
 }
 
 }  // namespace
+
+bool GadroGenerator::IsAnyNvmInForm(bool encrypted) {
+  if (m_writerHooks) return m_writerHooks->AnyNvmInForm(encrypted);
+  return gadroAnyNvmInForm(m_nvm, encrypted);
+}
+
+bool GadroGenerator::IsAnyEncNvm() { return IsAnyNvmInForm(true); }
+bool GadroGenerator::IsAnyPlainNvm() { return IsAnyNvmInForm(false); }
 
 bool gadroPackageCheckSkips(const std::string& def) {
   if (def == "CHECKING_PACKAGE_TYPE") {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "GadroGenerator.h"
+#include "data/FromMap.h"
+#include "data/NvmData.h"
 #include "host/ZelvoText.h"
 #include "template/NodeWriterHooks.h"
 #include "xml/gadroDOMDoc.h"
@@ -75,7 +77,7 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
     } else if (loopType == "NVM_MODULE") {
       bool written = true;
       for (std::size_t module = 0; module < m_nvm.m_nvmModules.size() && written; ++module) {
-        if (!insertNvmParameters(static_cast<int>(module))) {
+        if (!insertNvmParameters(m_nvm, m_parameters, m_parameterData, static_cast<int>(module))) {
           written = false;
           break;
         }
@@ -156,7 +158,7 @@ void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool
     if (iteration == 1) count = static_cast<int>(m_from.m_fromRegions.size());
     repeat = true;
     if (iteration >= 1 && iteration <= static_cast<int>(m_from.m_fromRegions.size())) {
-      gadroInsertFromRegionInfo(iteration, tag, out);
+      gadroInsertFromRegionInfo(m_from, iteration, tag, out);
     }
     return;
   } else {

@@ -26,13 +26,21 @@ bool storeValue(ParameterMap* store, const std::string& name, const rpParameter&
 
 }  // namespace
 
-bool GadroGenerator::SetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
+bool gadroSetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
   return storeValue(store, name, rpParameter(text));
+}
+
+bool gadroSetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer) {
+  return storeValue(store, name, rpParameter(compressed, buffer));
+}
+
+bool GadroGenerator::SetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
+  return gadroSetParameter(name, store, text);
 }
 
 bool GadroGenerator::SetBufferParameter(bool compressed, ParameterMap* store, const std::string& name,
                                         gadroBitBuffer* buffer) {
-  return storeValue(store, name, rpParameter(compressed, buffer));
+  return gadroSetBufferParameter(compressed, store, name, buffer);
 }
 
 bool GadroGenerator::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {

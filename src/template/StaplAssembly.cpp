@@ -7,6 +7,8 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "data/FromPrepare.h"
+#include "data/Security.h"
 #include "data/DataScope.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
@@ -70,12 +72,12 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     svfInputs svfIn;
     svfFiles svfOut(m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
     if (svf) svfGatherInputs(svfIn);
-    if (!svfOut.Create(gadroOutputHoldsKeys(true))) {
+    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, true))) {
       outputs.Report();
       return GadroErrorCode::eWriteAlgoFileError;
     }
     std::string reason;
-    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(false), reason)) {
+    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(m_security, false), reason)) {
       SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
@@ -115,7 +117,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       throw GadroErrorCode::eSetParameterError;
     }
     if (!gadroSetupHeaderParameters()) throw GadroErrorCode::eHeaderParameterError;
-    if (!gadroSetSecurityParameter(parameterData)) throw GadroErrorCode::eSecurityParameterError;
+    if (!gadroSetSecurityParameter(m_security, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
 
     const std::size_t pages = m_from.m_fromPages.size();
     const std::size_t perFile = parameterData.GetFromPerFile();
@@ -139,7 +141,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
         m_from.m_fromFilePages.push_back(&*nextPage);
       }
       if (split) m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
-      GadroError_t code = GadroPrepareFrom();
+      GadroError_t code = GadroPrepareFrom(m_from, m_security, m_parameters);
       if (code != GadroErrorCode::eSuccess) throw code;
       code = writeOneFile(svf);
       if (code != GadroErrorCode::eSuccess) throw code;

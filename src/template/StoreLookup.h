@@ -1,10 +1,12 @@
 #pragma once
-// Looking a name up in a parameter store that may be absent: every reader of a store goes through
-// here, so that an absent store and an absent name read alike.
+// Reading and writing a name of a parameter store that may be absent: every reader of a store goes
+// through here, so that an absent store and an absent name read alike.
 #include <string>
 
 #include "gadro/GadroParameterMap.h"
 #include "template/rpParameter.h"
+
+class gadroBitBuffer;
 
 // The name's value, or null when the store or the name is absent.
 inline const rpParameter* gadroFindParameter(const ParameterMap* store, const std::string& name) {
@@ -12,3 +14,8 @@ inline const rpParameter* gadroFindParameter(const ParameterMap* store, const st
   const auto entry = store->find(name);
   return entry == store->end() ? nullptr : &entry->second;
 }
+
+// Stores a text value, or a bit buffer (held by address, so it must outlive the store's use of it),
+// under the name, replacing a value stored before; false when the store is absent.
+bool gadroSetParameter(const std::string& name, ParameterMap* store, const std::string& text);
+bool gadroSetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer);

@@ -3,21 +3,23 @@
 #include <random>
 #include <string>
 
-#include "GeneratorProbe.h"
 #include "TestFiles.h"
+#include "data/ArrayData.h"
 
 namespace {
 
-using P = GadroGeneratorProbe;
-
 class ArrayData : public ::testing::Test {
  protected:
-  void SetUp() override { P(generator).parameters() = &store; }
   GadroErrorCode::GadroError_t Run(const std::string& name, const std::string& content) {
-    return P(generator).encodeArrayData(WriteScratchFile(name, content));
+    return Encode(WriteScratchFile(name, content));
   }
-  GadroGenerator generator;
+  GadroErrorCode::GadroError_t Encode(const std::string& path) {
+    return gadroEncodeArrayData(array, security, target, path);
+  }
+  gadroArrayState array;
+  gadroSecurityState security;
   ParameterMap store;
+  ParameterMap* target = &store;
 };
 
 TEST_F(ArrayData, ThreeRowsGiveLockPatternAndData) {
@@ -25,8 +27,8 @@ TEST_F(ArrayData, ThreeRowsGiveLockPatternAndData) {
     SCOPED_TRACE(content);
     store.clear();
     ASSERT_EQ(Run("three.txt", content), GadroErrorCode::eSuccess);
-    const gadroBitBuffer& lock = P(generator).security().m_rlockPattern;
-    const gadroBitBuffer& data = P(generator).array().m_arrayData;
+    const gadroBitBuffer& lock = security.m_rlockPattern;
+    const gadroBitBuffer& data = array.m_arrayData;
     EXPECT_EQ(lock.GetBitCount(), 3u);
     EXPECT_EQ(lock.GetBytes(), std::vector<unsigned char>{0x05});
     EXPECT_EQ(data.GetBitCount(), 6u);
@@ -63,7 +65,7 @@ TEST_F(ArrayData, CharactersOtherThanZeroAndOneAreRefusedWhereTheyStand) {
     store.clear();
     PrintCapture capture;
     const std::string path = WriteScratchFile("characters.txt", c.content);
-    EXPECT_EQ(P(generator).encodeArrayData(path), GadroErrorCode::eArrayDataError);
+    EXPECT_EQ(Encode(path), GadroErrorCode::eArrayDataError);
     EXPECT_NE(capture.text.find(path + c.where), std::string::npos) << capture.text;
     EXPECT_NE(capture.text.find(c.what), std::string::npos) << capture.text;
     EXPECT_TRUE(store.empty());
@@ -97,10 +99,10 @@ TEST_F(ArrayData, TheFileMustHaveTheDiesRowsPlainOrEncrypted) {
     store.emplace("NumberOfMapRows", rpParameter("2"));
     store.emplace("RowBits", rpParameter("3"));
     store.emplace("EncRowBits", rpParameter("4"));
-    P(generator).security().m_encryptCore = c.encrypted;
+    security.m_encryptCore = c.encrypted;
     PrintCapture capture;
     const std::string path = WriteScratchFile("shape.txt", c.content);
-    const GadroErrorCode::GadroError_t result = P(generator).encodeArrayData(path);
+    const GadroErrorCode::GadroError_t result = Encode(path);
     if (c.message == nullptr) {
       EXPECT_EQ(result, GadroErrorCode::eSuccess) << capture.text;
       EXPECT_EQ(FindValue(store, "DataSize")->m_text, c.encrypted ? "8" : "6");
@@ -130,12 +132,12 @@ TEST_F(ArrayData, LargeFileMatchesBitByBitReading) {
 
   std::string expected;  // last row first, each row from its last character
   for (size_t r = rows; r-- > 1;) expected.append(tokens[r].rbegin(), tokens[r].rend());
-  const gadroBitBuffer& data = P(generator).array().m_arrayData;
+  const gadroBitBuffer& data = array.m_arrayData;
   ASSERT_EQ(data.GetBitCount(), (rows - 1) * length);
   ASSERT_EQ(data.size(), ((rows - 1) * length + 7) / 8);
   EXPECT_EQ(BitsOf(data, data.GetBitCount()), expected);
   EXPECT_EQ(data.GetBytes().back() >> (data.GetBitCount() % 8), 0);  // padding above the data
-  EXPECT_EQ(BitsOf(P(generator).security().m_rlockPattern, length), std::string(tokens[0].rbegin(), tokens[0].rend()));
+  EXPECT_EQ(BitsOf(security.m_rlockPattern, length), std::string(tokens[0].rbegin(), tokens[0].rend()));
   EXPECT_EQ(FindValue(store, "DataSize")->m_text, std::to_string((rows - 1) * length));
 }
 
@@ -152,15 +154,15 @@ TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
       {"longer.txt", "101\n0111\n110\n", "token 2 has 4 characters, 3 expected"},
       {"shorter.txt", "101\n011\n11", "token 3 has 2 characters, 3 expected"},
   };
-  gadroBitBuffer& data = P(generator).array().m_arrayData;
-  gadroBitBuffer& lock = P(generator).security().m_rlockPattern;
+  gadroBitBuffer& data = array.m_arrayData;
+  gadroBitBuffer& lock = security.m_rlockPattern;
   data.AppendBits(0xA5, 8);
   lock.AppendBits(0x3, 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PrintCapture capture;
     const std::string path = c.content ? WriteScratchFile(c.name, c.content) : std::string("/nonexistent/core.txt");
-    EXPECT_EQ(P(generator).encodeArrayData(path), GadroErrorCode::eArrayDataError);
+    EXPECT_EQ(Encode(path), GadroErrorCode::eArrayDataError);
     EXPECT_TRUE(store.empty());
     EXPECT_EQ(data.GetBitCount(), 8u);
     EXPECT_EQ(data.GetBytes(), std::vector<unsigned char>{0xA5});
@@ -171,10 +173,10 @@ TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
 }
 
 TEST_F(ArrayData, RefusedDataSizeIsThrown) {
-  P(generator).parameters() = nullptr;  // a store that refuses every value
+  target = nullptr;  // a store that refuses every value
   const std::string path = WriteScratchFile("refused.txt", "10\n01\n");
   try {
-    P(generator).encodeArrayData(path);
+    Encode(path);
     FAIL() << "no error thrown";
   } catch (GadroErrorCode::GadroError_t error) {
     EXPECT_EQ(error, GadroErrorCode::eSetParameterError);

@@ -150,8 +150,6 @@ TEST(BitBuffer, ReadBitsReturnsFieldsAndZeroOutsideTheStream) {
 }
 
 TEST(BitBuffer, Str2BuffStoresTheTextAsABinaryNumberLeastSignificantFirst) {
-  GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
   struct Case {
     std::string text;
     std::vector<unsigned char> expected;
@@ -167,7 +165,7 @@ TEST(BitBuffer, Str2BuffStoresTheTextAsABinaryNumberLeastSignificantFirst) {
   };
   for (const Case& c : cases) {
     gadroBitBuffer buffer;
-    probe.str2Buff(buffer, c.text);
+    str2Buff(buffer, c.text);
     EXPECT_EQ(bytesOf(buffer), c.expected) << c.text;
     EXPECT_EQ(buffer.GetBitCount(), 8 * c.expected.size()) << c.text;
   }
@@ -176,7 +174,7 @@ TEST(BitBuffer, Str2BuffStoresTheTextAsABinaryNumberLeastSignificantFirst) {
   text[127 - 5] = '1';
   text[127 - 100] = '1';
   gadroBitBuffer buffer;
-  probe.str2Buff(buffer, text);
+  str2Buff(buffer, text);
   ASSERT_EQ(buffer.size(), 16u);
   for (unsigned k = 0; k < 128; ++k) EXPECT_EQ(buffer.ReadBits(k, k), (k == 5 || k == 100) ? 1u : 0u) << k;
 }

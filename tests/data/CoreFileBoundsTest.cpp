@@ -12,25 +12,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "GeneratorProbe.h"
 #include "TestFiles.h"
 #include "WithinMemory.h"
+#include "data/ArrayData.h"
 
 namespace {
-
-using P = GadroGeneratorProbe;
 
 class CoreFileBounds : public ::testing::Test {
  protected:
   // A die of 2 rows of 3 plain or 4 encrypted bits: its core data fill at most 2 * 3 * 4 bytes.
   void SetUp() override {
-    P(generator).parameters() = &store;
     store.emplace("NumberOfMapRows", rpParameter("2"));
     store.emplace("RowBits", rpParameter("3"));
     store.emplace("EncRowBits", rpParameter("4"));
   }
-  GadroGenerator generator;
+  GadroErrorCode::GadroError_t Encode(const std::string& path) {
+    return gadroEncodeArrayData(array, security, target, path);
+  }
+  gadroArrayState array;
+  gadroSecurityState security;
   ParameterMap store;
+  ParameterMap* target = &store;
 };
 
 }  // namespace
@@ -44,7 +46,7 @@ TEST_F(CoreFileBounds, InputsThatAreNoRegularFileAreRefusedAtOnce) {
   std::filesystem::create_directory(folder);
   for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
     PrintCapture capture;
-    EXPECT_EQ(P(generator).encodeArrayData(path), GadroErrorCode::eArrayDataError) << path;
+    EXPECT_EQ(Encode(path), GadroErrorCode::eArrayDataError) << path;
     EXPECT_NE(capture.text.find("core data file " + path + " is not a regular file"), std::string::npos)
         << capture.text;
   }
@@ -65,7 +67,7 @@ TEST_F(CoreFileBounds, AFileLargerThanTheDiesRowsCanFillIsRefusedByItsSize) {
     SCOPED_TRACE(c.name);
     PrintCapture capture;
     const std::string path = WriteScratchFile("bound.dat", c.content);
-    const GadroErrorCode::GadroError_t result = P(generator).encodeArrayData(path);
+    const GadroErrorCode::GadroError_t result = Encode(path);
     if (c.accepted) {
       EXPECT_EQ(result, GadroErrorCode::eSuccess) << capture.text;
     } else {
@@ -92,7 +94,7 @@ TEST_F(CoreFileBounds, AHugeCoreFileIsRefusedWithinLittleMemory) {
   int signalNumber = 0;
   const int result = RunWithinMemory(64 << 10, [&] {
     PrintCapture capture;
-    const bool refused = P(generator).encodeArrayData(path) == GadroErrorCode::eArrayDataError;
+    const bool refused = Encode(path) == GadroErrorCode::eArrayDataError;
     return refused && capture.text.find("has 2147483648 bytes") != std::string::npos;
   }, signalNumber);
   std::filesystem::remove(path);

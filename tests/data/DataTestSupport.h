@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers of the data tests: an AES oracle, block and bit views of buffers, the generator's
-// store, files and messages.
+// Shared helpers of the data tests: an AES oracle, block and bit views of buffers, the records of
+// the data stages with their store, files and messages.
 #include <openssl/evp.h>
 
 #include <array>
@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include "GeneratorProbe.h"
 #include "KeyBlockBytes.h"
+#include "data/ArrayData.h"
+#include "data/FromEncryption.h"
+#include "data/FromMap.h"
+#include "data/FromPrepare.h"
+#include "data/NvmData.h"
+#include "data/Security.h"
 #include "data/gadroBitBuffer.h"
+#include "template/rpParameter.h"
+#include "gadro/GadroParameterData.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 
@@ -78,23 +85,52 @@ inline std::string WriteTempFile(const std::string& name, const std::string& con
   return path;
 }
 
-// A generator's internals through the probe, with views of its current store.
-class DataProbe : public GadroGeneratorProbe {
- public:
-  using GadroGeneratorProbe::GadroGeneratorProbe;
+// The records of the data stages and the store they write, as one run holds them, with the stage
+// functions run on them and views of the store.
+struct DataRun {
+  ParameterMap store;
+  GadroParameterData record;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
 
   // The text of a stored parameter; "<absent>" when the name is not stored, "<bits>" for a bit value.
-  std::string param(const std::string& name) {
-    auto it = parameters()->find(name);
-    if (it == parameters()->end()) return "<absent>";
+  std::string param(const std::string& name) const {
+    auto it = store.find(name);
+    if (it == store.end()) return "<absent>";
     if (it->second.m_isBuffer) return "<bits>";
     return it->second.m_text;
   }
-  const gadroBitBuffer* bitParam(const std::string& name) {
-    auto it = parameters()->find(name);
-    return it == parameters()->end() ? nullptr : it->second.m_buffer;
+  const gadroBitBuffer* bitParam(const std::string& name) const {
+    auto it = store.find(name);
+    return it == store.end() ? nullptr : it->second.m_buffer;
   }
-  bool compressedParam(const std::string& name) { return parameters()->at(name).m_compressed; }
+  bool compressedParam(const std::string& name) const { return store.at(name).m_compressed; }
+
+  bool readFromMap(const std::string& fileName) { return ::readFromMap(from, security, &store, fileName); }
+  bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key) {
+    return ::encryptFrom(security, from, out, image, key);
+  }
+  GadroErrorCode::GadroError_t prepareFrom() { return GadroPrepareFrom(from, security, &store); }
+  void insertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out) const {
+    gadroInsertFromRegionInfo(from, regionNumber, tag, out);
+  }
+  GadroErrorCode::GadroError_t readNvmData(const GadroParameterData& parameterData, int index, int module) {
+    return gadroReadNvmData(nvm, security, parameterData, index, module);
+  }
+  bool insertNvmParameters(int moduleIndex) { return ::insertNvmParameters(nvm, &store, record, moduleIndex); }
+  bool isAnyEncNvm() const { return gadroAnyNvmInForm(nvm, true); }
+  bool isAnyPlainNvm() const { return gadroAnyNvmInForm(nvm, false); }
+  bool setSecurityParameter(const GadroParameterData& parameterData) {
+    return gadroSetSecurityParameter(security, &store, parameterData);
+  }
+  GadroErrorCode::GadroError_t encodeArrayData(const std::string& coreFileName, ParameterMap* target) {
+    return gadroEncodeArrayData(array, security, target, coreFileName);
+  }
+  GadroErrorCode::GadroError_t encodeArrayData(const std::string& coreFileName) {
+    return encodeArrayData(coreFileName, &store);
+  }
 };
 
 // Collects the messages sent to the print service while it lives; resets the configuration.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "output/HexString.h"
 
 using namespace datatest;
 
@@ -12,10 +13,9 @@ namespace {
 class FromMapTest : public ::testing::Test {
  protected:
   HostScope host;
-  GadroGenerator generator;
-  DataProbe probe{generator};
+  DataRun probe;
 
-  std::vector<gadroBitBuffer> Images() { return {probe.from().m_fromPages.begin(), probe.from().m_fromPages.end()}; }
+  std::vector<gadroBitBuffer> Images() { return {probe.from.m_fromPages.begin(), probe.from.m_fromPages.end()}; }
 };
 
 // Page k of the fixtures holds the bytes k0..kF, word w first in the buffer.
@@ -27,7 +27,7 @@ std::vector<unsigned char> PageBytes(int k) {
 
 TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
   ASSERT_TRUE(probe.readFromMap(Fixture("from_images.xml")));
-  EXPECT_EQ(probe.from().m_fromAddressMask, "#00000001");  // the second section's pattern does not count
+  EXPECT_EQ(probe.from.m_fromAddressMask, "#00000001");  // the second section's pattern does not count
   const std::vector<gadroBitBuffer> images = Images();
   ASSERT_EQ(images.size(), 3u);  // the lower-case "from" map adds nothing
 
@@ -46,12 +46,12 @@ TEST_F(FromMapTest, ImagesAndMaskComeFromTheFromMapsOnly) {
 }
 
 TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
-  probe.security().m_aesKeys.push_back(KeyBuffer(Block{}));  // a design key stays first
+  probe.security.m_aesKeys.push_back(KeyBuffer(Block{}));  // a design key stays first
   ASSERT_TRUE(probe.readFromMap(Fixture("from_regions_aes.xml")));
-  EXPECT_EQ(probe.from().m_fromAddressMask, "#00000011");
+  EXPECT_EQ(probe.from.m_fromAddressMask, "#00000011");
 
-  ASSERT_EQ(probe.from().m_fromRegions.size(), 3u);
-  const auto& regions = probe.from().m_fromRegions;
+  ASSERT_EQ(probe.from.m_fromRegions.size(), 3u);
+  const auto& regions = probe.from.m_fromRegions;
   EXPECT_EQ(probe.param("FromPage0Translation"), regions[0].GetFromPageTranslation(0) + "\n" +
                                                      regions[1].GetFromPageTranslation(0) + "\n" +
                                                      regions[2].GetFromPageTranslation(0) + "\n");
@@ -79,7 +79,7 @@ TEST_F(FromMapTest, RegionsTranslationsAndAesSections) {
   }
 
   // Empty section: no key; blank section: an empty key; then the 128-bit key.
-  const std::vector<gadroBitBuffer> keys(probe.security().m_aesKeys.begin(), probe.security().m_aesKeys.end());
+  const std::vector<gadroBitBuffer> keys(probe.security.m_aesKeys.begin(), probe.security.m_aesKeys.end());
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(BlockAt(keys[0], 0), Block{});
   EXPECT_TRUE(keys[1].empty());
@@ -101,15 +101,15 @@ TEST_F(FromMapTest, BadFilesFailAndKeepWhatWasRead) {
   expectReported(Fixture("from_malformed.xml"), "not well-formed");
   EXPECT_FALSE(probe.readFromMap(Fixture("does_not_exist.xml")));
   expectReported(Fixture("does_not_exist.xml"), "cannot be read");
-  EXPECT_TRUE(probe.from().m_fromPages.empty());
+  EXPECT_TRUE(probe.from.m_fromPages.empty());
 
   EXPECT_FALSE(probe.readFromMap(Fixture("from_short_token.xml")));
   expectReported(Fixture("from_short_token.xml"), "characters, 128 expected");
-  EXPECT_EQ(probe.from().m_fromPages.size(), 1u);
+  EXPECT_EQ(probe.from.m_fromPages.size(), 1u);
 
   EXPECT_FALSE(probe.readFromMap(Fixture("aes_short_token.xml")));
   expectReported(Fixture("aes_short_token.xml"), "characters, 128 expected");
-  EXPECT_TRUE(probe.security().m_aesKeys.empty());
+  EXPECT_TRUE(probe.security.m_aesKeys.empty());
 
   EXPECT_FALSE(probe.readFromMap(Fixture("from_nine_tokens.xml")));
   expectReported(Fixture("from_nine_tokens.xml"), "at most 8");
@@ -159,8 +159,7 @@ TEST(FromMapRules, MapsThatWouldBreakTheProgramAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostScope host;
-    GadroGenerator generator;
-    DataProbe probe(generator);
+    DataRun probe;
     const std::string file = WriteTempFile("rules.xml", "<fromMap><map name=\"FROM\">" + c.map + "</map></fromMap>");
     EXPECT_FALSE(probe.readFromMap(file));
     EXPECT_NE(host.messages().find(c.message), std::string::npos) << host.messages();
@@ -169,14 +168,13 @@ TEST(FromMapRules, MapsThatWouldBreakTheProgramAreRefused) {
 
   // Positions read as decimal numbers around blanks; an absent one reads as 0.
   HostScope host;
-  GadroGenerator generator;
-  DataProbe probe(generator);
+  DataRun probe;
   const std::string file = WriteTempFile(
       "rules.xml", "<fromMap><map name=\"FROM\">" + region("Low", "page=\" 1 \" word=\"+2\"", "word=\"0\"") +
                        region("High", "page=\"7\" word=\"15\"", "page=\"7\" word=\"15\"") + image + "</map></fromMap>");
   ASSERT_TRUE(probe.readFromMap(file)) << host.messages();
-  ASSERT_EQ(probe.from().m_fromRegions.size(), 2u);
-  EXPECT_EQ(probe.from().m_fromRegions[0].GetBitLength(), 24 + 128);
+  ASSERT_EQ(probe.from.m_fromRegions.size(), 2u);
+  EXPECT_EQ(probe.from.m_fromRegions[0].GetBitLength(), 24 + 128);
 }
 
 // The encrypted form of one image under a key, computed with the oracle: per present page,
@@ -209,34 +207,32 @@ TEST_F(FromMapTest, EncryptedImagesKeepTheirOrderAndUseOneKeyEach) {
   ASSERT_EQ(plain.size(), 2u);
   ASSERT_EQ(plain[0].size(), 32u);
 
-  GadroGenerator encrypting;
-  DataProbe second(encrypting);
+  DataRun second;
   Block otherKey = SampleKey();
   otherKey[0] ^= 0xFF;
-  second.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
-  second.security().m_aesKeys.push_back(KeyBuffer(otherKey));
-  second.security().m_encryptFrom = true;
+  second.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  second.security.m_aesKeys.push_back(KeyBuffer(otherKey));
+  second.security.m_encryptFrom = true;
   ASSERT_TRUE(second.readFromMap(Fixture("from_pages_0_3.xml")));
-  const std::vector<gadroBitBuffer> images(second.from().m_fromPages.begin(), second.from().m_fromPages.end());
+  const std::vector<gadroBitBuffer> images(second.from.m_fromPages.begin(), second.from.m_fromPages.end());
   ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].GetBitCount(), 512u);
   EXPECT_EQ(AllBlocks(images[0]), ExpectedEncryption(plain[0], "#00001001", SampleKey()));
   EXPECT_EQ(AllBlocks(images[1]), ExpectedEncryption(plain[1], "#00001001", otherKey));
-  EXPECT_EQ(second.security().m_aesKey.get(), nullptr);
+  EXPECT_EQ(second.security.m_aesKey.get(), nullptr);
 }
 
 TEST_F(FromMapTest, EncryptionWithoutEnoughKeysIsRefused) {
-  probe.security().m_encryptFrom = true;
+  probe.security.m_encryptFrom = true;
   EXPECT_FALSE(probe.readFromMap(Fixture("from_pages_0_3.xml")));
   EXPECT_NE(host.messages().find("AES key"), std::string::npos) << host.messages();
   EXPECT_NE(host.messages().find(Fixture("from_pages_0_3.xml")), std::string::npos) << host.messages();
 
   // Two keys known, three images: image 2 would have no key.
-  GadroGenerator other;
-  DataProbe second(other);
-  second.security().m_encryptFrom = true;
-  second.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
-  second.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  DataRun second;
+  second.security.m_encryptFrom = true;
+  second.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  second.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
   EXPECT_FALSE(second.readFromMap(Fixture("from_images.xml")));
   EXPECT_NE(host.messages().find("3 FROM images but only 2 AES keys"), std::string::npos) << host.messages();
 }
@@ -245,12 +241,12 @@ TEST_F(FromMapTest, EncryptFromFollowsTheMaskAndPadsShortKeys) {
   gadroBitBuffer image;
   for (int i = 0; i < 32; ++i) image.AppendBits(static_cast<uint32_t>(i * 7 + 1), 8);
 
-  probe.from().m_fromAddressMask = "#00000000";
+  probe.from.m_fromAddressMask = "#00000000";
   gadroBitBuffer none;
   ASSERT_TRUE(probe.encryptFrom(none, image, KeyBuffer(SampleKey())));
   EXPECT_TRUE(none.empty());
 
-  probe.from().m_fromAddressMask = "#00000001";
+  probe.from.m_fromAddressMask = "#00000001";
   gadroBitBuffer onePage;
   ASSERT_TRUE(probe.encryptFrom(onePage, image, KeyBuffer(SampleKey())));
   EXPECT_EQ(onePage.size(), 32u);
@@ -264,14 +260,14 @@ TEST_F(FromMapTest, EncryptFromFollowsTheMaskAndPadsShortKeys) {
   gadroBitBuffer withShortKey;
   ASSERT_TRUE(probe.encryptFrom(withShortKey, image, shortKey));
   EXPECT_EQ(AllBlocks(withShortKey), ExpectedEncryption(image, "#00000001", padded));
-  EXPECT_EQ(probe.security().m_aesKey.get(), nullptr);
+  EXPECT_EQ(probe.security.m_aesKey.get(), nullptr);
 }
 
 class PrepareFromTest : public FromMapTest {
  protected:
   void SetUp() override { ASSERT_TRUE(probe.readFromMap(Fixture("from_pages_0_3.xml"))); }
   std::string Hex(const gadroBitBuffer& buffer) {
-    return GadroGenerator::HexString(buffer.GetBytes(), static_cast<int>(buffer.GetBitCount()), "").GetStr();
+    return HexString(buffer.GetBytes(), static_cast<int>(buffer.GetBitCount()), "").GetStr();
   }
 };
 
@@ -281,8 +277,8 @@ TEST_F(PrepareFromTest, NothingStoredWithoutImages) {
 }
 
 TEST_F(PrepareFromTest, OneImageGoesUnderFrom) {
-  gadroBitBuffer& image = probe.from().m_fromPages.back();
-  probe.from().m_fromFilePages = {&image};
+  gadroBitBuffer& image = probe.from.m_fromPages.back();
+  probe.from.m_fromFilePages = {&image};
   EXPECT_EQ(probe.prepareFrom(), GadroErrorCode::eSuccess);
   EXPECT_EQ(probe.param("FromSize"), "256");
   EXPECT_EQ(probe.param("FromAddressMask"), "#00001001");
@@ -291,16 +287,16 @@ TEST_F(PrepareFromTest, OneImageGoesUnderFrom) {
 }
 
 TEST_F(PrepareFromTest, SeveralImagesAreNumberedAndEncryptedFilesGetAZeroImage) {
-  gadroBitBuffer& first = probe.from().m_fromPages.front();
-  gadroBitBuffer& second = probe.from().m_fromPages.back();
-  probe.from().m_fromFilePages = {&second, &first};
+  gadroBitBuffer& first = probe.from.m_fromPages.front();
+  gadroBitBuffer& second = probe.from.m_fromPages.back();
+  probe.from.m_fromFilePages = {&second, &first};
   EXPECT_EQ(probe.prepareFrom(), GadroErrorCode::eSuccess);
   EXPECT_EQ(probe.param("From_1"), Hex(second));
   EXPECT_EQ(probe.param("From_2"), Hex(first));
   EXPECT_EQ(probe.param("From"), "<absent>");
 
-  probe.security().m_encryptFrom = true;
-  probe.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  probe.security.m_encryptFrom = true;
+  probe.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
   EXPECT_EQ(probe.prepareFrom(), GadroErrorCode::eSuccess);
   gadroBitBuffer zeroImage;
   for (int i = 0; i < 128; ++i) zeroImage.AppendBits(0, 8);
@@ -336,8 +332,7 @@ TEST(FromRegionBounds, PositionsOutsideTheFromOrBackwardsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);
     HostScope host;
-    GadroGenerator generator;
-    DataProbe probe(generator);
+    DataRun probe;
     const std::string xml = std::string("<fromMap><map name=\"FROM\">") +
                             "<region name=\"OK\"><rStart page=\"7\" word=\"15\"/>" +
                             "<rEnd page=\"0\" word=\"0\"/></region>" + "<region name=\"BAD\"><rStart " + c.start +
@@ -345,8 +340,8 @@ TEST(FromRegionBounds, PositionsOutsideTheFromOrBackwardsAreRefused) {
     const std::string file = WriteTempFile("region_bounds.xml", xml);
     EXPECT_FALSE(probe.readFromMap(file));
     EXPECT_NE(host.messages().find("region \"BAD\""), std::string::npos) << host.messages();
-    ASSERT_EQ(probe.from().m_fromRegions.size(), 1u);  // the region read before stays
-    EXPECT_EQ(probe.from().m_fromRegions[0].GetBitLength(), 1024);
+    ASSERT_EQ(probe.from.m_fromRegions.size(), 1u);  // the region read before stays
+    EXPECT_EQ(probe.from.m_fromRegions[0].GetBitLength(), 1024);
   }
 }
 

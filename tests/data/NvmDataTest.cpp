@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "GeneratorProbe.h"
 #include "gadro/GadroCbeInterface.h"
 
 using namespace datatest;
@@ -46,15 +47,14 @@ std::vector<unsigned char> Pattern(std::size_t size, unsigned seed) {
 class NvmTest : public ::testing::Test {
  protected:
   HostScope host;
-  GadroGenerator generator;
-  DataProbe probe{generator};
+  DataRun probe;
   GadroParameterData record;
 
   GadroErrorCode::GadroError_t Read(const std::string& file, bool encrypt, int module) {
     record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_" + std::to_string(module), module);
-    probe.parameterData() = record;
-    probe.nvm().m_nvmModules.emplace_back();
-    const int index = static_cast<int>(probe.nvm().m_nvmModules.size()) - 1;
+    probe.record = record;
+    probe.nvm.m_nvmModules.emplace_back();
+    const int index = static_cast<int>(probe.nvm.m_nvmModules.size()) - 1;
     return probe.readNvmData(record, index, module);
   }
 };
@@ -63,7 +63,7 @@ TEST_F(NvmTest, PlainStreamsOfTwoPartitions) {
   const std::vector<unsigned char> data = Pattern(100, 5);
   const std::string file = NvmFile("plain.nvm", {{0x000, data, {1, 0, 1}}, {0x100, {}, {0, 1, 0}}});
   ASSERT_EQ(Read(file, false, 1), GadroErrorCode::eSuccess);
-  const nvmModuleData& m = probe.nvm().m_nvmModules[0];
+  const nvmModuleData& m = probe.nvm.m_nvmModules[0];
   EXPECT_EQ(m.m_numPartitions, 2);
 
   ASSERT_EQ(m.m_addrStream.GetBitCount(), 48u);
@@ -105,7 +105,7 @@ TEST_F(NvmTest, ChainBuilderReadsTheStreamsOfTheSingleDeviceRun) {
   // More than one partition, data spanning several pages, and a module number whose bits reach the addresses.
   const std::string file = NvmFile("chain.nvm", {{0x000, Pattern(300, 9), {1, 1, 0}}, {0x400, Pattern(5, 2), {0, 0, 1}}});
   ASSERT_EQ(Read(file, false, 3), GadroErrorCode::eSuccess);
-  const nvmModuleData& m = probe.nvm().m_nvmModules[0];
+  const nvmModuleData& m = probe.nvm.m_nvmModules[0];
 
   GadroCbeNvmStreams streams;
   std::string error = "untouched";
@@ -143,14 +143,14 @@ TEST_F(NvmTest, ChainBuilderLearnsWhyAnNvmFileCannotBeRead) {
 TEST_F(NvmTest, ModuleNumberMinusOneGivesTheTopModuleBits) {
   const std::string file = NvmFile("module3.nvm", {{0x2300, Pattern(1, 0), {0, 0, 0}}});
   ASSERT_EQ(Read(file, false, -1), GadroErrorCode::eSuccess);
-  EXPECT_EQ(Bits(probe.nvm().m_nvmModules[0].m_addrStream, 0, 22), 0x302300u);
+  EXPECT_EQ(Bits(probe.nvm.m_nvmModules[0].m_addrStream, 0, 22), 0x302300u);
 }
 
 TEST_F(NvmTest, InsertParametersStoresTheModulesNonEmptyStreams) {
   const std::string file = NvmFile("insert.nvm", {{0x100, Pattern(3, 1), {0, 0, 1}}});
   ASSERT_EQ(Read(file, false, 2), GadroErrorCode::eSuccess);
   ASSERT_TRUE(probe.insertNvmParameters(0));
-  nvmModuleData& m = probe.nvm().m_nvmModules[0];
+  nvmModuleData& m = probe.nvm.m_nvmModules[0];
   EXPECT_EQ(probe.param("NumOfNvmPartition"), "1");
   EXPECT_EQ(probe.param("nvm_instance"), "2");
   EXPECT_EQ(probe.param("nvm_instance_name"), "nvm_inst_2");
@@ -171,7 +171,7 @@ TEST_F(NvmTest, InsertParametersStoresTheModulesNonEmptyStreams) {
 TEST_F(NvmTest, ReadErrorsAndModulesWithoutPartitions) {
   EXPECT_EQ(Read("", false, 0), GadroErrorCode::eNvmDataError);
   EXPECT_EQ(Read(Fixture("no_such_file.nvm"), false, 0), GadroErrorCode::eNvmDataError);
-  EXPECT_EQ(probe.nvm().m_nvmModules[1].m_numPartitions, 0);
+  EXPECT_EQ(probe.nvm.m_nvmModules[1].m_numPartitions, 0);
 
   // A file without partitions is refused by the reader; its module record stays without partitions,
   // which insertNvmParameters refuses as well.
@@ -183,10 +183,10 @@ TEST_F(NvmTest, ReadErrorsAndModulesWithoutPartitions) {
   EXPECT_THROW(probe.insertNvmParameters(3), std::out_of_range);
 
   // Encryption required without a key: the partition count is already known.
-  probe.security().m_programSecuredDev = true;
+  probe.security.m_programSecuredDev = true;
   const std::string file = NvmFile("nokey.nvm", {{0, Pattern(4, 0), {0, 0, 0}}});
   EXPECT_EQ(Read(file, true, 0), GadroErrorCode::eNvmNoAesKey);
-  EXPECT_EQ(probe.nvm().m_nvmModules[3].m_numPartitions, 1);
+  EXPECT_EQ(probe.nvm.m_nvmModules[3].m_numPartitions, 1);
 }
 
 // Stream bits (bit i of byte i/8) to a block by the block rule.
@@ -252,14 +252,14 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
   };
   const Case cases[] = {{100, 0x100, 1}, {300, 0x1200, 3}};
   const int flags[3] = {1, 0, 1};
-  probe.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
-  probe.security().m_programSecuredDev = true;
+  probe.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  probe.security.m_programSecuredDev = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     const std::vector<unsigned char> data = Pattern(c.size, static_cast<unsigned>(c.size));
     const std::string file = NvmFile("enc" + std::to_string(c.size) + ".nvm", {{c.address, data, {1, 0, 1}}});
     ASSERT_EQ(Read(file, true, 2), GadroErrorCode::eSuccess);
-    const nvmModuleData& m = probe.nvm().m_nvmModules.back();
+    const nvmModuleData& m = probe.nvm.m_nvmModules.back();
     const ExpectedEnc expected = EncryptedPartition(data, (2U << 20) | static_cast<uint32_t>(c.address), flags,
                                                     SampleKey());
     EXPECT_EQ(m.m_encDataStream.GetBitCount(), 16 * 128 * c.pages);
@@ -268,7 +268,7 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
     EXPECT_EQ(AllBlocks(m.m_encProtectStream), expected.protect);
     EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 32 * c.pages);
     EXPECT_EQ(m.m_addrStream.GetBitCount() + m.m_dataStream.GetBitCount() + m.m_protectStream.GetBitCount(), 0u);
-    EXPECT_EQ(probe.security().m_aesKey.get(), nullptr);
+    EXPECT_EQ(probe.security.m_aesKey.get(), nullptr);
   }
   EXPECT_TRUE(probe.isAnyEncNvm());
   EXPECT_FALSE(probe.isAnyPlainNvm());
@@ -277,14 +277,14 @@ TEST_F(NvmTest, EncryptedPartitionsMatchTheOracle) {
   const std::vector<unsigned char> data = Pattern(8, 3);
   const std::string file = NvmFile("enc_empty.nvm", {{0x300, {}, {0, 0, 0}}, {0x400, data, {1, 0, 1}}});
   ASSERT_EQ(Read(file, true, 2), GadroErrorCode::eSuccess);
-  const nvmModuleData& m = probe.nvm().m_nvmModules.back();
+  const nvmModuleData& m = probe.nvm.m_nvmModules.back();
   EXPECT_EQ(Bits(m.m_parSizeStream, 0, 32), 0u);
   EXPECT_EQ(Bits(m.m_parSizeStream, 32, 32), 32u);
   EXPECT_EQ(AllBlocks(m.m_encDataStream), EncryptedPartition(data, (2U << 20) | 0x400U, flags, SampleKey()).data);
 }
 
 TEST_F(NvmTest, EncryptionRuleForInstances) {
-  probe.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
+  probe.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
   const std::string file = NvmFile("rule.nvm", {{0, Pattern(8, 9), {0, 0, 0}}});
   struct Case {
     bool encryptInstance, securedDevice, securitySetting, singleKeyOptions, encrypted;
@@ -296,16 +296,16 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
   for (const Case& c : cases) {
     DefSetOption("CORE_INSTANTIATION", c.singleKeyOptions);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKeyOptions);
-    probe.security().m_programSecuredDev = c.securedDevice;
-    probe.security().m_programSecuritySetting = c.securitySetting;
+    probe.security.m_programSecuredDev = c.securedDevice;
+    probe.security.m_programSecuritySetting = c.securitySetting;
     ASSERT_EQ(Read(file, c.encryptInstance, 0), GadroErrorCode::eSuccess);
-    const nvmModuleData& m = probe.nvm().m_nvmModules.back();
+    const nvmModuleData& m = probe.nvm.m_nvmModules.back();
     EXPECT_EQ(m.m_encDataStream.GetBitCount() != 0, c.encrypted) << &c - cases;
     EXPECT_EQ(m.m_dataStream.GetBitCount() != 0, !c.encrypted) << &c - cases;
   }
   DefSetOption("HIGH_SECURITY_FLOW", true);
   ASSERT_EQ(Read(file, false, 0), GadroErrorCode::eSuccess);
-  EXPECT_NE(probe.nvm().m_nvmModules.back().m_dataStream.GetBitCount(), 0u);
+  EXPECT_NE(probe.nvm.m_nvmModules.back().m_dataStream.GetBitCount(), 0u);
 }
 
 }  // namespace
@@ -314,7 +314,7 @@ namespace {
 
 TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   GadroGenerator generator;
-  DataProbe probe(generator);
+  GadroGeneratorProbe probe(generator);
   generator.SetCbeUse(true);
   EXPECT_FALSE(probe.isAnyEncNvm());  // no chain data handed in yet
   ASSERT_TRUE(generator.InitCbeNvmModuleDatas(2));

@@ -82,38 +82,36 @@ TEST(SecurityParameters, TableOfCases) {
     if (c.family) DefSetVariable("FAM_MKT", c.family);
     DefSetOption("CORE_INSTANTIATION", c.singleKey);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKey);
-    GadroGenerator generator;
-    DataProbe probe(generator);
-    probe.security().m_programSecuritySetting = c.setting;
-    probe.security().m_lockId = c.lockId;
+    DataRun probe;
+    probe.security.m_programSecuritySetting = c.setting;
+    probe.security.m_lockId = c.lockId;
     const unsigned char patterns[4][16] = {
         {},
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
         {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00},
         {0x00, 0xFF, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x6A, 0x7B, 0x8C, 0x9D, 0xAE, 0xBF, 0xC0, 0xD1},
     };
-    if (c.pass != Pass::None) probe.security().m_passKey = KeyBlockBytes(patterns[static_cast<int>(c.pass)]);
-    if (c.keys >= 1) probe.security().m_aesKeys.push_back(KeyBuffer(SampleKey()));
-    if (c.keys >= 2) probe.security().m_aesKeys.push_back(KeyBuffer(OtherKey()));
-    probe.security().m_encryptFrom = probe.security().m_encryptCore = c.keys > 0;
+    if (c.pass != Pass::None) probe.security.m_passKey = KeyBlockBytes(patterns[static_cast<int>(c.pass)]);
+    if (c.keys >= 1) probe.security.m_aesKeys.push_back(KeyBuffer(SampleKey()));
+    if (c.keys >= 2) probe.security.m_aesKeys.push_back(KeyBuffer(OtherKey()));
+    probe.security.m_encryptFrom = probe.security.m_encryptCore = c.keys > 0;
 
     // Instance of module 3 encrypted on a secured device; module 5 only by the single-key rule.
     GadroParameterData record;
     record.m_nvmFeatures.emplace_back(true, "a.nvm", "a", 3);
     record.m_nvmFeatures.emplace_back(false, "b.nvm", "b", 5);
-    probe.security().m_programSecuredDev = !c.setting;
+    probe.security.m_programSecuredDev = !c.setting;
 
     ASSERT_TRUE(probe.setSecurityParameter(record));
     for (const auto& [name, value] : c.expected) EXPECT_EQ(probe.param(name), value) << name;
-    EXPECT_EQ(probe.security().m_aesKey.get(), nullptr);
+    EXPECT_EQ(probe.security.m_aesKey.get(), nullptr);
   }
 }
 
 TEST(SecurityParameters, SettingWithoutPassKeyIsRefused) {
   HostScope host;
-  GadroGenerator generator;
-  DataProbe probe(generator);
-  probe.security().m_programSecuritySetting = true;
+  DataRun probe;
+  probe.security.m_programSecuritySetting = true;
   EXPECT_FALSE(probe.setSecurityParameter(GadroParameterData()));
   EXPECT_NE(host.messages().find("requires a pass key"), std::string::npos) << host.messages();
   EXPECT_EQ(probe.param("InitProgSecurity"), kAbsent);

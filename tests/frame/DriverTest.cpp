@@ -5,6 +5,7 @@
 
 #include "GeneratorProbe.h"
 #include "ReadWholeFile.h"
+#include "data/Security.h"
 #include "data/SingleKey.h"
 #include "gadro/GadroGeneratorInterface.h"
 #include "host/DefConfig.h"
@@ -69,7 +70,7 @@ TEST(KeyText, ConvertsPairsOfHexDigitsAndCountsAnythingElseAsZero) {
   for (const Case& c : cases) {
     unsigned char out[16];
     for (unsigned char& b : out) b = 0x5A;
-    GadroGeneratorProbe::keyTextToBytes(c.text, out);
+    KeyTextToBytes(c.text, out);
     EXPECT_EQ(bytes16(out), c.expected) << "'" << c.text << "'";
   }
 }
@@ -99,7 +100,7 @@ TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
   const gadroBitBuffer& key = probe.security().m_aesKeys.front();
   EXPECT_EQ(key.GetBitCount(), 128u);
   unsigned char textBytes[16];
-  GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, textBytes);
+  KeyTextToBytes(record.m_aesCode, textBytes);
   gadroBitBuffer expected;
   gadroAppendBlock(expected, textBytes);
   EXPECT_EQ(bytesOf(key), bytesOf(expected));
@@ -194,7 +195,7 @@ TEST_F(Driver, SingleKeyDeviceAddsTheBuiltKeyAfterTheDesignKey) {
   BuildSingleKey(11, -22, 333, 4444, built);
   ASSERT_EQ(probe.security().m_aesKeys.size(), 2u);
   unsigned char first[16];
-  GadroGeneratorProbe::keyTextToBytes(record.m_aesCode, first);
+  KeyTextToBytes(record.m_aesCode, first);
   unsigned char block[16];
   gadroBufferToBlock(probe.security().m_aesKeys.front(), block);
   EXPECT_EQ(bytes16(block), bytes16(first));

@@ -45,9 +45,6 @@ struct GadroGeneratorProbe {
   std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
 
   // ---- driver, classification and boundary scan ----------------------------------------------------
-  static void keyTextToBytes(const std::string& text, unsigned char out[16]) {
-    GadroGenerator::KeyTextToBytes(text, out);
-  }
   bool skipDevice(const std::string& dieName, const std::string& deviceList) const {
     return g.gadroSkipDevice(dieName, deviceList);
   }
@@ -75,29 +72,9 @@ struct GadroGeneratorProbe {
   }
   bool writeAlgoFile(gadroDOMDoc& document) { return g.gadroWriteAlgoFile(document); }
 
-  // ---- data preparation ----------------------------------------------------------------------------
-  void str2Buff(gadroBitBuffer& buffer, const std::string& text) { g.str2Buff(buffer, text); }
-  GadroErrorCode::GadroError_t encodeArrayData(const std::string& coreFileName) {
-    return g.gadroEncodeArrayData(coreFileName);
-  }
-  bool readFromMap(const std::string& fileName) { return g.readFromMap(fileName); }
-  GadroErrorCode::GadroError_t prepareFrom() { return g.GadroPrepareFrom(); }
-  void insertFromRegionInfo(int regionNumber, const std::string& tag, std::string& out) {
-    g.gadroInsertFromRegionInfo(regionNumber, tag, out);
-  }
-  GadroErrorCode::GadroError_t readNvmData(const GadroParameterData& parameterData, int index, int module) {
-    return g.gadroReadNvmData(parameterData, index, module);
-  }
-  bool insertNvmParameters(int moduleIndex) { return g.insertNvmParameters(moduleIndex); }
+  // ---- node conditions ---------------------------------------------------------------------------
   bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
   bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
-  bool setSecurityParameter(const GadroParameterData& parameterData) {
-    return g.gadroSetSecurityParameter(parameterData);
-  }
-  bool outputHoldsKeys(bool svfFile) { return g.gadroOutputHoldsKeys(svfFile); }
-  bool encryptFrom(gadroBitBuffer& out, const gadroBitBuffer& image, const gadroBitBuffer& key) {
-    return g.encryptFrom(out, image, key);
-  }
 
   // ---- SVF -------------------------------------------------------------------------------------------
   std::vector<std::string> svfFileSuffixes() const { return g.svfFileSuffixes(); }

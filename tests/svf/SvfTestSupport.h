@@ -15,6 +15,7 @@
 #include "GeneratorProbe.h"
 #include "KeyBlockBytes.h"
 #include "ReadWholeFile.h"
+#include "data/Security.h"
 #include "host/DefConfig.h"
 #include "output/OutputRun.h"
 #include "svf/SvfFiles.h"
@@ -53,7 +54,7 @@ class SvfProbe : public GadroGeneratorProbe {
     svfInputs inputs;
     svfGatherInputs(inputs);
     svfFiles files(outputFileName(), svfFileSuffixes(), run);
-    if (files.Create(outputHoldsKeys(true))) {
+    if (files.Create(gadroOutputHoldsKeys(security(), true))) {
       files.Start(inputs);
       files.Finish();
     }
