@@ -28,7 +28,6 @@
 #include "gadro/GadroExport.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
-#include "host/VeskNvm.h"
 #include "output/FileCrc.h"
 #include "output/HexString.h"
 #include "output/OutputStream.h"

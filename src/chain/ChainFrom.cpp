@@ -4,8 +4,8 @@
 #include <new>
 
 #include "GadroGenerator.h"
-#include "data/FromMap.h"
 #include "data/FromGeometry.h"
+#include "data/FromMap.h"
 #include "data/StaplName.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/ZelvoText.h"

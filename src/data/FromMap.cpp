@@ -3,6 +3,7 @@
 #include "data/FromMap.h"
 
 #include <cstdio>
+#include <list>
 #include <sstream>
 #include <string>
 #include <utility>

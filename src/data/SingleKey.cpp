@@ -1,12 +1,14 @@
 // Device key of single-key devices: two 16-bit multiply-with-carry generators whose constants belong
 // to the device family's key scheme and come from the host settings.
+#include "data/SingleKey.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
-#include "GadroGenerator.h"
 #include "config/gadroConfig.h"
-#include "data/SingleKey.h"
 #include "host/SysPrint.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "data/DataScope.h"
 #include "data/FromPrepare.h"
 #include "data/Security.h"
-#include "data/DataScope.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "output/BufferTexts.h"
