@@ -1,14 +1,16 @@
-// The large design's PROGRAM then VERIFY played by our STAPL player through a cable into
-// gadro-simdevice on loopback, waits skipped, over XVC and over remote_bitbang, beside the same
-// two actions into the device in process: wall time, clocks per second, bytes on the wire per
-// clock, and the processor time of the player and of the device (the device keeps up when it needs
-// no more time than the player). One run each.
+// The large design played through a cable into gadro-simdevice on loopback, waits skipped, over XVC
+// and over remote_bitbang, beside the same PROGRAM then VERIFY into the device in process: its
+// STAPL program by our player, and its SVF files (program, then verify) by the SVF play of `gadro
+// play`. Wall time, clocks per second, bytes on the wire per clock, and the processor time of the
+// player and of the device with their ratio (the device keeps up when it needs no more time than
+// the player). One run each.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "CablePort.h"
 #include "FlashDevice.h"
 #include "LargeDesign.h"
+#include "PlaySession.h"
 #include "SimDevice.h"
 #include "SimJtagPort.h"
 #include "StaplPlayer.h"
@@ -28,6 +31,8 @@ namespace {
 
 const fs::path kWork = fs::path(GADRO_BINARY_DIR) / "bench" / "cable";
 const char* const kActions[] = {"PROGRAM", "VERIFY"};
+// The SVF files in the order a user plays them: program (with its erase and verify), then verify.
+const char* const kSvfSuffixes[] = {"_EPV.SVF", "_V.SVF"};
 
 LargeDesign& Large() {
   static LargeDesign design = MakeLargeDesign(kWork / "design", "");
@@ -41,18 +46,22 @@ double ProcessSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Fails the benchmark unless every action exited 0; their clocks otherwise.
-bool AllPassed(benchmark::State& state, const std::vector<stapl::PlayResult>& results, std::uint64_t& clocks) {
-  clocks = 0;
+// What one play through a cable did.
+struct CablePlay {
+  std::uint64_t clocks = 0;
+  std::uint64_t bytes = 0;  // both ways
+  std::string failure;      // empty when every action or file passed
+};
+
+// Fails the play unless every action exited 0; their clocks otherwise.
+void TakeResults(const std::vector<stapl::PlayResult>& results, CablePlay& play) {
   for (const stapl::PlayResult& result : results) {
     if (result.faulted || result.exitCode != 0) {
-      const std::string why = result.faulted ? result.fault.ToString() : "exit code " + std::to_string(result.exitCode);
-      state.SkipWithError(why.c_str());
-      return false;
+      play.failure = result.faulted ? result.fault.ToString() : "exit code " + std::to_string(result.exitCode);
+      return;
     }
-    clocks += result.clocks;
+    play.clocks += result.clocks;
   }
-  return true;
 }
 
 void SetCounters(benchmark::State& state, std::uint64_t clocks, double seconds) {
@@ -77,18 +86,83 @@ void BM_ProgramVerifyInProcess(benchmark::State& state) {
       results.push_back(stapl::Play(*design.program, {action, {}, {}, true}, port));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::uint64_t clocks = 0;
-    if (!AllPassed(state, results, clocks)) return;
-    SetCounters(state, clocks, seconds);
+    CablePlay play;
+    TakeResults(results, play);
+    if (!play.failure.empty()) {
+      state.SkipWithError(play.failure.c_str());
+      return;
+    }
+    SetCounters(state, play.clocks, seconds);
   }
 }
 
-void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& protocol) {
+// The STAPL program's PROGRAM then VERIFY by our player on the cable library's JTAG port.
+CablePlay PlayStapl(const std::string& cableString) {
+  CablePlay play;
+  std::vector<stapl::PlayResult> results;
+  try {
+    std::unique_ptr<cable::Cable> cable = cable::OpenCable(cableString, std::chrono::seconds(30));
+    cable::CablePort jtag(*cable);
+    for (const char* action : kActions) results.push_back(stapl::Play(*Large().program, {action, {}, {}, true}, jtag));
+    cable->Flush();
+    play.bytes = cable->BytesSent() + cable->BytesReceived();
+  } catch (const cable::CableError& error) {
+    play.failure = error.what();
+    return play;
+  }
+  TakeResults(results, play);
+  return play;
+}
+
+// The SVF files as `gadro play FILE... --cable CABLE --skip-waits` reads and checks them before it
+// opens the cable (once, before the device starts; not timed).
+const std::vector<gadrotool::PlayFile>& SvfFiles(std::string& error) {
+  static std::vector<gadrotool::PlayFile> files;
+  static std::string problems;
+  if (files.empty() && problems.empty()) {
+    for (const char* suffix : kSvfSuffixes) {
+      files.emplace_back();
+      std::vector<stapl::Diagnostic> found;
+      if (!gadrotool::ReadPlayFile(Large().stapl.string() + suffix, files.back(), found)) {
+        for (const stapl::Diagnostic& problem : found) problems += problem.ToString() + "\n";
+        if (problems.empty()) problems = "cannot read " + Large().stapl.string() + suffix;
+      }
+    }
+  }
+  error = problems;
+  return files;
+}
+
+CablePlay PlaySvf(const std::string& cableString) {
+  CablePlay play;
+  std::string error;
+  const std::vector<gadrotool::PlayFile>& files = SvfFiles(error);
+  if (!error.empty()) {
+    play.failure = error;
+    return play;
+  }
+  gadrotool::PlaySettings settings;
+  settings.cable = cableString;
+  settings.skipWaits = true;
+  settings.timeoutMs = 30000;
+  const gadrotool::PlayOutcome outcome = gadrotool::Play(files, settings);
+  play.clocks = outcome.clocks;
+  play.bytes = outcome.bytesSent + outcome.bytesReceived;
+  if (outcome.status != 0) play.failure = outcome.failure;
+  return play;
+}
+
+enum class Format { kStapl, kSvf };
+
+void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& protocol, Format format) {
   LargeDesign& design = Large();
-  if (!design.error.empty()) {
-    state.SkipWithError(design.error.c_str());
+  std::string error = design.error;
+  if (error.empty() && format == Format::kSvf) SvfFiles(error);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
+  const std::function<CablePlay(const std::string&)> player = format == Format::kSvf ? PlaySvf : PlayStapl;
   SimDeviceOptions options;
   options.deviceData = design.deviceData;
   options.family = design.family;
@@ -96,38 +170,27 @@ void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& proto
   const fs::path scratch = kWork / protocol;
   fs::create_directories(scratch);
   for (auto _ : state) {
-    std::vector<stapl::PlayResult> results;
-    std::string failure;
+    CablePlay play;
     double seconds = 0, playerSeconds = 0;
-    std::uint64_t bytes = 0;
     const SimSession session = RunOnSimDevice(GADRO_SIMDEVICE, options, scratch, [&](const std::string& port) {
       const auto start = std::chrono::steady_clock::now();
       const double processStart = ProcessSeconds();
-      try {
-        std::unique_ptr<cable::Cable> cable = cable::OpenCable(protocol + ":127.0.0.1:" + port, std::chrono::seconds(30));
-        cable::CablePort jtag(*cable);
-        for (const char* action : kActions) results.push_back(stapl::Play(*design.program, {action, {}, {}, true}, jtag));
-        cable->Flush();
-        bytes = cable->BytesSent() + cable->BytesReceived();
-      } catch (const cable::CableError& error) {
-        failure = error.what();
-      }
+      play = player(protocol + ":127.0.0.1:" + port);
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       playerSeconds = ProcessSeconds() - processStart;
-      return CommandResult{failure.empty() ? 0 : 1, failure};
+      return CommandResult{play.failure.empty() ? 0 : 1, play.failure};
     });
-    if (!failure.empty() || !session.failure.empty() || session.deviceExit != 0) {
-      const std::string why = failure + session.failure + " device exit " + std::to_string(session.deviceExit) + " " +
-                              session.deviceLog;
+    if (!play.failure.empty() || !session.failure.empty() || session.deviceExit != 0) {
+      const std::string why = play.failure + session.failure + " device exit " + std::to_string(session.deviceExit) +
+                              " " + session.deviceLog;
       state.SkipWithError(why.c_str());
-      return;
+      break;
     }
-    std::uint64_t clocks = 0;
-    if (!AllPassed(state, results, clocks)) return;
-    SetCounters(state, clocks, seconds);
-    state.counters["bytes_per_clock"] = static_cast<double>(bytes) / static_cast<double>(clocks);
+    SetCounters(state, play.clocks, seconds);
+    state.counters["bytes_per_clock"] = static_cast<double>(play.bytes) / static_cast<double>(play.clocks);
     state.counters["player_cpu_s"] = playerSeconds;
     state.counters["device_cpu_s"] = session.deviceCpuSeconds;
+    state.counters["device_per_player_cpu"] = session.deviceCpuSeconds / playerSeconds;
   }
   fs::remove_all(scratch);  // the device's state file holds the design's keys
 }
@@ -135,8 +198,19 @@ void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& proto
 }  // namespace
 
 BENCHMARK(BM_ProgramVerifyInProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, xvc, std::string("xvc"))->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, remote_bitbang, std::string("remote_bitbang"))
+BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, stapl_xvc, std::string("xvc"), Format::kStapl)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, stapl_remote_bitbang, std::string("remote_bitbang"), Format::kStapl)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, svf_xvc, std::string("xvc"), Format::kSvf)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, svf_remote_bitbang, std::string("remote_bitbang"), Format::kSvf)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
