@@ -2,8 +2,9 @@
 // and over remote_bitbang, beside the same PROGRAM then VERIFY into the device in process: its
 // STAPL program by our player, and its SVF files (program, then verify) by the SVF play of `gadro
 // play`. Wall time, clocks per second, bytes on the wire per clock, and the processor time of the
-// player and of the device with their ratio (the device keeps up when it needs no more time than
-// the player). One run each.
+// player and of the device serving it, with their ratio (the device keeps up when it needs no more
+// time than the player), and the device's whole time with the state files it writes once the
+// player has left. One run each.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -188,9 +189,11 @@ void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& proto
     }
     SetCounters(state, play.clocks, seconds);
     state.counters["bytes_per_clock"] = static_cast<double>(play.bytes) / static_cast<double>(play.clocks);
+    // The device's time serving the clocks, and its whole time with the state files it writes after.
     state.counters["player_cpu_s"] = playerSeconds;
-    state.counters["device_cpu_s"] = session.deviceCpuSeconds;
-    state.counters["device_per_player_cpu"] = session.deviceCpuSeconds / playerSeconds;
+    state.counters["device_cpu_s"] = session.deviceSessionCpuSeconds;
+    state.counters["device_per_player_cpu"] = session.deviceSessionCpuSeconds / playerSeconds;
+    state.counters["device_with_state_cpu_s"] = session.deviceCpuSeconds;
   }
   fs::remove_all(scratch);  // the device's state file holds the design's keys
 }

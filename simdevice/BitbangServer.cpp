@@ -73,7 +73,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
 {
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
-        if (c >= '0' && c <= '7' && m_tap.Holds((c & 2) != 0)) {
+        if (c >= '0' && c <= '7' && m_chain.AllHold((c & 2) != 0)) {
             // Writes whose TMS holds the TAP in its stable state change nothing but TCK (and TDO,
             // 0 after a falling edge there): the long waits of a program are passed over quickly.
             const char low = static_cast<char>('0' + (c & 2)), high = static_cast<char>(low + 4);
@@ -89,7 +89,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             }
             --i;
             if (fell)
-                m_tap.FallingEdge();
+                m_chain.FallingEdge();
             m_tck = tck;
             continue;
         }
@@ -97,20 +97,20 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             const int bits = c - '0';
             const bool tck = (bits & 4) != 0;
             if (tck && !m_tck)
-                m_tap.RisingEdge((bits & 2) != 0, (bits & 1) != 0);
+                m_chain.RisingEdge((bits & 2) != 0, (bits & 1) != 0);
             else if (!tck && m_tck)
-                m_tap.FallingEdge();
+                m_chain.FallingEdge();
             m_tck = tck;
             continue;
         }
         switch (c) {
         case 'R':
-            replies.push_back(m_tap.Tdo() ? '1' : '0');
+            replies.push_back(m_chain.Tdo() ? '1' : '0');
             break;
         case 't':
         case 'u':
             // TRST asserted; 'r' and 's' (SRST only) do not touch the TAP.
-            m_tap.Reset();
+            m_chain.Reset();
             break;
         case 'c':
         case 'd':
@@ -183,27 +183,33 @@ BitbangServer::Outcome BitbangServer::Serve(StreamDecoder& decoder, std::chrono:
     std::vector<char> buffer(1 << 20);
     std::string replies;
     for (;;) {
-        if (!WaitReadable(fd, deadline))
+        if (std::chrono::steady_clock::now() >= deadline)
             return Outcome::Timeout;
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        // Most reads find bytes waiting: the poll is only for an idle socket.
+        ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!WaitReadable(fd, deadline))
+                return Outcome::Timeout;
+            continue;
+        }
         if (n == 0)
             return Outcome::Closed;
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
             if (errno == ECONNRESET)
                 return Outcome::Closed;
             error = std::string("recv: ") + std::strerror(errno);
             return Outcome::Error;
         }
-        // A client that writes a command in pieces and then waits for the answer (XVC clients do)
-        // would otherwise wait for the delayed acknowledgement of each piece.
-        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
         replies.clear();
         const bool more = decoder.Feed(buffer.data(), static_cast<std::size_t>(n), replies);
         // Answers go out before the next wait: the player may be blocked on them.
         if (!replies.empty() && !SendAll(fd, replies))
             return more ? Outcome::Closed : Outcome::Quit;
+        // A client that writes a command in pieces and then waits for the answer (XVC clients do)
+        // would otherwise wait for the delayed acknowledgement of each piece; an answer sent
+        // carries its acknowledgement.
+        if (replies.empty())
+            ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
         if (!more && !decoder.ProtocolError().empty()) {
             error = decoder.ProtocolError();
             return Outcome::Error;

@@ -2,11 +2,13 @@
 // server serves any byte-stream protocol of a decoder (XvcServer.h has the Xilinx Virtual Cable).
 #pragma once
 
+#include "SimJtagPort.h"
 #include "TapController.h"
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simdevice {
@@ -22,17 +24,20 @@ public:
     virtual std::string ProtocolError() const { return {}; }
 };
 
-// Interprets a stream of remote_bitbang command bytes; the replies of 'R' are collected in order.
+// Interprets a stream of remote_bitbang command bytes into one TAP or a chain of them; the replies
+// of 'R' are collected in order.
 class BitbangDecoder : public StreamDecoder {
 public:
-    explicit BitbangDecoder(TapController& tap) : m_tap(tap) {}
+    explicit BitbangDecoder(TapController& tap) : m_chain(tap) {}
+    // The chain in order from TDI to TDO, as SimJtagPort takes it.
+    explicit BitbangDecoder(std::vector<TapController*> chain) : m_chain(std::move(chain)) {}
 
     // Returns false once the quit command has been seen.
     bool Feed(const char* bytes, std::size_t count, std::string& replies) override;
     bool QuitSeen() const { return m_quit; }
 
 private:
-    TapController& m_tap;
+    SimJtagPort m_chain;
     bool m_tck = false;
     bool m_quit = false;
 };

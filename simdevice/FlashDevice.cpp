@@ -1,5 +1,8 @@
 #include "FlashDevice.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace simdevice {
 
 namespace {
@@ -224,18 +227,22 @@ void FlashDevice::UpdateDr(std::uint8_t instruction, const Bits128& value, unsig
 
 void FlashDevice::AppendRowBits(const Bits128& value, unsigned count, bool encrypted)
 {
-    if (m_rowBuffer.bits.empty())
+    if (m_rowBuffer.bits.empty()) {
         m_rowBuffer.encrypted = encrypted;
-    else if (m_rowBuffer.encrypted != encrypted)
+        // A row's length as the device data give it, within reason: the data decide, not this.
+        m_rowBuffer.bits.reserve(std::min(encrypted ? m_encRowBits : m_rowBits, 1U << 16));
+    } else if (m_rowBuffer.encrypted != encrypted)
         RecordFailure("array data", encrypted ? 0xDF : 0x89, "plain and encrypted data mixed in one row");
     m_verify1Compares = 0;
+    const std::size_t at = m_rowBuffer.bits.size();
+    m_rowBuffer.bits.resize(at + count);
     for (unsigned i = 0; i < count; ++i)
-        m_rowBuffer.bits.push_back(value.Bit(i) ? '1' : '0');
+        m_rowBuffer.bits[at + i] = value.Bit(i) ? '1' : '0';
 }
 
 void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
 {
-    StoredRow row = m_rowBuffer;
+    StoredRow row = std::move(m_rowBuffer);
     m_rowBuffer = StoredRow{};
     m_verify1Compares = 0;
     if (!RequireProgrammingMode(instruction))
@@ -248,7 +255,7 @@ void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
         return;
     }
     if (asRlock) {
-        m_state.rlock = row;
+        m_state.rlock = std::move(row);
         ++m_stores;
         return;
     }
@@ -264,7 +271,7 @@ void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)
         RecordFailure("array program", instruction, what + " failed to program");
         return;
     }
-    m_state.arrayRows[m_rowAddress] = row;
+    m_state.arrayRows[m_rowAddress] = std::move(row);
     ++m_stores;
 }
 
@@ -278,7 +285,8 @@ void FlashDevice::VerifyRow(std::uint8_t instruction)
         RecordFailure("array verify", instruction, "row " + std::to_string(m_rowAddress));
     // The row data stay for the second verify; the second Verify1 compare ends the row.
     if (instruction == 0x8E && ++m_verify1Compares == 2) {
-        m_rowBuffer = StoredRow{};
+        m_rowBuffer.bits.clear();  // its memory serves the next row
+        m_rowBuffer.encrypted = false;
         m_verify1Compares = 0;
     }
 }

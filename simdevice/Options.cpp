@@ -103,6 +103,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         if (name == "--port-file")
             options.portFile = value;
+        else if (name == "--session-cpu")
+            options.sessionCpuFile = value;
         else if (name == "--state")
             device.stateFile = value;
         else if (name == "--protocol") {
@@ -152,10 +154,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
                 return false;
             }
         }
-    }
-    if (!options.moreDevices.empty() && options.protocol != "xvc") {
-        error = "a chain of devices is served over --protocol xvc only";
-        return false;
     }
     return true;
 }

@@ -18,8 +18,11 @@ struct Options {
     std::string stateInFile;  // a state file of an earlier session the device starts from
     double timeoutSeconds = 300;
     std::string protocol = "remote_bitbang";  // or "xvc", the Xilinx Virtual Cable
+    // Where the processor time of the session (until the player left, before the state files are
+    // written) is written, in seconds; empty: nowhere.
+    std::string sessionCpuFile;
     bool help = false;                        // --help or -h: show the usage, nothing else
-    // The devices after the first of a chain served over XVC, in chain order (the first device's
+    // The devices after the first of a chain, in chain order (the first device's
     // TDI is the chain's TDI): each --device-data after the first starts one, and the device
     // options and --state after it describe it. Only their device options and stateFile are set.
     std::vector<Options> moreDevices;

@@ -39,22 +39,25 @@ namespace simdevice {
 
 bool SimJtagPort::Clock(bool tms, bool tdi)
 {
-    if (m_chain.size() == 1) {
-        TapController& tap = *m_chain.front();
-        const bool out = tap.Tdo();
-        tap.RisingEdge(tms, tdi);
-        tap.FallingEdge();
-        return out;
-    }
-    // Every TAP samples on the same rising edge what its neighbour towards TDI drove before it.
+    const bool out = Tdo();
+    RisingEdge(tms, tdi);
+    // TCK falls again before the next cycle: each TAP drives the TDO that cycle samples.
+    FallingEdge();
+    return out;
+}
+
+void SimJtagPort::ChainRisingEdge(bool tms, bool tdi)
+{
     for (std::size_t i = 0; i < m_chain.size(); ++i)
         m_tdo[i] = m_chain[i]->Tdo();
     for (std::size_t i = 0; i < m_chain.size(); ++i)
         m_chain[i]->RisingEdge(tms, i == 0 ? tdi : m_tdo[i - 1]);
-    // TCK falls again before the next cycle: each TAP drives the TDO that cycle samples.
+}
+
+void SimJtagPort::Reset()
+{
     for (TapController* tap : m_chain)
-        tap->FallingEdge();
-    return m_tdo.empty() ? false : m_tdo.back();
+        tap->Reset();
 }
 
 bool SimJtagPort::AllHold(bool tms) const
@@ -73,6 +76,13 @@ void SimJtagPort::Shift(std::uint64_t count, const std::uint64_t* tms, const std
         TapController& tap = *m_chain.front();
         for (std::uint64_t i = 0; i < count;) {
             const bool level = BitAt(tms, i);
+            if (!level && tap.State() == TapState::ShiftDr) {
+                // The bits of a data scan: the state stays until TMS rises.
+                const std::uint64_t end = EndOfRun(tms, i, count, false);
+                tap.ShiftDrBits(tdi, tdo, i, end);
+                i = end;
+                continue;
+            }
             const bool holding = tap.Holds(level);
             const bool out = tap.Tdo();
             tap.RisingEdge(level, BitAt(tdi, i));

@@ -24,8 +24,30 @@ public:
     // over: such clocks change nothing (the long waits of a program arrive this way over a cable).
     void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo) override;
 
-private:
+    // The two edges of a clock one at a time, as remote_bitbang gives them. On the rising edge
+    // every TAP samples what its neighbour towards TDI drove before it; TDO changes on the falling
+    // edge.
+    void RisingEdge(bool tms, bool tdi)
+    {
+        if (m_chain.size() == 1)
+            m_chain.front()->RisingEdge(tms, tdi);
+        else
+            ChainRisingEdge(tms, tdi);
+    }
+    void FallingEdge()
+    {
+        for (TapController* tap : m_chain)
+            tap->FallingEdge();
+    }
+    // The chain's TDO: what the last TAP drives.
+    bool Tdo() const { return !m_chain.empty() && m_chain.back()->Tdo(); }
+    // True when a rising edge with this TMS changes no TAP (TapController::Holds).
     bool AllHold(bool tms) const;
+    // TRST asserted on every TAP.
+    void Reset();
+
+private:
+    void ChainRisingEdge(bool tms, bool tdi);
 
     std::vector<TapController*> m_chain;
     std::vector<bool> m_tdo;  // each TAP's TDO before the edge being clocked

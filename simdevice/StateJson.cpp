@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,30 +13,44 @@ namespace simdevice {
 
 namespace {
 
-std::string Quoted(const std::string& text)
+// Appends text as a JSON string; the runs between escapes whole (rows are megabytes of bits).
+void AppendQuoted(std::string& out, const std::string& text)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += escaped;
-            } else {
-                out.push_back(c);
-            }
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+            out += escaped;
         }
     }
-    return out + "\"";
+    out.append(text, plain, std::string::npos);
+    out += '"';
 }
 
-std::string RowJson(const StoredRow& row)
+std::string Quoted(const std::string& text)
 {
-    return std::string("\"encrypted\": ") + (row.encrypted ? "true" : "false") + ", \"bits\": " + Quoted(row.bits);
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
+}
+
+void AppendRow(std::string& out, const StoredRow& row)
+{
+    out += row.encrypted ? "\"encrypted\": true, \"bits\": " : "\"encrypted\": false, \"bits\": ";
+    AppendQuoted(out, row.bits);
 }
 
 // The members of a state document, read strictly: a wrong member is named, its value never shown.
@@ -333,68 +346,82 @@ void WipeKeys(json::Value& root)
 
 std::string StateToJson(const DeviceState& state)
 {
-    std::ostringstream out;
-    out << "{\n";
-    out << "  \"idcode\": " << Quoted(HexDigits(state.idcode, 8)) << ",\n";
-    out << "  \"programming_mode_entered\": " << (state.programmingModeEntered ? "true" : "false") << ",\n";
+    // One string, its size known beforehand: the rows of a large device are megabytes of bits.
+    std::size_t rowBytes = 0;
+    for (const auto& [address, row] : state.arrayRows)
+        rowBytes += row.bits.size() + 64;
+    std::string out;
+    out.reserve(rowBytes + (state.rlock ? state.rlock->bits.size() : 0) + state.nvmPages.size() * 400 +
+                state.failedChecks.size() * 200 + 4096);
+    out += "{\n";
+    out += "  \"idcode\": " + Quoted(HexDigits(state.idcode, 8)) + ",\n";
+    out += std::string("  \"programming_mode_entered\": ") + (state.programmingModeEntered ? "true" : "false") + ",\n";
 
-    out << "  \"array_rows\": [";
+    out += "  \"array_rows\": [";
     const char* separator = "\n";
     for (const auto& [address, row] : state.arrayRows) {
-        out << separator << "    {\"address\": " << address << ", " << RowJson(row) << "}";
+        out += separator;
+        out += "    {\"address\": " + std::to_string(address) + ", ";
+        AppendRow(out, row);
+        out += "}";
         separator = ",\n";
     }
-    out << (state.arrayRows.empty() ? "],\n" : "\n  ],\n");
+    out += state.arrayRows.empty() ? "],\n" : "\n  ],\n";
 
-    out << "  \"rlock\": ";
-    if (state.rlock)
-        out << "{" << RowJson(*state.rlock) << "},\n";
-    else
-        out << "null,\n";
+    out += "  \"rlock\": ";
+    if (state.rlock) {
+        out += "{";
+        AppendRow(out, *state.rlock);
+        out += "},\n";
+    } else {
+        out += "null,\n";
+    }
 
-    out << "  \"from_pages\": {";
+    out += "  \"from_pages\": {";
     for (unsigned page = 0; page < 8; ++page)
-        out << (page == 0 ? "" : ", ") << "\"" << page << "\": " << Quoted(HexDigits(state.fromPages[page], 32));
-    out << "},\n";
+        out += (page == 0 ? "\"" : ", \"") + std::to_string(page) + "\": " + Quoted(HexDigits(state.fromPages[page], 32));
+    out += "},\n";
 
-    out << "  \"nvm_pages\": [";
+    out += "  \"nvm_pages\": [";
     separator = "\n";
     for (const auto& [number, page] : state.nvmPages) {
         std::string data;
         for (const std::uint8_t byte : page.data)
             data += HexDigits(byte, 2);
-        out << separator << "    {\"address\": " << (static_cast<std::uint64_t>(number) * 256)
-            << ", \"protect\": " << page.protect << ", \"encrypted\": " << (page.encrypted ? "true" : "false")
-            << ", \"data\": " << Quoted(data) << "}";
+        out += separator;
+        out += "    {\"address\": " + std::to_string(static_cast<std::uint64_t>(number) * 256) +
+               ", \"protect\": " + std::to_string(page.protect) +
+               ", \"encrypted\": " + (page.encrypted ? "true" : "false") + ", \"data\": " + Quoted(data) + "}";
         separator = ",\n";
     }
-    out << (state.nvmPages.empty() ? "],\n" : "\n  ],\n");
+    out += state.nvmPages.empty() ? "],\n" : "\n  ],\n";
 
-    out << "  \"urow\": " << (state.urow ? Quoted(HexDigits(*state.urow, 32)) : "null") << ",\n";
-    out << "  \"ukey\": " << (state.ukey ? Quoted(BlockHex(*state.ukey)) : "null") << ",\n";
-    out << "  \"dmk\": " << (state.dmk ? Quoted(BlockHex(*state.dmk)) : "null") << ",\n";
+    out += "  \"urow\": " + (state.urow ? Quoted(HexDigits(*state.urow, 32)) : std::string("null")) + ",\n";
+    out += "  \"ukey\": " + (state.ukey ? Quoted(BlockHex(*state.ukey)) : std::string("null")) + ",\n";
+    out += "  \"dmk\": " + (state.dmk ? Quoted(BlockHex(*state.dmk)) : std::string("null")) + ",\n";
 
-    out << "  \"ulock\": ";
+    out += "  \"ulock\": ";
     if (state.ulock) {
         std::string bits = "#";
         for (unsigned i = state.ulockLockBits; i-- > 0;)
             bits.push_back(((state.ulock->lockBits >> i) & 1U) != 0 ? '1' : '0');
-        out << "{\"usercode\": " << Quoted(HexDigits(state.ulock->usercode, 8)) << ", \"lock_bits\": " << Quoted(bits)
-            << "},\n";
+        out += "{\"usercode\": " + Quoted(HexDigits(state.ulock->usercode, 8)) + ", \"lock_bits\": " + Quoted(bits) +
+               "},\n";
     } else {
-        out << "null,\n";
+        out += "null,\n";
     }
 
-    out << "  \"failed_checks\": [";
+    out += "  \"failed_checks\": [";
     separator = "\n";
     for (const FailedCheck& failed : state.failedChecks) {
-        out << separator << "    {\"check\": " << Quoted(failed.check) << ", \"instruction\": " << Quoted(failed.instruction)
-            << ", \"detail\": " << Quoted(failed.detail) << "}";
+        out += separator;
+        out += "    {\"check\": " + Quoted(failed.check) + ", \"instruction\": " + Quoted(failed.instruction) +
+               ", \"detail\": " + Quoted(failed.detail) + "}";
         separator = ",\n";
     }
-    out << (state.failedChecks.empty() ? "]\n" : "\n  ]\n");
-    out << "}\n";
-    return out.str();
+    out += state.failedChecks.empty() ? "]\n" : "\n  ]\n";
+    out += "}\n";
+    return out;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error)

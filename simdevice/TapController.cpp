@@ -55,6 +55,18 @@ void TapController::ShiftDrBit(bool tdi)
     ++m_shifted;
 }
 
+void TapController::ShiftDrBits(const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from, std::uint64_t to)
+{
+    for (std::uint64_t i = from; i < to; ++i) {
+        if (tdo != nullptr) {
+            const std::uint64_t mask = std::uint64_t{1} << (i % 64);
+            tdo[i / 64] = m_tdo ? tdo[i / 64] | mask : tdo[i / 64] & ~mask;
+        }
+        ShiftDrBit(((tdi[i / 64] >> (i % 64)) & 1) != 0);
+        m_tdo = m_dr.Bit(0);
+    }
+}
+
 void TapController::RisingEdge(bool tms, bool tdi)
 {
     // The action of the current state happens on this edge, then the state advances.

@@ -77,6 +77,10 @@ public:
             return false;
         }
     }
+    // Clocks from to to (bit positions of the vectors) with TMS low while in Shift-DR, where the
+    // state stays: each shifts its TDI bit into the data register and, when tdo is not null, sets
+    // its TDO bit to the level before its rising edge (the bit the falling edge before put out).
+    void ShiftDrBits(const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from, std::uint64_t to);
     // TRST asserted.
     void Reset();
     // The level on TDO, as the last falling edge of TCK set it.

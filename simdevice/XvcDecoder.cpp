@@ -11,6 +11,7 @@ constexpr char kGetInfo[] = "getinfo:";
 constexpr char kSetTck[] = "settck:";
 constexpr char kShift[] = "shift:";
 constexpr std::size_t kCountBytes = 4;  // the little-endian 32-bit period or bit count after a command
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 std::uint32_t LittleEndian(const char* bytes)
 {
@@ -29,26 +30,61 @@ std::string Shown(const char* bytes, std::size_t count)
     return text;
 }
 
+// Bit i of the bytes is bit i % 64 of word i / 64, bits past the bytes 0.
+void ToWords(const char* bytes, std::size_t count, std::vector<std::uint64_t>& words)
+{
+    words.resize((count + 7) / 8);
+    if (words.empty())
+        return;
+    words.back() = 0;
+    if (kLittleEndian) {
+        std::memcpy(words.data(), bytes, count);
+        return;
+    }
+    std::fill(words.begin(), words.end(), 0);
+    for (std::size_t k = 0; k < count; ++k)
+        words[k / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[k])) << (8 * (k % 8));
+}
+
 }  // namespace
 
 bool XvcDecoder::Feed(const char* bytes, std::size_t count, std::string& replies)
 {
     if (!m_error.empty())
         return false;
-    m_pending.append(bytes, count);
-    while (TakeCommand(replies)) {
+    // A command begun in an earlier read takes only the bytes it still lacks.
+    while (!m_pending.empty()) {
+        if (TakeCommand(m_pending.data(), m_pending.size(), replies) > 0) {
+            m_pending.clear();
+            break;
+        }
+        if (!m_error.empty())
+            return false;
+        if (count == 0)
+            return true;
+        const std::size_t add = std::min(count, m_need - m_pending.size());
+        m_pending.append(bytes, add);
+        bytes += add;
+        count -= add;
     }
-    m_pending.erase(0, m_consumed);
-    m_consumed = 0;
-    return m_error.empty();
+    while (count > 0) {
+        const std::size_t used = TakeCommand(bytes, count, replies);
+        if (used == 0) {
+            if (!m_error.empty())
+                return false;
+            m_pending.assign(bytes, count);
+            break;
+        }
+        bytes += used;
+        count -= used;
+    }
+    return true;
 }
 
-bool XvcDecoder::TakeCommand(std::string& replies)
+std::size_t XvcDecoder::TakeCommand(const char* at, std::size_t available, std::string& replies)
 {
-    const char* at = m_pending.data() + m_consumed;
-    const std::size_t available = m_pending.size() - m_consumed;
-    if (available == 0)
-        return false;
+    // Until the header is whole, one more byte at a time; then the whole command.
+    m_need = available + 1;
     // True when the bytes so far are this command, or the start of it.
     const auto couldBe = [&](const char* command) {
         const std::size_t length = std::strlen(command);
@@ -56,59 +92,60 @@ bool XvcDecoder::TakeCommand(std::string& replies)
     };
     if (couldBe(kGetInfo)) {
         if (available < sizeof kGetInfo - 1)
-            return false;
+            return 0;
         replies += "xvcServer_v1.0:" + std::to_string(kMaxVectorBytes) + "\n";
-        m_consumed += sizeof kGetInfo - 1;
-        return true;
+        return sizeof kGetInfo - 1;
     }
     if (couldBe(kSetTck)) {
         const std::size_t length = sizeof kSetTck - 1 + kCountBytes;
         if (available < length)
-            return false;
+            return 0;
         // The simulated device keeps up with any TCK: the period asked for is the period set.
         replies.append(at + sizeof kSetTck - 1, kCountBytes);
-        m_consumed += length;
-        return true;
+        return length;
     }
     if (couldBe(kShift)) {
         const std::size_t header = sizeof kShift - 1 + kCountBytes;
         if (available < header)
-            return false;
+            return 0;
         const std::uint32_t bits = LittleEndian(at + sizeof kShift - 1);
         const std::size_t vectorBytes = (static_cast<std::size_t>(bits) + 7) / 8;
         if (vectorBytes > kMaxVectorBytes) {
             m_error = "XVC shift of " + std::to_string(bits) + " bits: at most " + std::to_string(kMaxVectorBytes * 8) +
                       " bits per shift (getinfo:)";
-            return false;
+            return 0;
         }
-        if (available < header + 2 * vectorBytes)
-            return false;
-        const auto* tms = reinterpret_cast<const unsigned char*>(at + header);
-        const auto* tdi = tms + vectorBytes;
-        // Bit i of a vector is bit i % 8 of byte i / 8; TDO is what the TAP drove before each rising
-        // edge. The port takes the whole shift at once, in words of 64 bits.
-        const std::size_t words = (vectorBytes + 7) / 8;
-        m_tms.assign(words, 0);
-        m_tdi.assign(words, 0);
-        m_tdo.assign(words, 0);
-        for (std::size_t k = 0; k < vectorBytes; ++k) {
-            m_tms[k / 8] |= static_cast<std::uint64_t>(tms[k]) << (8 * (k % 8));
-            m_tdi[k / 8] |= static_cast<std::uint64_t>(tdi[k]) << (8 * (k % 8));
-        }
-        m_port.Shift(bits, m_tms.data(), m_tdi.data(), m_tdo.data());
-        const std::size_t start = replies.size();
-        replies.resize(start + vectorBytes);
-        for (std::size_t k = 0; k < vectorBytes; ++k) {
-            // Bits past the last clock of a partial byte are 0.
-            const std::uint64_t bitsHere = std::min<std::uint64_t>(8, bits - 8 * k);
-            const auto mask = static_cast<unsigned>((1U << bitsHere) - 1);
-            replies[start + k] = static_cast<char>((m_tdo[k / 8] >> (8 * (k % 8))) & mask);
-        }
-        m_consumed += header + 2 * vectorBytes;
-        return true;
+        m_need = header + 2 * vectorBytes;
+        if (available < m_need)
+            return 0;
+        PlayShift(bits, at + header, replies);
+        return m_need;
     }
     m_error = "unknown XVC command \"" + Shown(at, available) + "\" (getinfo:, settck: and shift: are served)";
-    return false;
+    return 0;
+}
+
+void XvcDecoder::PlayShift(std::uint32_t bits, const char* vectors, std::string& replies)
+{
+    // Bit i of a vector is bit i % 8 of byte i / 8; TDO is what the TAP drove before each rising
+    // edge. The port takes the whole shift at once, in words of 64 bits.
+    const std::size_t vectorBytes = (static_cast<std::size_t>(bits) + 7) / 8;
+    ToWords(vectors, vectorBytes, m_tms);
+    ToWords(vectors + vectorBytes, vectorBytes, m_tdi);
+    m_tdo.assign(m_tms.size(), 0);
+    m_port.Shift(bits, m_tms.data(), m_tdi.data(), m_tdo.data());
+    const std::size_t start = replies.size();
+    replies.resize(start + vectorBytes);
+    char* out = replies.data() + start;
+    if (kLittleEndian) {
+        std::memcpy(out, m_tdo.data(), vectorBytes);
+    } else {
+        for (std::size_t k = 0; k < vectorBytes; ++k)
+            out[k] = static_cast<char>(m_tdo[k / 8] >> (8 * (k % 8)));
+    }
+    // Bits past the last clock of a partial byte are 0.
+    if (bits % 8 != 0)
+        out[vectorBytes - 1] = static_cast<char>(static_cast<unsigned char>(out[vectorBytes - 1]) & ((1U << (bits % 8)) - 1));
 }
 
 }  // namespace simdevice

@@ -1,6 +1,6 @@
 // The Xilinx Virtual Cable protocol (version 1.0) for BitbangServer's socket: getinfo:, settck: and
-// shift:, each clock of a shift played through a JTAG port, so that programmers with an XVC cable
-// can be pointed at the simulated device as OpenOCD is over remote_bitbang.
+// shift:, each shift played whole through a JTAG port, so that programmers with an XVC cable can be
+// pointed at the simulated device as OpenOCD is over remote_bitbang.
 #pragma once
 
 #include "BitbangServer.h"
@@ -26,12 +26,16 @@ public:
     std::string ProtocolError() const override { return m_error; }
 
 private:
-    // Plays the first whole command of m_pending; false while it is still incomplete or at an error.
-    bool TakeCommand(std::string& replies);
+    // Plays the command at the start of the bytes: its length, or 0 while it is incomplete (m_need
+    // then says how many bytes would take it further) or at an error.
+    std::size_t TakeCommand(const char* at, std::size_t available, std::string& replies);
+    void PlayShift(std::uint32_t bits, const char* vectors, std::string& replies);
 
     stapl::JtagPort& m_port;
-    std::string m_pending;  // received bytes not yet played
-    std::size_t m_consumed = 0;
+    // The start of a command that the bytes received so far end inside; whole commands are played
+    // from the received bytes themselves.
+    std::string m_pending;
+    std::size_t m_need = 0;
     std::string m_error;
     std::vector<std::uint64_t> m_tms, m_tdi, m_tdo;  // one shift's vectors as the port takes them
 };

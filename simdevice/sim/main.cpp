@@ -8,6 +8,8 @@
 #include "TapController.h"
 #include "XvcDecoder.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -20,6 +22,7 @@ const char* const kUsage =
     "usage: gadro-simdevice --device-data DDF --port-file FILE --state FILE [--family NAME]\n"
     "                       [--dmk-file KEYFILE] [--ukey-file KEYFILE] [--state-in FILE]\n"
     "                       [--timeout SECONDS] [--protocol remote_bitbang|xvc]\n"
+    "                       [--session-cpu FILE]\n"
     "                       [--device-data DDF --state FILE [--family NAME] [--dmk-file KEYFILE]\n"
     "                        [--ukey-file KEYFILE] [--state-in FILE]]...\n";
 
@@ -38,11 +41,13 @@ const char* const kHelp =
     "  --timeout SECONDS   bound of the whole run (default 300): past it the device records a\n"
     "                      failed check \"timeout\", writes its state and exits 1\n"
     "  --protocol NAME     remote_bitbang (default) or xvc\n"
+    "  --session-cpu FILE  where the processor time the session took is written, in seconds (until\n"
+    "                      the player left; the state files are written after it)\n"
     "  -h, --help          show this text\n"
     "\n"
-    "Each --device-data after the first adds a device to a JTAG chain served over XVC, in chain\n"
-    "order (the first device's TDI is the chain's TDI, the last one's TDO the chain's TDO); the\n"
-    "device options and --state after it describe that device, which writes its own state file.\n"
+    "Each --device-data after the first adds a device to a JTAG chain, served over either protocol,\n"
+    "in chain order (the first device's TDI is the chain's TDI, the last one's TDO the chain's TDO);\n"
+    "the device options and --state after it describe that device, which writes its own state file.\n"
     "\n"
     "The device serves one session: it ends when the player sends Q (remote_bitbang) or closes\n"
     "the connection. The state file then holds the array rows, the lock row, the FROM and NVM\n"
@@ -94,7 +99,6 @@ int main(int argc, char** argv)
         taps.emplace_back(devices.back());
         chain.push_back(&taps.back());
     }
-    TapController& tap = taps.front();
     BitbangServer server;
     if (!server.Listen(error) || !WriteFileAtomically(options.portFile, std::to_string(server.Port()), error)) {
         std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
@@ -102,8 +106,14 @@ int main(int argc, char** argv)
     }
     SimJtagPort port(chain);
     XvcDecoder xvc(port);
-    const BitbangServer::Outcome outcome =
-        options.protocol == "xvc" ? server.Serve(xvc, deadline, error) : server.Serve(tap, deadline, error);
+    BitbangDecoder bitbang(chain);
+    StreamDecoder& decoder = options.protocol == "xvc" ? static_cast<StreamDecoder&>(xvc) : bitbang;
+    const BitbangServer::Outcome outcome = server.Serve(decoder, deadline, error);
+    // Measured before the state files are written: the time it took to serve the player.
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double sessionCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     int status = 0;
     if (outcome == BitbangServer::Outcome::Timeout) {
         char detail[64];
@@ -114,6 +124,12 @@ int main(int argc, char** argv)
     } else if (outcome == BitbangServer::Outcome::Error) {
         for (std::size_t i = 0; i < devices.size(); ++i)
             devices[i].RecordFailure("connection", taps[i].Instruction(), error);
+        status = 1;
+    }
+    char cpuText[32];
+    std::snprintf(cpuText, sizeof cpuText, "%.6f\n", sessionCpu);
+    if (!options.sessionCpuFile.empty() && !WriteFileAtomically(options.sessionCpuFile, cpuText, error)) {
+        std::fprintf(stderr, "gadro-simdevice: %s\n", error.c_str());
         status = 1;
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {

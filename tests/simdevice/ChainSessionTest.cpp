@@ -365,36 +365,39 @@ TEST_P(ChainOnDevices, AWrongKeyFailsVerifyNamingItsDevice) {
   EXPECT_EQ(damaged, passKeys ? 2 : 0);
 }
 
-// gadro play over XVC into gadro-simdevice serving the chain: PROGRAM then VERIFY pass, and each
-// device holds what the in-process play of PROGRAM leaves (which the test above holds to the
-// state of its own design's SVF file).
-TEST_P(ChainOnDevices, PlayCommandOverXvcLeavesEachDeviceAsTheInProcessPlay) {
-  SimDeviceOptions options;
-  for (const ChainMember& member : m_members) {
-    SimDeviceOptions device;
-    device.deviceData = kBundle / "ddf" / (member.die + ".ddf");
-    device.family = member.family;
-    if (options.deviceData.empty()) options = device;
-    else options.moreDevices.push_back(device);
-  }
-  options.protocol = "xvc";
-  const fs::path folder = m_scratch / "play";
-  fs::create_directories(folder);
-  const SimSession s = RunOnSimDevice(GADRO_SIMDEVICE, options, folder, [&](const std::string& port) {
-    return RunGadro("play " + Quote(m_file.string()) + " --action PROGRAM --action VERIFY --skip-waits --cable xvc:127.0.0.1:" +
-                    port);
-  });
-  ASSERT_EQ(s.failure, "") << SessionLogs(s);
-  EXPECT_EQ(s.playerExit, 0) << SessionLogs(s);
-  for (std::size_t i = 0; i < m_members.size(); ++i)
-    EXPECT_NE(s.playerLog.find("device " + std::to_string(i + 1) + " (" + m_members[i].die), std::string::npos)
-        << s.playerLog;
+// gadro play over XVC and over remote_bitbang into gadro-simdevice serving the chain: PROGRAM then
+// VERIFY pass, and each device holds what the in-process play of PROGRAM leaves (which the test
+// above holds to the state of its own design's SVF file).
+TEST_P(ChainOnDevices, PlayCommandOverEachCableLeavesEachDeviceAsTheInProcessPlay) {
   const InProcessChain programmed = Programmed();
-  ASSERT_EQ(s.moreStates.size() + 1, m_members.size());
-  for (std::size_t i = 0; i < m_members.size(); ++i) {
-    const json::Value& state = i == 0 ? s.state : s.moreStates[i - 1];
-    EXPECT_EQ(Joined(StateMismatches(state, programmed.State(i), "gadro play", "in process")), "")
-        << m_members[i].Label();
+  for (const std::string protocol : {"xvc", "remote_bitbang"}) {
+    SCOPED_TRACE(protocol);
+    SimDeviceOptions options;
+    for (const ChainMember& member : m_members) {
+      SimDeviceOptions device;
+      device.deviceData = kBundle / "ddf" / (member.die + ".ddf");
+      device.family = member.family;
+      if (options.deviceData.empty()) options = device;
+      else options.moreDevices.push_back(device);
+    }
+    options.protocol = protocol;
+    const fs::path folder = m_scratch / ("play_" + protocol);
+    fs::create_directories(folder);
+    const SimSession s = RunOnSimDevice(GADRO_SIMDEVICE, options, folder, [&](const std::string& port) {
+      return RunGadro("play " + Quote(m_file.string()) + " --action PROGRAM --action VERIFY --skip-waits --cable " +
+                      protocol + ":127.0.0.1:" + port);
+    });
+    ASSERT_EQ(s.failure, "") << SessionLogs(s);
+    EXPECT_EQ(s.playerExit, 0) << SessionLogs(s);
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+      EXPECT_NE(s.playerLog.find("device " + std::to_string(i + 1) + " (" + m_members[i].die), std::string::npos)
+          << s.playerLog;
+    ASSERT_EQ(s.moreStates.size() + 1, m_members.size());
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+      const json::Value& state = i == 0 ? s.state : s.moreStates[i - 1];
+      EXPECT_EQ(Joined(StateMismatches(state, programmed.State(i), "gadro play", "in process")), "")
+          << m_members[i].Label();
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // A whole piece shifted into the in-process port (which passes over the clocks that hold a stable
 // state) drives the TAPs exactly as the same clocks one by one: the same TDO bits, the same TAP
 // states and instructions, the same device memories. And the remote_bitbang decoder, which passes
-// over such writes too, leaves the TAP as the clocks do.
+// over such writes too, leaves the TAPs (one, or a chain) as the clocks do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,29 +99,34 @@ TEST(SimJtagPortShift, APieceDrivesTheTapsAsItsClocksOneByOne)
     }
 }
 
-TEST(SimJtagPortShift, BitbangWritesThatHoldAStateLeaveTheTapAsItsClocks)
+TEST(SimJtagPortShift, BitbangWritesThatHoldAStateLeaveTheTapsAsTheirClocks)
 {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const Piece piece = RandomPiece(seed);
-        Chain decoded(1), clocked(1);
-        BitbangDecoder decoder(*decoded.taps.front());
-        std::string commands, replies, expected;
-        for (std::uint64_t i = 0; i < piece.count; ++i) {
-            const char low = static_cast<char>('0' + (piece.Tms(i) ? 2 : 0) + (piece.Tdi(i) ? 1 : 0));
-            commands += low;
-            if (i % 7 == 0)
-                commands += 'R';
-            commands += static_cast<char>(low + 4);
-            const bool tdo = clocked.port->Clock(piece.Tms(i), piece.Tdi(i));
-            if (i % 7 == 0)
-                expected += tdo ? '1' : '0';
+    for (const std::size_t size : {1u, 3u}) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE("chain of " + std::to_string(size) + ", seed " + std::to_string(seed));
+            const Piece piece = RandomPiece(seed);
+            Chain decoded(size), clocked(size);
+            std::vector<TapController*> taps;
+            for (const std::unique_ptr<TapController>& tap : decoded.taps)
+                taps.push_back(tap.get());
+            BitbangDecoder decoder(taps);
+            std::string commands, replies, expected;
+            for (std::uint64_t i = 0; i < piece.count; ++i) {
+                const char low = static_cast<char>('0' + (piece.Tms(i) ? 2 : 0) + (piece.Tdi(i) ? 1 : 0));
+                commands += low;
+                if (i % 7 == 0)
+                    commands += 'R';
+                commands += static_cast<char>(low + 4);
+                const bool tdo = clocked.port->Clock(piece.Tms(i), piece.Tdi(i));
+                if (i % 7 == 0)
+                    expected += tdo ? '1' : '0';
+            }
+            // In pieces of odd sizes, as a socket delivers them.
+            for (std::size_t at = 0; at < commands.size(); at += 977)
+                decoder.Feed(commands.data() + at, std::min<std::size_t>(977, commands.size() - at), replies);
+            EXPECT_EQ(replies, expected);
+            EXPECT_EQ(decoded.Describe(), clocked.Describe());
         }
-        // In pieces of odd sizes, as a socket delivers them.
-        for (std::size_t at = 0; at < commands.size(); at += 977)
-            decoder.Feed(commands.data() + at, std::min<std::size_t>(977, commands.size() - at), replies);
-        EXPECT_EQ(replies, expected);
-        EXPECT_EQ(decoded.Describe(), clocked.Describe());
     }
 }
 

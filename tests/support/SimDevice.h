@@ -6,6 +6,7 @@
 // Every wait is bounded, and a device that does not stop by itself is ended.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,7 +33,7 @@ struct SimDeviceOptions {
   std::filesystem::path stateIn;   // a state file the device starts from; empty: a fresh device
   int timeoutSeconds = 240;
   std::string protocol;  // "xvc": the Xilinx Virtual Cable; empty: remote_bitbang
-  // The devices after this one of a chain (served over XVC), in chain order; only their device
+  // The devices after this one of a chain, in chain order; only their device
   // data, family and key files count.
   std::vector<SimDeviceOptions> moreDevices;
 };
@@ -43,6 +44,7 @@ struct SimSession {
   std::string playerLog;
   int deviceExit = -1;
   double deviceCpuSeconds = 0;  // user and system time the device took
+  double deviceSessionCpuSeconds = -1;  // of that, until the player left (before the state files); -1: unknown
   std::string deviceLog;
   json::Value state;
   bool stateRead = false;
@@ -82,12 +84,15 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
   const fs::path portFile = scratch / "device.port";
   const fs::path stateFile = scratch / "device.state.json";
   const fs::path deviceLog = scratch / "device.log";
+  const fs::path cpuFile = scratch / "device.cpu";
   fs::remove(portFile);
   fs::remove(stateFile);
+  fs::remove(cpuFile);
 
   std::vector<std::string> args = {simulator,       "--device-data", options.deviceData.string(),
                                    "--port-file",   portFile.string(), "--state", stateFile.string(),
-                                   "--timeout",     std::to_string(options.timeoutSeconds)};
+                                   "--timeout",     std::to_string(options.timeoutSeconds),
+                                   "--session-cpu", cpuFile.string()};
   if (!options.family.empty()) args.insert(args.end(), {"--family", options.family});
   if (!options.dmkFile.empty()) args.insert(args.end(), {"--dmk-file", options.dmkFile.string()});
   if (!options.ukeyFile.empty()) args.insert(args.end(), {"--ukey-file", options.ukeyFile.string()});
@@ -152,6 +157,8 @@ inline SimSession RunOnSimDevice(const std::string& simulator, const SimDeviceOp
     session.failure = "the device did not stop within 60 s of the end of the player's session";
   }
   session.deviceLog = ReadWholeFile(deviceLog);
+  const std::string cpuText = ReadWholeFile(cpuFile);
+  if (!cpuText.empty()) session.deviceSessionCpuSeconds = std::strtod(cpuText.c_str(), nullptr);
   const std::string stateText = ReadWholeFile(stateFile);
   json::Reader reader(stateText);
   session.stateRead = !stateText.empty() && reader.Parse(session.state);
