@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -36,6 +37,16 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+// Hands each statement the reader reads to a function.
+class StatementPlayer : public svf::StatementSink {
+ public:
+  explicit StatementPlayer(std::function<void(const svf::Statement&)> take) : m_take(std::move(take)) {}
+  void TakeStatement(const svf::Statement& statement) override { m_take(statement); }
+
+ private:
+  std::function<void(const svf::Statement&)> m_take;
+};
 
 std::string DeviceLabel(std::size_t position, const ExpectedDevice& device) {
   return "device " + std::to_string(position + 1) + (device.name.empty() ? "" : " (" + device.name + ")");
@@ -77,7 +88,8 @@ bool ReadPlayFile(const std::string& name, PlayFile& file, std::vector<stapl::Di
     }
     return true;
   }
-  // The statements are kept for the play, which starts once every file has been read and checked.
+  // The statements are counted here and read again by the play, which starts once every file has
+  // been read and checked.
   struct Collector : svf::StatementSink {
     PlayFile& file;
     std::vector<std::string> header;
@@ -87,7 +99,7 @@ bool ReadPlayFile(const std::string& name, PlayFile& file, std::vector<stapl::Di
       const std::string line = Trimmed(std::string(comment.text));
       if (line.rfind("MAX_FREQ:", 0) == 0) file.maxHz = MegahertzValue(Trimmed(line.substr(9)));
     }
-    void TakeStatement(const svf::Statement& statement) override { file.svfStatements.push_back(statement); }
+    void TakeStatement(const svf::Statement&) override { ++file.svfStatements; }
   } collector(file);
   svf::Problems found(name);
   svf::ReadSvfFile(name, found, collector);
@@ -184,17 +196,32 @@ PlayOutcome Play(const std::vector<PlayFile>& files, const PlaySettings& setting
         };
         SvfPlay player(port, svfSettings);
         const std::uint64_t clocksBefore = port.Clocks();
-        const std::vector<svf::Statement>& statements = file.svfStatements;
+        // Each statement is played as the reader hands it on; the first that fails ends the reading.
+        struct StatementFailed {};
         std::string error;
-        for (std::size_t i = 0; i < statements.size() && error.empty(); ++i) {
-          step = "the statement at line " + std::to_string(statements[i].line);
-          progress.Statement(statements[i].line, i, statements.size());
-          if (!player.Play(statements[i], error)) run.exitCode = 1;
+        std::size_t played = 0;
+        StatementPlayer reading([&](const svf::Statement& statement) {
+          step = "the statement at line " + std::to_string(statement.line);
+          progress.Statement(statement.line, played++, file.svfStatements);
+          if (!player.Play(statement, error)) throw StatementFailed{};
+        });
+        svf::Problems found(file.name);
+        try {
+          svf::ReadSvfFile(file.name, found, reading);
+        } catch (const StatementFailed&) {
+          run.exitCode = 1;
         }
         link->Flush();
-        run.finished = true;
         run.clocks = port.Clocks() - clocksBefore;
-        if (!error.empty()) run.failure = file.name + ":" + error.substr(4);  // "line N: ..." as file:N: ...
+        if (!error.empty()) {
+          run.finished = true;
+          run.failure = file.name + ":" + error.substr(5);  // "line N: ..." as file:N: ...
+        } else if (found.Count() > 0) {
+          // The file is no longer the one checked before the play began.
+          run.failure = found.Kept().front().ToString() + " (the file changed after it was checked; the play stopped there)";
+        } else {
+          run.finished = true;
+        }
         endRun(run);
       } else {
         for (const std::string& action : settings.actions) {

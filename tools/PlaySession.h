@@ -19,7 +19,9 @@ struct PlayFile {
   std::string name;
   bool svf = false;
   std::unique_ptr<stapl::Program> program;  // STAPL
-  std::vector<svf::Statement> svfStatements;  // SVF, in file order
+  // SVF: how many statements the file held when it was read and checked. The play reads it again,
+  // a statement at a time, so that no file is ever held in memory whole.
+  std::size_t svfStatements = 0;
   std::vector<ExpectedDevice> devices;      // in chain order
   double maxHz = 0;                         // the file's highest TCK rate; 0: it names none
 };

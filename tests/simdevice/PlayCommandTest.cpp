@@ -159,6 +159,24 @@ TEST_P(PlayFaults, AnotherDieIsRefusedBeforeProgramming) {
   }
 }
 
+// The verify SVF file into a fresh device: the first TDO it compares that does not match ends the
+// play there with its file and line, exit 1, and the program file after it is not played.
+TEST_P(PlayFaults, AnSvfTdoThatDoesNotMatchEndsThePlayAtItsLine) {
+  const fs::path verify = m_files[0].svf[1], program = m_files[0].svf[0];
+  ASSERT_NE(verify.string().find("_V.SVF"), std::string::npos) << verify;
+  const SimSession s =
+      PlayInto(FreshDevice(m_job), GetParam(), {verify.string(), program.string(), "--skip-waits"}, "mismatch");
+  ASSERT_EQ(s.failure, "") << SessionLogs(s);
+  EXPECT_EQ(s.playerExit, 1) << SessionLogs(s);
+  const std::size_t at = s.playerLog.find(verify.string() + ":");
+  ASSERT_NE(at, std::string::npos) << s.playerLog;
+  const std::string rest = s.playerLog.substr(at + verify.string().size() + 1);
+  ASSERT_TRUE(!rest.empty() && rest[0] >= '1' && rest[0] <= '9') << "file:line: message\n" << s.playerLog;
+  EXPECT_NE(rest.find(": SDR "), std::string::npos) << s.playerLog;
+  EXPECT_NE(rest.find(" TDO "), std::string::npos) << s.playerLog;
+  EXPECT_TRUE(s.state["array_rows"].items.empty()) << "the program file was played after the failure";
+}
+
 // Between the command and the device: passes the bytes on both ways until the command has sent
 // dropAfter bytes, then closes both connections, as a server that goes away in mid-play.
 class DroppingRelay {
