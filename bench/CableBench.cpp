@@ -4,7 +4,8 @@
 // play`. Wall time, clocks per second, bytes on the wire per clock, and the processor time of the
 // player and of the device serving it, with their ratio (the device keeps up when it needs no more
 // time than the player), and the device's whole time with the state files it writes once the
-// player has left. One run each.
+// player has left. One run each. And the small design's PROGRAM with its waits really waited, as a
+// real device takes it: its wall time beside the waits the program asks for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -14,12 +15,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Cable.h"
 #include "CablePort.h"
 #include "FlashDevice.h"
 #include "LargeDesign.h"
+#include "Options.h"
 #include "PlaySession.h"
 #include "SimDevice.h"
 #include "SimJtagPort.h"
@@ -198,6 +201,102 @@ void BM_ProgramVerifyOverCable(benchmark::State& state, const std::string& proto
   fs::remove_all(scratch);  // the device's state file holds the design's keys
 }
 
+// The small design, whose PROGRAM is played with its waits really waited.
+struct SmallDesign {
+  fs::path stapl;
+  fs::path deviceData;
+  std::string family = "ORVANE";
+  double waitSeconds = 0;  // the waits its PROGRAM asks for
+  std::string error;
+};
+
+// The waits a play asks for, summed instead of waited.
+class WaitCountingPort : public simdevice::SimJtagPort {
+ public:
+  using SimJtagPort::SimJtagPort;
+  void Delay(std::uint64_t microseconds) override { waited += microseconds; }
+  std::uint64_t waited = 0;
+};
+
+const SmallDesign& Small() {
+  static const SmallDesign design = [] {
+    SmallDesign d;
+    const fs::path work = kWork / "small";
+    fs::create_directories(work);
+    d.stapl = work / "small.stp";
+    d.deviceData = fs::path(GADRO_SOURCE_DIR) / "examples" / "devicedata" / "ddf" / "KQ4T2F6.ddf";
+    const fs::path job = fs::path(GADRO_SOURCE_DIR) / "examples" / "designs" / "small" / "job.toml";
+    const CommandResult generated = RunCommand(std::string(GADRO_BINARY_DIR) + "/tools/gadro generate " +
+                                               Quote(job.string()) + " -o " + Quote(d.stapl.string()));
+    if (generated.exitCode != 0) {
+      d.error = "gadro generate: " + generated.out;
+      return d;
+    }
+    std::vector<stapl::Diagnostic> problems;
+    const auto program = stapl::LoadFile(d.stapl, problems);
+    simdevice::Options options;
+    options.deviceData = d.deviceData.string();
+    options.family = d.family;
+    simdevice::DeviceConfig config;
+    if (!program || !simdevice::LoadDeviceConfig(options, config, d.error)) {
+      if (d.error.empty()) d.error = "the small design's STAPL file is refused";
+      return d;
+    }
+    simdevice::FlashDevice device(config);
+    simdevice::TapController tap(device);
+    WaitCountingPort port(tap);
+    const stapl::PlayResult result = stapl::Play(*program, {"PROGRAM", {}, {}, false}, port);
+    if (result.faulted || result.exitCode != 0) d.error = "the small design's PROGRAM fails in process";
+    d.waitSeconds = static_cast<double>(port.waited) / 1e6;
+    return d;
+  }();
+  return design;
+}
+
+// The small design's PROGRAM as `gadro play FILE --cable CABLE` plays it into a real device, its
+// waits waited: the wall time against the waits the program asks for (at most 1 s more).
+void BM_SmallProgramRealWaits(benchmark::State& state, const std::string& protocol) {
+  const SmallDesign& design = Small();
+  gadrotool::PlayFile file;
+  std::vector<stapl::Diagnostic> problems;
+  if (design.error.empty() && !gadrotool::ReadPlayFile(design.stapl.string(), file, problems)) {
+    state.SkipWithError(problems.empty() ? "cannot read the small design" : problems.front().ToString().c_str());
+    return;
+  }
+  if (!design.error.empty()) {
+    state.SkipWithError(design.error.c_str());
+    return;
+  }
+  std::vector<gadrotool::PlayFile> files;
+  files.push_back(std::move(file));
+  SimDeviceOptions options;
+  options.deviceData = design.deviceData;
+  options.family = design.family;
+  options.protocol = protocol;
+  const fs::path scratch = kWork / ("small_" + protocol);
+  fs::create_directories(scratch);
+  for (auto _ : state) {
+    gadrotool::PlayOutcome outcome;
+    const SimSession session = RunOnSimDevice(GADRO_SIMDEVICE, options, scratch, [&](const std::string& port) {
+      gadrotool::PlaySettings settings;
+      settings.cable = protocol + ":127.0.0.1:" + port;
+      settings.actions = {"PROGRAM"};
+      outcome = gadrotool::Play(files, settings);
+      return CommandResult{outcome.status, outcome.failure};
+    });
+    if (outcome.status != 0 || !session.failure.empty() || session.deviceExit != 0) {
+      const std::string why = outcome.failure + session.failure + " device exit " + std::to_string(session.deviceExit);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    state.counters["wall_s"] = outcome.seconds;
+    state.counters["file_waits_s"] = design.waitSeconds;
+    state.counters["over_waits_s"] = outcome.seconds - design.waitSeconds;
+    state.counters["clocks"] = static_cast<double>(outcome.clocks);
+  }
+  fs::remove_all(scratch);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProgramVerifyInProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -214,6 +313,12 @@ BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, svf_xvc, std::string("xvc"), Format
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_ProgramVerifyOverCable, svf_remote_bitbang, std::string("remote_bitbang"), Format::kSvf)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BENCHMARK_CAPTURE(BM_SmallProgramRealWaits, xvc, std::string("xvc"))->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_SmallProgramRealWaits, remote_bitbang, std::string("remote_bitbang"))
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
