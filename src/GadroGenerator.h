@@ -42,7 +42,6 @@ class gadroDOMDoc;
 class gadroOutputRun;
 class gadroBufferTexts;
 struct svfInputs;
-struct GadroCbeNvmStreams;
 
 class GADRO_EXPORT GadroGenerator {
  public:
@@ -122,9 +121,6 @@ class GADRO_EXPORT GadroGenerator {
   // The chain builder's per-device values that follow from the library's rules (GadroCbeInterface.h).
   bool InsertCbeFromRegionFill(ParameterMap* store, int device);
   bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount);
-  // GadroCbeInterface::PrepareDeviceSecurity, under the keys of the record.
-  bool PrepareCbeSecurity(ParameterMap* store, const GadroParameterData& record, bool writePassCode, bool writeDmk,
-                          std::vector<GadroCbeNvmStreams>& nvm, std::string& error);
 
  private:
   friend class gadroDdf;

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
 #include "data/NvmData.h"
 #include "data/Security.h"
@@ -34,13 +33,14 @@ void FillStreams(const nvmModuleData& record, GadroCbeNvmStreams& streams) {
 
 }  // namespace
 
-bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParameterData& record, bool writePassCode,
-                                        bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm, std::string& error) {
+bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroParameterData& record,
+                                              bool writePassCode, bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm,
+                                              std::string& error) {
   if (store == nullptr) {
     error = "no device store";
     return false;
   }
-  // The device's own records: the generator keeps no key and no module of this device.
+  // The device's own records, gone with the call: the generator keeps no key and no module of it.
   gadroSecurityState security;
   gadroNvmState nvmState;
   nvmState.m_nvmModules.resize(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
@@ -88,10 +88,4 @@ bool GadroGenerator::PrepareCbeSecurity(ParameterMap* store, const GadroParamete
     FillStreams(nvmState.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
   }
   return true;
-}
-
-bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* deviceStore, const GadroParameterData& record,
-                                              bool writePassCode, bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm,
-                                              std::string& error) {
-  return m_generator->PrepareCbeSecurity(deviceStore, record, writePassCode, writeDmk, nvm, error);
 }
