@@ -25,7 +25,6 @@
 #include "data/SecurityState.h"
 #include "data/gadroBitBuffer.h"
 #include "gadro/GadroErrorCode.h"
-#include "gadro/GadroExport.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 #include "output/FileCrc.h"
@@ -43,7 +42,7 @@ class gadroOutputRun;
 class gadroBufferTexts;
 struct svfInputs;
 
-class GADRO_EXPORT GadroGenerator {
+class GadroGenerator {
  public:
   // ---- nested records -------------------------------------------------------------------
   struct cbeNvmModuleData {
