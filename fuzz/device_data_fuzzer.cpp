@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "GadroGenerator.h"
 #include "GeneratorProbe.h"
+#include "device/BoundaryScan.h"
 #include "gadroddf.h"
 
 namespace {
@@ -14,13 +15,13 @@ void Load(GadroGenerator& generator) {
   ParameterMap* store = new ParameterMap;
   generator.SetMapParameter(store);
   gadroDdf loader;
-  if (!loader.loadDeviceData(&generator, store, probe.versionMapping())) return;
-  int startOffset = 0;
-  int endPortRemain = 0;
-  std::list<int> analogBsr;
-  loader.getAnalogOffsets(startOffset, endPortRemain);
-  loader.getAnalogBsrList(analogBsr);
-  probe.getBsr(startOffset, endPortRemain, analogBsr);
+  const gadroDeviceProfile profile = gadroReadDeviceProfile();
+  if (!loader.loadDeviceData(&generator, store, probe.versionMapping(), profile)) return;
+  gadroAnalogBsr analog;
+  loader.getAnalogOffsets(analog.startOffset, analog.endPortRemain);
+  loader.getAnalogBsrList(analog.positions);
+  gadroBoundaryScan bsr;
+  gadroBuildBoundaryScan(bsr, profile, analog, store);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 #include <list>
 
 #include "FuzzSupport.h"
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
+#include "device/BoundaryScan.h"
+#include "template/rpParameter.h"
 
 namespace {
 
-bool Bsr(GadroGenerator& generator) {
-  generator.SetMapParameter(new ParameterMap);
-  return GadroGeneratorProbe(generator).getBsr(3, 2, std::list<int>{5, 9, 12});
+bool Bsr() {
+  gadroBoundaryScan bsr;
+  ParameterMap store;
+  gadroAnalogBsr analog;
+  analog.startOffset = 3;
+  analog.endPortRemain = 2;
+  analog.positions = {5, 9, 12};
+  return gadroBuildBoundaryScan(bsr, gadroReadDeviceProfile(), analog, &store);
 }
 
 }  // namespace
@@ -20,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = gadrofuzz::WriteInput("die.geo", data, size);
     DefSetVariable("GEOMETRY_FILE", path);
     DefSetVariable("FAM_MKT", family);
-    GadroGenerator generator;
-    if (!Bsr(generator)) gadrofuzz::ExpectNamesFileAndLine(gadrofuzz::Messages(), path);
+    if (!Bsr()) gadrofuzz::ExpectNamesFileAndLine(gadrofuzz::Messages(), path);
   }
   return 0;
 }

@@ -16,7 +16,7 @@ GadroErrorCode::GadroError_t Read(const std::string& file, bool encrypt) {
   GadroParameterData record;
   record.m_nvmFeatures.emplace_back(encrypt, file, "nvm_inst_1", 1);
   nvm.m_nvmModules.emplace_back();
-  return gadroReadNvmData(nvm, security, record, 0, 1);
+  return gadroReadNvmData(nvm, security, gadroDeviceProfile(), record, 0, 1);
 }
 
 }  // namespace

@@ -8,18 +8,15 @@
 #include "data/FromMap.h"
 #include "data/NvmData.h"
 #include "data/Security.h"
-#include "device/EarlySilicon.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"
 
 using GadroErrorCode::GadroError_t;
 
 GadroGenerator::GadroGenerator()
-    : m_deviceInfo(nullptr),
-      m_parameters(nullptr),
+    : m_parameters(nullptr),
       m_versionMapping(16),
       m_debug(false),
-      m_smaSupport(false),
       m_cbeDeviceIndex(-1),
       m_firstTargetDevId(-1),
       m_cbeDeviceCount(0) {
@@ -32,8 +29,8 @@ GadroGenerator::~GadroGenerator() {
   if (m_progFile.is_open()) m_progFile.close();
 }
 
-void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_deviceInfo = deviceInfo; }
-const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_deviceInfo; }
+void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_profile.m_deviceInfo = deviceInfo; }
+const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_profile.m_deviceInfo; }
 void GadroGenerator::SetFirstTargetDevID(int targetId) { m_firstTargetDevId = targetId; }
 
 void GadroGenerator::OpenProgFile(const char* fileName) {
@@ -63,16 +60,19 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   const std::string devName = dieExt != nullptr ? dieExt : "";
 
   m_outputFileName = parameterData.GetOutputFileName();
-  m_deviceInfo = &parameterData.GetDeviceInfo();
-  gadroSetUpKeys(m_security, m_parameters, parameterData);
+  // The device profile, read once for the whole run.
+  m_profile = gadroReadDeviceProfile();
+  m_profile.m_deviceInfo = &parameterData.GetDeviceInfo();
+  m_profile.m_smaSupport = parameterData.IsZelvoSMASupport();
+  gadroSetUpKeys(m_security, m_parameters, parameterData, m_profile);
 
   // The device data sections into the store and the template map; a failure is reported once the
   // template has been looked up, so that the standard and "DevName" are set either way.
   gadroDdf loader;
-  const bool deviceDataLoaded = loader.loadDeviceData(this, m_parameters, m_versionMapping);
+  const bool deviceDataLoaded = loader.loadDeviceData(this, m_parameters, m_versionMapping, m_profile);
 
   // The STAPL standard whose template the program is written from (the early-silicon rule).
-  m_staplStandard = gadroTemplateStandard();
+  m_staplStandard = m_profile.TemplateStandard();
 
   if (!SetParameter("DevName", m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
 
@@ -104,20 +104,15 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   m_nvm.m_nvmModules.reserve(m_nvm.m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
   for (int i = 0; i < nvmCount; ++i) {
     m_nvm.m_nvmModules.emplace_back();
-    if (gadroReadNvmData(m_nvm, m_security, parameterData, i, parameterData.GetNvmModule(i)) != 0)
+    if (gadroReadNvmData(m_nvm, m_security, m_profile, parameterData, i, parameterData.GetNvmModule(i)) != 0)
       return GadroErrorCode::eNvmDataError;
   }
 
-  // The host's SMA choice, which the node writer hands to every element it writes.
-  m_smaSupport = parameterData.IsZelvoSMASupport();
-
   // Boundary-scan patterns from the device database and the analog ports of the device data.
-  int analogStartOffset = 0;
-  int analogEndPortRemain = 0;
-  std::list<int> analogBsrList;
-  loader.getAnalogOffsets(analogStartOffset, analogEndPortRemain);
-  loader.getAnalogBsrList(analogBsrList);
-  if (!GetBSR(analogStartOffset, analogEndPortRemain, analogBsrList)) return GadroErrorCode::eParameterError;
+  gadroAnalogBsr analog;
+  loader.getAnalogOffsets(analog.startOffset, analog.endPortRemain);
+  loader.getAnalogBsrList(analog.positions);
+  if (!gadroBuildBoundaryScan(m_boundaryScan, m_profile, analog, m_parameters)) return GadroErrorCode::eParameterError;
 
   // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
   return gadroWriteAlgoFile(parameterData);

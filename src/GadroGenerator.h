@@ -2,7 +2,7 @@
 // The state of one generation and the operations that run it. The class is declared once here;
 // each member is defined in the subsystem folder of the behaviour it implements:
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator())
-//   device/                classification, boundary-scan pattern
+//   device/                the device profile, classification, boundary-scan pattern
 //   template/              parameter store, conditions, node writer, header, STAPL assembly
 //   output/                the output path of the STAPL text (CRC, bit-value texts)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
@@ -24,6 +24,8 @@
 #include "data/NvmState.h"
 #include "data/SecurityState.h"
 #include "data/gadroBitBuffer.h"
+#include "device/BoundaryScan.h"
+#include "device/DeviceProfile.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
@@ -126,9 +128,8 @@ class GadroGenerator {
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
 
-  // ---- classification and boundary scan (device/) ---------------------------------------------
+  // ---- classification (device/) ----------------------------------------------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
-  bool GetBSR(int analogStartOffset, int analogEndPortRemain, const std::list<int>& analogBsrList);
 
   // ---- parameter store (template/) ------------------------------------------------------------
   bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);
@@ -203,23 +204,21 @@ class GadroGenerator {
 
   // ---- members, in the declared order of the design ---------------------------------------------
   std::map<std::string, std::string> m_algoTemplates;
-  const GadroDeviceInfo* m_deviceInfo;
+  // The device's family, die and option answers, read once per generation (device/DeviceProfile.h);
+  // it holds m_deviceInfo and m_smaSupport.
+  gadroDeviceProfile m_profile;
   ParameterMap* m_parameters;  // the current store; owned through m_cbeParameterMaps
   // The data stages' records (data/): keys and lock, the array bitstream, FROM and NVM data.
   gadroSecurityState m_security;
   gadroArrayState m_array;
   gadroFromState m_from;
   gadroNvmState m_nvm;
-  gadroBitBuffer m_bsrPattern;
-  gadroBitBuffer m_bsrPatternO1;
-  gadroBitBuffer m_bsrPatternO0;
-  gadroBitBuffer m_bsrPatternOt;
+  gadroBoundaryScan m_boundaryScan;  // m_bsrPattern and its variants (device/BoundaryScan.h)
   GadroParameterData m_parameterData;
   std::string m_staplStandard;
   std::string m_algoTemplateFile;
   std::vector<std::list<std::pair<int, std::string>>> m_versionMapping;
   bool m_debug;
-  bool m_smaSupport;
   std::string m_outputFileName;
   gadroOutputStream m_progFile;
   // The files being written at once for one STAPL file, while they are (output/OutputRun.h).

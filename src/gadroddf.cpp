@@ -2,8 +2,6 @@
 // host's section reader into the loader's own state.
 #include "gadroddf.h"
 
-#include <cstring>
-
 #include "GadroGenerator.h"
 #include "config/gadroConfig.h"
 #include "host/SysPrint.h"
@@ -25,7 +23,8 @@ gadroDdf::gadroDdf()
       m_analogStartOffset(0),
       m_analogEndPortRemain(0) {}
 
-bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists) {
+bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists,
+                              const gadroDeviceProfile& profile) {
   m_store = store;
   m_generator = generator;
   m_versionLists = startLists;
@@ -35,11 +34,7 @@ bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, co
   m_analogBsrList.clear();
 
   if (!loadDeviceInfoSection() || !loadAlgoTemplate() || !loadVersionSection()) return false;
-  char family[256];
-  if (gadroDefGetStr("FAM_MKT", family, sizeof family) == 0 && std::strcmp(family, "KORVAS") == 0) {
-    if (!loadBsrInfoSection()) return false;
-  }
-  return true;
+  return !profile.m_analogBsr || loadBsrInfoSection();
 }
 
 bool gadroDdf::readSection(const char* section, int (*record)(void*, int, char**), const char* message) {

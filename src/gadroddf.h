@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/DeviceProfile.h"
 #include "gadro/GadroParameterMap.h"
 
 class GadroGenerator;
@@ -18,7 +19,9 @@ class gadroDdf {
  public:
   gadroDdf();
 
-  bool loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists);
+  // The analog boundary-scan section is read for a profile with m_analogBsr only.
+  bool loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists,
+                      const gadroDeviceProfile& profile);
   bool loadDeviceInfoSection();
   bool loadAlgoTemplate();
   bool loadVersionSection();

@@ -43,9 +43,11 @@ bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroPa
   // The device's own records, gone with the call: the generator keeps no key and no module of it.
   gadroSecurityState security;
   gadroNvmState nvmState;
+  // The device's profile, read under its configuration.
+  const gadroDeviceProfile profile = gadroReadDeviceProfile();
   nvmState.m_nvmModules.resize(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
   try {
-    gadroSetUpKeys(security, store, record);
+    gadroSetUpKeys(security, store, record, profile);
   } catch (const std::bad_alloc&) {
     error = "no memory for the keys";
     return false;
@@ -64,7 +66,7 @@ bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroPa
   // Without the design key in the store, the NVM data below are still encrypted under it.
   std::list<gadroBitBuffer> keys;
   if (!writeDmk) keys.swap(security.m_aesKeys);
-  const bool stored = gadroSetSecurityParameter(security, store, record);
+  const bool stored = gadroSetSecurityParameter(security, profile, store, record);
   if (!writeDmk) keys.swap(security.m_aesKeys);
   if (!stored) {
     error = "its security values cannot be stored";
@@ -73,7 +75,7 @@ bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroPa
 
   nvm.clear();
   for (int i = 0; i < record.GetNumberOfNvmInst(); ++i) {
-    const GadroErrorCode::GadroError_t code = gadroReadNvmData(nvmState, security, record, i, record.GetNvmModule(i));
+    const GadroErrorCode::GadroError_t code = gadroReadNvmData(nvmState, security, profile, record, i, record.GetNvmModule(i));
     if (code == GadroErrorCode::eNvmNoAesKey) {
       error = "NVM instance " + record.GetNvmInstanceName(i) + " is encrypted, and no AES key is given";
       return false;

@@ -4,7 +4,6 @@
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "config/gadroConfig.h"
-#include "device/EarlySilicon.h"
 #include "gadroddf.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -21,17 +20,19 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
   // Registered first, so that every store handed in is the generator's whatever the outcome.
   if (!SetMapParameter(deviceStore)) return false;
   // Without a device description there is nothing to resolve the device against.
-  if (m_deviceInfo == nullptr) return false;
+  if (m_profile.m_deviceInfo == nullptr) return false;
 
   bool loaded = false;
   bool intNameStored = false;
   {
-    const cbeDeviceTables tables(*m_deviceInfo);
+    const cbeDeviceTables tables(*m_profile.m_deviceInfo);
+    // This device's profile, under its names.
+    const gadroDeviceProfile profile = gadroReadDeviceProfile();
     m_algoTemplates.clear();
     gadroDdf loader;
-    loaded = loader.loadDeviceData(this, m_parameters, m_versionMapping);
+    loaded = loader.loadDeviceData(this, m_parameters, m_versionMapping, profile);
 
-    const std::string standard = gadroTemplateStandard();
+    const std::string standard = profile.TemplateStandard();
     if (loaded) {
       const auto entry = m_algoTemplates.find(standard);
       // A device whose data name no template for its standard cannot be written.

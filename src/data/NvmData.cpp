@@ -41,8 +41,8 @@ void gadroGenEncNvmBlockData(gadroBitBuffer& block, const unsigned char* data, i
 
 }  // namespace
 
-GadroError_t gadroReadNvmData(gadroNvmState& nvm, gadroSecurityState& security, const GadroParameterData& parameterData,
-                              int index, int module) {
+GadroError_t gadroReadNvmData(gadroNvmState& nvm, gadroSecurityState& security, const gadroDeviceProfile& profile,
+                              const GadroParameterData& parameterData, int index, int module) {
   const std::string& fileName = parameterData.GetNvmFileName(index);
   if (fileName.empty()) return GadroErrorCode::eNvmDataError;
   nvm.m_nvmDataHandler.reset();
@@ -52,7 +52,7 @@ GadroError_t gadroReadNvmData(gadroNvmState& nvm, gadroSecurityState& security, 
   const int count = nvm.m_nvmDataHandler->GetNumOfNvmPartition();
   nvmModuleData& record = nvm.m_nvmModules.at(static_cast<std::size_t>(index));
   record.m_numPartitions = count;
-  if (!IsNvmEncrypted(security, parameterData, index)) {
+  if (!IsNvmEncrypted(security, profile, parameterData, index)) {
     return gadroAppendPlainNvmStreams(*nvm.m_nvmDataHandler, module, record) ? GadroErrorCode::eSuccess
                                                                           : GadroErrorCode::eNvmDataError;
   }

@@ -3,6 +3,7 @@
 // parameter store for the template's "NVM_MODULE" loop.
 #include "data/NvmState.h"
 #include "data/SecurityState.h"
+#include "device/DeviceProfile.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
@@ -10,7 +11,8 @@
 // Reads NVM instance index of the record (module number module) into nvm.m_nvmModules[index], plain
 // or encrypted under the first AES key of security as IsNvmEncrypted decides.
 GadroErrorCode::GadroError_t gadroReadNvmData(gadroNvmState& nvm, gadroSecurityState& security,
-                                              const GadroParameterData& record, int index, int module);
+                                              const gadroDeviceProfile& profile, const GadroParameterData& record,
+                                              int index, int module);
 
 // Makes module moduleIndex the current one and stores its partition count, instance and streams;
 // false for a module without partitions or a value that cannot be stored.

@@ -4,31 +4,27 @@
 #include <cstdio>
 #include <string>
 
-#include "config/gadroConfig.h"
 #include "data/AesKey.h"
 #include "frame/gadroHexDigit.h"
 #include "host/SysPrint.h"
 #include "output/HexString.h"
 #include "template/StoreLookup.h"
 
-bool IsNvmEncrypted(const gadroSecurityState& security, const GadroParameterData& record, int index) {
+bool IsNvmEncrypted(const gadroSecurityState& security, const gadroDeviceProfile& profile,
+                    const GadroParameterData& record, int index) {
   return (record.IsEncryptNvm(index) && security.m_programSecuredDev && !security.m_programSecuritySetting) ||
-         IsSingleKeyDevice();
+         profile.m_singleKey;
 }
 
-bool IsSingleKeyDevice() {
-  return !DefIsOptSupported("HIGH_SECURITY_FLOW") && DefIsOptSupported("CORE_INSTANTIATION") &&
-         DefIsOptSupported("SINGLE_KEY_ARM_DEVICE");
-}
-
-bool gadroOutputHoldsKeys(const gadroSecurityState& security, bool svfFile) {
+bool gadroOutputHoldsKeys(const gadroSecurityState& security, const gadroDeviceProfile& profile, bool svfFile) {
   // The SVF files write the design key only where they write the pass key; the STAPL program
   // stores every design key but a single-key device's.
   if (security.m_passKey) return true;
-  return !svfFile && !security.m_aesKeys.empty() && !IsSingleKeyDevice();
+  return !svfFile && !security.m_aesKeys.empty() && !profile.m_singleKey;
 }
 
-bool gadroSetSecurityParameter(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& parameterData) {
+bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDeviceProfile& profile, ParameterMap* store,
+                               const GadroParameterData& parameterData) {
   std::string summary;
   bool permanent = false;
   if (security.m_programSecuritySetting) {
@@ -72,10 +68,10 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, ParameterMap* store
     if (security.m_encryptFrom) summary += "FROM ";
     if (security.m_encryptCore) summary += "CORE ";
     for (int i = 0; i < parameterData.GetNumberOfNvmInst(); ++i) {
-      if (IsNvmEncrypted(security, parameterData, i)) summary += "NVM_" + std::to_string(parameterData.GetNvmModule(i)) + " ";
+      if (IsNvmEncrypted(security, profile, parameterData, i)) summary += "NVM_" + std::to_string(parameterData.GetNvmModule(i)) + " ";
     }
     const bool numbered = security.m_aesKeys.size() > 1;
-    const bool singleKey = IsSingleKeyDevice();
+    const bool singleKey = profile.m_singleKey;
     int n = 1;
     for (const gadroBitBuffer& key : security.m_aesKeys) {
       gadroBitBuffer check;
@@ -99,7 +95,7 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, ParameterMap* store
     }
   }
 
-  const int lockBits = gadroDefEquals("FAM_MKT", "KORVAS") ? 24 : 12;
+  const int lockBits = profile.m_ulockBits;
   std::string ulock = "#";
   for (int bit = lockBits - 1; bit >= 0; --bit) ulock += ((security.m_lockId >> bit) & 1U) ? '1' : '0';
   if (!gadroSetParameter("ULOCK", store, ulock)) return false;

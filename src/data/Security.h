@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/SecurityState.h"
+#include "device/DeviceProfile.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 
@@ -11,21 +12,21 @@
 void KeyTextToBytes(const std::string& text, unsigned char out[16]);
 
 // The record's key material and security flags into security: the lock bits, the pass key, the
-// design key, the encryption flags and, on a core-instantiated die, its core variant ("NotM7",
-// "NotM1" into store) and a single-key device's key. Throws std::bad_alloc, or false when
-// "PRG_INT_VALUE" is missing (it has said so).
-void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& record);
+// design key, the encryption flags and, on an ARM part, its core variant ("NotM7", "NotM1" into
+// store) and a single-key device's key. Throws std::bad_alloc, or false when "PRG_INT_VALUE" is
+// missing (it has said so).
+void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& record,
+                    const gadroDeviceProfile& profile);
 
-// A device whose one key the die derives itself ("SINGLE_KEY_ARM_DEVICE" outside the high-security
-// flow): its program never carries the design key.
-bool IsSingleKeyDevice();
+// Whether NVM instance index of the record is written encrypted (always on a single-key device).
+bool IsNvmEncrypted(const gadroSecurityState& security, const gadroDeviceProfile& profile,
+                    const GadroParameterData& record, int index);
 
-// Whether NVM instance index of the record is written encrypted.
-bool IsNvmEncrypted(const gadroSecurityState& security, const GadroParameterData& record, int index);
-
-// Whether an output file of this run holds key material (a pass key or a design key).
-bool gadroOutputHoldsKeys(const gadroSecurityState& security, bool svfFile);
+// Whether an output file of this run holds key material (a pass key or a design key; a single-key
+// device's program never carries its design key).
+bool gadroOutputHoldsKeys(const gadroSecurityState& security, const gadroDeviceProfile& profile, bool svfFile);
 
 // The template's security values ("Security", "UKEY", "DMK", "KDATA", "ULOCK", ...) into store;
 // false when one cannot be stored or the security setting lacks its pass key.
-bool gadroSetSecurityParameter(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& record);
+bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDeviceProfile& profile, ParameterMap* store,
+                               const GadroParameterData& record);

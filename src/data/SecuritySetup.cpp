@@ -11,7 +11,6 @@
 #include "config/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
 #include "host/SysPrint.h"
-#include "host/ZelvoText.h"
 #include "template/StoreLookup.h"
 
 namespace {
@@ -46,7 +45,8 @@ void KeyTextToBytes(const std::string& text, unsigned char out[16]) {
   }
 }
 
-void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& parameterData) {
+void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& parameterData,
+                    const gadroDeviceProfile& profile) {
   security.m_lockId = parameterData.GetLockID();
   // The pass key text as 16 bytes, when the host gave one.
   security.m_passKey.reset();
@@ -73,25 +73,22 @@ void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const Gad
   security.m_encryptFrom = parameterData.IsEncryptFrom() && encryptAllowed;
   security.m_encryptCore = parameterData.IsEncryptCore() && encryptAllowed;
 
-  // Core variant: "NotM7" and "NotM1" tell the template which core the die holds ("DIE_INT"). Outside
-  // the high-security flow a core-instantiated die always encrypts its core, and a single-key device
-  // also its FROM, under a device key built from "PRG_INT_VALUE". A refused "NotM7" or "NotM1" does
-  // not stop the run.
-  if (DefIsOptSupported("HIGH_SECURITY_FLOW") != 0 || DefIsOptSupported("CORE_INSTANTIATION") == 0) {
+  // Core variant: "NotM7" and "NotM1" tell the template which core the die holds. An ARM part
+  // always encrypts its core, and a single-key device also its FROM, under a device key built from
+  // "PRG_INT_VALUE". A refused "NotM7" or "NotM1" does not stop the run.
+  if (!profile.m_armPart) {
     gadroSetParameter("NotM7", store, "1");
     gadroSetParameter("NotM1", store, "1");
   } else {
-    const char* dieInt = gadroDefGet("DIE_INT");
-    const char* die = dieInt != nullptr ? dieInt : "";
-    if (ZelvoNCmp(die, "M7", 2) == 0) {
+    if (profile.m_coreVariant == gadroCoreVariant::eM7) {
       gadroSetParameter("NotM7", store, "0");
       gadroSetParameter("NotM1", store, "1");
-    } else if (ZelvoNCmp(die, "M1", 2) == 0) {
+    } else if (profile.m_coreVariant == gadroCoreVariant::eM1) {
       gadroSetParameter("NotM1", store, "0");
       gadroSetParameter("NotM7", store, "1");
     }
     security.m_encryptCore = true;
-    if (DefIsOptSupported("SINGLE_KEY_ARM_DEVICE") != 0) {
+    if (profile.m_singleKey) {
       security.m_encryptFrom = true;
       char seeds[1024];
       if (gadroDefGetStr("PRG_INT_VALUE", seeds, sizeof seeds) != 0) {

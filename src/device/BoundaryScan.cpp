@@ -1,10 +1,11 @@
-// The boundary-scan register pattern held while the device is programmed.
+#include "device/BoundaryScan.h"
+
 #include <cstring>
 #include <string>
 
-#include "GadroGenerator.h"
 #include "config/gadroConfig.h"
 #include "host/Tilmor.h"
+#include "template/StoreLookup.h"
 
 namespace {
 
@@ -40,22 +41,23 @@ bool IsAnalogPadType(int code) { return (code >= 28 && code <= 31) || code == 49
 
 }  // namespace
 
-bool GadroGenerator::GetBSR(int analogStartOffset, int analogEndPortRemain, const std::list<int>& analogBsrList) {
+bool gadroBuildBoundaryScan(gadroBoundaryScan& bsr, const gadroDeviceProfile& profile, const gadroAnalogBsr& analog,
+                            ParameterMap* store) {
   const Tilmor* world = TilmorGetWorld();
   if (world == nullptr) return false;
   const int rows = world->GetNumTileRows();
   const int cols = world->GetNumTileCols();
 
   // A second call starts a new pattern instead of extending the first.
-  m_bsrPattern.Clear();
-  m_bsrPatternO0.Clear();
-  m_bsrPatternO1.Clear();
-  m_bsrPatternOt.Clear();
-  BsrPatterns patterns{m_bsrPattern, m_bsrPatternO0, m_bsrPatternO1, m_bsrPatternOt, 0};
+  bsr.m_bsrPattern.Clear();
+  bsr.m_bsrPatternO0.Clear();
+  bsr.m_bsrPatternO1.Clear();
+  bsr.m_bsrPatternOt.Clear();
+  BsrPatterns patterns{bsr.m_bsrPattern, bsr.m_bsrPatternO0, bsr.m_bsrPatternO1, bsr.m_bsrPatternOt, 0};
 
-  if (gadroDefEquals("FAM_MKT", "KORVAS")) {
-    patterns.AppendGroups(analogStartOffset);
-    int remaining = static_cast<int>(analogBsrList.size());
+  if (profile.m_analogBsr) {
+    patterns.AppendGroups(analog.startOffset);
+    int remaining = static_cast<int>(analog.positions.size());
     for (int x = cols - 3; x >= 1; --x) {
       if (!IsAnalogPadType(world->GetMtypeOfLoc(x, 0).code)) continue;
       const char* pad = world->GetPadNameFromIoLoc(x, 0);
@@ -65,7 +67,7 @@ bool GadroGenerator::GetBSR(int analogStartOffset, int analogEndPortRemain, cons
       --remaining;
     }
     if (remaining > 1) patterns.AppendCells(remaining - 1);
-    patterns.AppendGroups(analogEndPortRemain);
+    patterns.AppendGroups(analog.endPortRemain);
   } else if (cols >= 4) {
     patterns.AppendGroups((cols - 2) / 2);
   }
@@ -73,20 +75,20 @@ bool GadroGenerator::GetBSR(int analogStartOffset, int analogEndPortRemain, cons
   if (cols >= 4) patterns.AppendGroups((cols - 2) / 2);
   if (rows >= 3) patterns.AppendGroups(rows - 2);
 
-  m_bsrPattern.Flush();
-  m_bsrPatternO0.Flush();
-  m_bsrPatternO1.Flush();
-  m_bsrPatternOt.Flush();
+  bsr.m_bsrPattern.Flush();
+  bsr.m_bsrPatternO0.Flush();
+  bsr.m_bsrPatternO1.Flush();
+  bsr.m_bsrPatternOt.Flush();
 
-  gadroBitBuffer* initial = &m_bsrPattern;
+  gadroBitBuffer* initial = &bsr.m_bsrPattern;
   if (gadroDefEquals("PRG_BSR_SET_IO", "1"))
-    initial = &m_bsrPatternO1;
+    initial = &bsr.m_bsrPatternO1;
   else if (gadroDefEquals("PRG_BSR_SET_IO", "0"))
-    initial = &m_bsrPatternO0;
-  SetBufferParameter(false, m_parameters, "BsrInitPattern", initial);
-  SetParameter("BsrLength", m_parameters, std::to_string(patterns.length));
-  SetBufferParameter(false, m_parameters, "BsrInitPattern_O0", &m_bsrPatternO0);
-  SetBufferParameter(false, m_parameters, "BsrInitPattern_O1", &m_bsrPatternO1);
-  SetBufferParameter(false, m_parameters, "BsrInitPattern_Ot", &m_bsrPatternOt);
+    initial = &bsr.m_bsrPatternO0;
+  gadroSetBufferParameter(false, store, "BsrInitPattern", initial);
+  gadroSetParameter("BsrLength", store, std::to_string(patterns.length));
+  gadroSetBufferParameter(false, store, "BsrInitPattern_O0", &bsr.m_bsrPatternO0);
+  gadroSetBufferParameter(false, store, "BsrInitPattern_O1", &bsr.m_bsrPatternO1);
+  gadroSetBufferParameter(false, store, "BsrInitPattern_Ot", &bsr.m_bsrPatternOt);
   return true;
 }

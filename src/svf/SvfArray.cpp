@@ -1,6 +1,5 @@
 // Programming and verification of the FPGA array row by row, and the lock pattern.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -9,6 +8,7 @@
 
 #include "frame/gadroThreads.h"
 #include "svf/SvfInputs.h"
+#include "svf/SvfSteps.h"
 
 namespace {
 // Writes "!Number of Rows" when the row count is known.
@@ -20,15 +20,15 @@ void svfRowCountLine(svfTextOut& out, const svfInputs& in) {
 
 void svfAddressIncrement(svfTextOut& out) {
   out.Line("! Address Increment ");
-  out.Line("SIR 8 TDI (87);");
+  svfInstruction(out, kSvfAddress);
   out.Line("SDR 2 TDI (3);");
-  out.Line("RUNTEST IDLE 3 TCK;");
+  svfIdleTck(out);
 }
 
 void svfLoadPlainRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, int tiles) {
   static constexpr std::string_view kWord = "SDR 26 TDI (0000000);\nRUNTEST IDLE 3 TCK;\n";
   static constexpr std::size_t kDigitsAt = kWord.find('(') + 1;
-  out.Line("SIR 8 TDI (89);");
+  svfInstruction(out, kSvfLoadRow);
   if (block == nullptr || tiles <= 0) return;
   const std::size_t words = 8 * static_cast<std::size_t>(tiles);
   char* line = out.Grow(words * kWord.size());
@@ -44,7 +44,7 @@ void svfLoadEncRow(svfTextOut& out, const gadroBitBuffer* block, int& cursor, in
   static constexpr std::string_view kBlock =
       "SDR 128 TDI (00000000000000000000000000000000);\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-4 SEC;\n";
   static constexpr std::size_t kDigitsAt = kBlock.find('(') + 1;
-  out.Line("SIR 8 TDI (DF);");
+  svfInstruction(out, kSvfLoadEncRow);
   if (block == nullptr || tiles <= 0) return;
   const std::size_t blocks = 2 * static_cast<std::size_t>(tiles);
   char* line = out.Grow(blocks * kBlock.size());
@@ -64,7 +64,7 @@ struct svfArrayForm {
   bool initAes;
   void (*loadRow)(svfTextOut&, const gadroBitBuffer*, int&, int);
   int bitsPerTile;  // what loadRow takes of the block for each tile of a row
-  std::array<const char*, 3> rlockProgram;  // the lock's program step, in its order
+  bool rlockCommentFirst;  // the lock's program step names itself before its statements
 };
 
 constexpr svfArrayForm kPlainArray{"! ZLV_TE_TAG program_array",
@@ -72,19 +72,18 @@ constexpr svfArrayForm kPlainArray{"! ZLV_TE_TAG program_array",
                                    false,
                                    svfLoadPlainRow,
                                    8 * 26,
-                                   {"!PROGRAM", "SIR 8 TDI (8C);", "RUNTEST IDLE 3 TCK;"}};
+                                   true};
 constexpr svfArrayForm kEncArray{"! ZLV_TE_TAG enc_program_array",
                                  "! ZLV_TE_TAG enc_verify_array",
                                  true,
                                  svfLoadEncRow,
                                  2 * 128,
-                                 {"SIR 8 TDI (8C);", "RUNTEST IDLE 3 TCK;", "!PROGRAM"}};
+                                 false};
 
 void svfProgramRowSteps(svfTextOut& out) {
   out.Line("!PROGRAM");
-  out.Line("SIR 8 TDI (83);");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  svfWaitNoop(out, "4E-3");
+  svfInstruction(out, kSvfProgramRow);
+  svfRunPoll(out, "4E-3");
   svfAddressIncrement(out);
 }
 
@@ -92,20 +91,18 @@ void svfProgramRowSteps(svfTextOut& out) {
 // files and 0 in the verify file.
 void svfVerifyRowSteps(svfTextOut& out, bool programFile) {
   const char* shift = programFile ? "SDR 2 TDI (3);" : "SDR 2 TDI (0);";
-  out.Line("! Verify0");
-  out.Line("SIR 8 TDI (8D);");
-  out.Line(shift);
-  out.Line("RUNTEST IDLE 3 TCK;");
-  svfWaitNoop(out, "1E-3");
-  out.Line("SIR 8 TDI (8D);");
-  out.Line("SDR 2 TDI (3) TDO (0);");
-  out.Line("! Verify1");
-  out.Line("SIR 8 TDI (8E);");
-  out.Line(shift);
-  out.Line("RUNTEST IDLE 3 TCK;");
-  svfWaitNoop(out, "1E-3");
-  out.Line("SIR 8 TDI (8E);");
-  out.Line("SDR 2 TDI (3) TDO (0);");
+  const struct {
+    const char* comment;
+    svfOpcode instruction;
+  } steps[] = {{"! Verify0", kSvfVerify0}, {"! Verify1", kSvfVerify1}};
+  for (const auto& step : steps) {
+    out.Line(step.comment);
+    svfInstruction(out, step.instruction);
+    out.Line(shift);
+    svfRunPoll(out, "1E-3");
+    svfInstruction(out, step.instruction);
+    out.Line("SDR 2 TDI (3) TDO (0);");
+  }
   svfAddressIncrement(out);
 }
 
@@ -195,7 +192,10 @@ void svfRlockSection(svfTextOut& out, const svfArrayForm& form, const svfInputs&
     out.Line("!Load RLock data.");
     int cursor = 0;
     form.loadRow(out, block, cursor, in.tileCount);
-    for (const char* line : form.rlockProgram) out.Line(line);
+    if (form.rlockCommentFirst) out.Line("!PROGRAM");
+    svfInstruction(out, kSvfProgramRlock);
+    svfIdleTck(out);
+    if (!form.rlockCommentFirst) out.Line("!PROGRAM");
     svfWaitNoop(out, "4E-3");
   }
   out.CloseSection();

@@ -4,9 +4,7 @@
 #include <iterator>
 
 #include "GadroGenerator.h"
-#include "config/gadroConfig.h"
-#include "data/Security.h"
-#include "device/EarlySilicon.h"
+#include "device/DeviceProfile.h"
 #include "svf/SvfInputs.h"
 #include "template/StoreLookup.h"
 
@@ -40,8 +38,7 @@ int svfDecimal(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> GadroGenerator::svfFileSuffixes() const {
-  const std::string& device = m_parameterData.GetDeviceInfo().GetInDeviceName();
-  if (device == "KQ11T11F9" || device == "M1KQ11T11F9" || device == "M7KQ11T11F9") return {};
+  if (!gadroDieWritesSvf(m_parameterData.GetDeviceInfo().GetInDeviceName())) return {};
   if (m_security.m_programSecuritySetting) return {"E_K", "P_K"};
   return {"EPV", "V"};
 }
@@ -83,17 +80,17 @@ void GadroGenerator::svfGatherInputs(svfInputs& in) {
   in.nvmModules = &m_nvm.m_nvmModules;
   in.passKey = m_security.m_passKey ? m_security.m_passKey.get() : nullptr;
   // A single-key device derives its key itself; the derived key never goes into a file.
-  in.designKey = m_security.m_aesKeys.empty() || IsSingleKeyDevice() ? nullptr : &m_security.m_aesKeys.front();
+  in.designKey = m_security.m_aesKeys.empty() || m_profile.m_singleKey ? nullptr : &m_security.m_aesKeys.front();
 
   in.encryptCore = m_security.m_encryptCore;
   in.encryptFrom = m_security.m_encryptFrom;
   in.securedDevice = m_security.m_programSecuredDev;
   in.securitySetting = m_security.m_programSecuritySetting;
-  in.skipVerify = gadroIsEarlySiliconFlow();
-  in.earlySiliconDie = gadroIsEarlySiliconDie();
-  in.noEncryptedFromVerify = gadroDefEquals("DIE", "KP2T2F5");
-  in.korvas = gadroDefEquals("FAM_MKT", "KORVAS");
-  in.designKeyCheckOnEnable = DefIsOptSupported("HIGH_SECURITY_FLOW") == 0 && DefIsOptSupported("CORE_INSTANTIATION") != 0;
+  in.skipVerify = m_profile.m_earlySiliconFlow;
+  in.earlySiliconDie = m_profile.m_earlySiliconDie;
+  in.noEncryptedFromVerify = !m_profile.m_verifiesEncryptedFrom;
+  in.ulockBits = m_profile.m_ulockBits;
+  in.designKeyCheckOnEnable = m_profile.m_armPart;
 }
 
 void svfFileSections(svfTextOut& out, const svfInputs& in, const std::string& suffix) {

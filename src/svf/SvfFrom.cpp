@@ -1,6 +1,7 @@
 // Programming and verification of the FROM pages, plain or encrypted.
 #include "data/FromGeometry.h"
 #include "svf/SvfInputs.h"
+#include "svf/SvfSteps.h"
 
 namespace {
 // A byte of the FROM data; bytes outside the entry read as 0 so that an entry shorter than the
@@ -24,16 +25,16 @@ void svfFromProgramStep(svfTextOut& out) {
 // One plain page: its address, then its 16 bytes from last downwards, programmed or verified.
 void svfPlainFromPage(svfTextOut& out, const gadroBitBuffer& data, long last, int page, bool verify) {
   svfFromPageAddress(out, page);
-  const char* instruction = verify ? "SIR 8 TDI (9C);" : "SIR 8 TDI (9B);";
-  out.Line(instruction);
+  const svfOpcode instruction = verify ? kSvfFromVerify : kSvfFromProgram;
+  svfInstruction(out, instruction);
   svfPutBytesDown(out, data, last, ");");
-  out.Line("RUNTEST IDLE 3 TCK;");
+  svfIdleTck(out);
   if (!verify) {
     svfFromProgramStep(out);
     return;
   }
   svfWaitNoop(out, "1E-3");
-  out.Line(instruction);
+  svfInstruction(out, instruction);
   svfPutBytesDown(out, data, last, ")");
   out.Line("        TDO (00000000000000000000000000000003)");
   out.Line("        MASK (00000000000000000000000000000003);");
@@ -42,20 +43,19 @@ void svfPlainFromPage(svfTextOut& out, const gadroBitBuffer& data, long last, in
 // One encrypted page: the AES start and its two 16-byte blocks from first on, programmed or verified.
 void svfEncFromPage(svfTextOut& out, const gadroBitBuffer& data, long first, bool verify) {
   svfInitAes(out);
-  out.Line("SIR 8 TDI (A5);");
+  svfInstruction(out, kSvfFromEncLoad);
   svfPutBytesDown(out, data, first + 15, ");");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  out.Line(verify ? "RUNTEST IDLE 1E-3 SEC;" : "RUNTEST IDLE 1E-4 SEC;");
-  const char* instruction = verify ? "SIR 8 TDI (9D);" : "SIR 8 TDI (A6);";
-  out.Line(instruction);
+  svfRunWait(out, verify ? "1E-3" : "1E-4");
+  const svfOpcode instruction = verify ? kSvfFromEncVerify : kSvfFromEncProgram;
+  svfInstruction(out, instruction);
   svfPutBytesDown(out, data, first + 31, ");");
-  out.Line("RUNTEST IDLE 3 TCK;");
+  svfIdleTck(out);
   if (!verify) {
     svfFromProgramStep(out);
     return;
   }
   svfWaitNoop(out, "1E-3");
-  out.Line(instruction);
+  svfInstruction(out, instruction);
   out.Line("SDR 128 TDI (00000000000000000000000000000000)");
   out.Line("        TDO (00000000000000000000000000000003)");
   out.Line("        MASK (00000000000000000000000000000007);");
@@ -96,16 +96,6 @@ void svfFromSection(svfTextOut& out, const svfFromForm& form, const svfInputs& i
   out.CloseSection();
 }
 }  // namespace
-
-void svfFromPageAddress(svfTextOut& out, int page) {
-  out.Put("! Shift FROM Address. Page ");
-  out.Dec(page);
-  out.End();
-  out.Line("SIR 8 TDI (9F);");
-  out.Put("SDR 3 TDI (");
-  out.Dec(page);
-  out.Line(");");
-}
 
 void svfProgramFrom(svfTextOut& out, const svfInputs& in) {
   svfFromSection(out, in.encryptFrom ? kEncProgramFrom : kPlainProgramFrom, in);

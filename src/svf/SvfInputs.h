@@ -38,9 +38,9 @@ struct svfInputs {
   bool securitySetting = false;
   bool skipVerify = false;        // the early-silicon flow
   bool earlySiliconDie = false;   // longer erase wait, no pass-key match check
-  bool noEncryptedFromVerify = false;  // a die that cannot verify an encrypted FROM ("KP2T2F5")
-  bool korvas = false;            // the wider user lock
-  bool designKeyCheckOnEnable = false;  // the core instantiation flow checks the design key
+  bool noEncryptedFromVerify = false;  // a die that cannot verify an encrypted FROM
+  int ulockBits = 12;             // the user lock's lock bits, after the 32 bits of the user code
+  bool designKeyCheckOnEnable = false;  // an ARM part's enable checks the design key
 };
 
 // The sections, each on the file's text output.

@@ -1,5 +1,6 @@
 // Programming of the NVM modules, plain or encrypted, and the one section that verifies them all.
 #include "svf/SvfInputs.h"
+#include "svf/SvfSteps.h"
 
 namespace {
 // The 35-bit address register: the 22-bit partition address in bits 13 to 34, bit 12 set.
@@ -16,14 +17,22 @@ void svfPutNvmProtect(svfTextOut& out, uint32_t protect) {
   out.Put(")");
 }
 
+// The wait after each NVM word or block shifted or programmed.
+constexpr std::string_view kNvmWordWait = "10000E-6";
+
+// A read started without comparing: the read instruction and an empty register.
+void svfNvmReadStart(svfTextOut& out) {
+  svfInstruction(out, kSvfNvmRead);
+  out.Line("SDR 35 TDI (000000000);");
+}
+
 // The address step of a partition: the address shifted, then read back with its status checked.
 void svfNvmAddressStep(svfTextOut& out, uint32_t address) {
   out.Line("! ZLV_TE_TAG shift address");
-  out.Line("SIR 8 TDI (B8);");
+  svfInstruction(out, kSvfNvmAddress);
   svfPutNvmAddress(out, address);
   out.Line(";");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  out.Line("RUNTEST IDLE 20E-6 SEC;");
+  svfRunWait(out, "20E-6");
   svfPutNvmAddress(out, address);
   out.Line(" TDO (000000000) MASK (700000000);");
   svfWaitNoop(out, "10E-3");
@@ -59,19 +68,18 @@ void svfPlainProgramNvm(svfTextOut& out, const nvmModuleData& module, std::size_
       const uint32_t word = module.m_dataStream.ReadBits(dataCursor + 31, dataCursor);
       dataCursor += 32;
       out.Line("! ZLV_TE_TAG shift data");
-      out.Line("SIR 8 TDI (B9);");
+      svfInstruction(out, kSvfNvmData);
       out.Put("SDR 32 TDI (");
       out.Hex(word, 8);
       out.Line(");");
-      out.Line("RUNTEST IDLE 3 TCK;");
+      svfIdleTck(out);
       if (w % 32 == 0) {
         const uint32_t protect = module.m_protectStream.ReadBits(protectCursor + 2, protectCursor);
         out.Line("! ZLV_TE_TAG program data");
-        out.Line("SIR 8 TDI (BA);");
+        svfInstruction(out, kSvfNvmProgram);
         svfPutNvmProtect(out, protect);
         out.Line(";");
-        out.Line("RUNTEST IDLE 3 TCK;");
-        out.Line("RUNTEST IDLE 10000E-6 SEC;");
+        svfRunWait(out, kNvmWordWait);
         svfPutNvmProtect(out, protect);
         out.Line(" TDO (00) MASK (1C);");
         svfWaitNoop(out, "10E-3");
@@ -89,24 +97,22 @@ void svfEncProgramNvm(svfTextOut& out, const nvmModuleData& module, std::size_t 
   unsigned sizeCursor = 0, dataCursor = 0, protectCursor = 0;
   for (int partition = 0; partition < module.m_numPartitions; ++partition) {
     const uint32_t pages = module.m_parSizeStream.ReadBits(sizeCursor + 31, sizeCursor) / 32;
-    out.Line("SIR 8 TDI (DD);");
+    // The decryption engine's start, with the short waits of the NVM.
+    svfInstruction(out, kSvfInitAes);
     out.Line("RUNTEST IDLE 10E-6 SEC;");
-    out.Line("SDR 128 TDI (00000000000000000000000000000000);");
-    out.Line("RUNTEST IDLE 3 TCK;");
-    out.Line("RUNTEST IDLE 12E-6 SEC;");
+    svfZeroBlock(out);
+    svfRunWait(out, "12E-6");
     for (uint32_t page = 0; page < pages; ++page) {
       for (int block = 0; block < 16; ++block) {
         out.Line("! ZLV_TE_TAG shift encrypted data");
-        out.Line("SIR 8 TDI (0C);");
+        svfInstruction(out, kSvfNvmEncData);
         svfStreamBlockStatement(out, module.m_encDataStream, dataCursor);
-        out.Line("RUNTEST IDLE 3 TCK;");
-        out.Line("RUNTEST IDLE 10000E-6 SEC;");
+        svfRunWait(out, kNvmWordWait);
       }
       out.Line("! ZLV_TE_TAG program encrypted data");
-      out.Line("SIR 8 TDI (0D);");
+      svfInstruction(out, kSvfNvmEncProgram);
       svfStreamBlockStatement(out, module.m_encProtectStream, protectCursor);
-      out.Line("RUNTEST IDLE 3 TCK;");
-      out.Line("RUNTEST IDLE 10000E-6 SEC;");
+      svfRunWait(out, kNvmWordWait);
       svfWaitNoop(out, "10E-3");
     }
     sizeCursor += 32;
@@ -141,28 +147,24 @@ void svfVerifyNvm(svfTextOut& out, const svfInputs& in) {
       svfNvmAddressStep(out, address);
 
       const uint32_t words = module.m_parSizeStream.ReadBits(sizeCursor + 31, sizeCursor);
-      out.Line("SIR 8 TDI (B7);");
-      out.Line("SDR 35 TDI (000000000);");
-      out.Line("RUNTEST IDLE 3 TCK;");
-      out.Line("RUNTEST IDLE 10000E-6 SEC;");
+      svfNvmReadStart(out);
+      svfRunWait(out, kNvmWordWait);
       for (uint32_t w = 0; w < words; ++w) {
         if (w > 0 && w % 32 == 0) {
           for (int i = 0; i < 4; ++i) {
-            out.Line("SIR 8 TDI (B7);");
-            out.Line("SDR 35 TDI (000000000);");
-            out.Line("RUNTEST IDLE 3 TCK;");
+            svfNvmReadStart(out);
+            svfIdleTck(out);
             out.Line("RUNTEST IDLE 100 TCK;");
           }
         }
         const uint32_t word = module.m_dataStream.ReadBits(dataCursor + 31, dataCursor);
         dataCursor += 32;
         out.Line("! ZLV_TE_TAG read data");
-        out.Line("SIR 8 TDI (B7);");
+        svfInstruction(out, kSvfNvmRead);
         out.Put("SDR 35 TDI (000000000) TDO (0");
         out.Hex(word, 8);
         out.Line(") MASK (7FFFFFFFF);");
-        out.Line("RUNTEST IDLE 3 TCK;");
-        out.Line("RUNTEST IDLE 10000E-6 SEC;");
+        svfRunWait(out, kNvmWordWait);
       }
       addrCursor += 22;
       sizeCursor += 32;

@@ -1,5 +1,6 @@
-// Entry into and exit from programming mode, the wait-and-poll step, erase and the security section.
+// Entry into and exit from programming mode, erase and the security section.
 #include "svf/SvfInputs.h"
+#include "svf/SvfSteps.h"
 
 void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey) {
   out.Line("ENDIR IRPAUSE;");
@@ -10,7 +11,7 @@ void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey) {
 
   out.OpenSection("! ZLV_TE_TAG idcode");
   out.Line("!Check IDCODE");
-  out.Line("SIR 8 TDI (0F);");
+  svfInstruction(out, kSvfIdcode);
   out.Put("SDR 32 TDI (00000000) TDO (");
   out.Put(in.idcode);
   if (in.skipVerify) {
@@ -24,11 +25,10 @@ void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey) {
 
   out.OpenSection("! ZLV_TE_TAG enable");
   out.Line("!Enter Programming Mode");
-  out.Line("SIR 8 TDI (80);");
+  svfInstruction(out, kSvfEnable);
   out.Line("SDR 18 TDI (00000);");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  out.Line("RUNTEST IDLE 1E-3 SEC;");
-  out.Line("SIR 8 TDI (80) TDO (01) MASK (23);");
+  svfRunWait(out, "1E-3");
+  svfInstruction(out, kSvfEnable, " TDO (01) MASK (23)");
   out.Line("SDR 18 TDI (00000) TDO (30000) MASK (10000);");
   out.End();
 
@@ -43,35 +43,10 @@ void svfEnable(svfTextOut& out, const svfInputs& in, bool programKey) {
 void svfDisable(svfTextOut& out) {
   out.OpenSection("! ZLV_TE_TAG disable");
   out.Line("!Exit programming mode");
-  out.Line("SIR 8 TDI (81);");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  out.Line("RUNTEST IDLE 1E-3 SEC;");
+  svfInstruction(out, kSvfDisable);
+  svfRunWait(out, "1E-3");
   out.Line("STATE RESET;");
   out.CloseSection();
-}
-
-void svfWaitNoop(svfTextOut& out, std::string_view seconds) {
-  out.Line("SIR 8 TDI (84);");
-  out.Line("!ZELVO : Poll until this SDR passes");
-  out.Put("RUNTEST IDLE ");
-  out.Put(seconds);
-  out.Line(" SEC;");
-  out.Line("SDR 5 TDI (00) TDO (00) MASK (0B);");
-}
-
-void svfResetAddress(svfTextOut& out) {
-  out.Line("!Reset Address");
-  out.Line("SIR 8 TDI (87);");
-  out.Line("SDR 2 TDI (2);");
-  out.Line("RUNTEST IDLE 3 TCK;");
-}
-
-void svfInitAes(svfTextOut& out) {
-  out.Line("! init AES");
-  out.Line("SIR 8 TDI (DD);");
-  out.Line("SDR 128 TDI (00000000000000000000000000000000);");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  out.Line("RUNTEST IDLE 1E-3 SEC;");
 }
 
 void svfErase(svfTextOut& out, const svfInputs& in) {
@@ -86,12 +61,11 @@ void svfErase(svfTextOut& out, const svfInputs& in) {
   }
   out.OpenSection("! ZLV_TE_TAG erase");
   out.Line("!Erase");
-  out.Line("SIR 8 TDI (85);");
+  svfInstruction(out, kSvfErase);
   out.Put("SDR 23 TDI (");
   out.Hex(eraseWord, 6);
   out.Line(");");
-  out.Line("RUNTEST IDLE 3 TCK;");
-  svfWaitNoop(out, in.earlySiliconDie ? "110" : "25");
+  svfRunPoll(out, in.earlySiliconDie ? "110" : "25");
   out.CloseSection();
 }
 

@@ -94,11 +94,3 @@ class svfTextOut {
   std::ostream* m_file;
   const gadroOutputRun* m_run;
 };
-
-// Steps that several sections share.
-// "SIR 8 TDI (84);" and the status poll after a wait of seconds (SVF number text).
-void svfWaitNoop(svfTextOut& out, std::string_view seconds);
-void svfResetAddress(svfTextOut& out);
-void svfInitAes(svfTextOut& out);
-// The comment naming FROM page page and the statements that select it.
-void svfFromPageAddress(svfTextOut& out, int page);

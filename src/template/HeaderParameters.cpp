@@ -77,7 +77,8 @@ void GadroGenerator::GetCh7DesignName(std::string& out, const std::string& desig
 }
 
 bool GadroGenerator::gadroSetupHeaderParameters() {
-  const GadroDeviceInfo& info = m_deviceInfo != nullptr ? *m_deviceInfo : m_parameterData.GetDeviceInfo();
+  const GadroDeviceInfo& info =
+      m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
   ParameterMap* store = m_parameters;
 
   SetParameter("ProgramName", store, info.GetProgramName() + " " + info.GetProgramVersion());

@@ -52,15 +52,13 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
     } else if (gadroPackageCheckSkips(def)) {
       return true;
     } else if (def.find("DUAL_KEY_SUPPORT") != std::string::npos) {
-      const bool dualKeys = IsArmPart() && DefIsOptSupported("SINGLE_KEY_ARM_DEVICE") == 0;
-      if (SkipForDualKey(def, dualKeys, m_security.m_programSecuritySetting, m_parameterData.IsEncryptCore())) return true;
+      if (SkipForDualKey(def, m_profile.DualKeys(), m_security.m_programSecuritySetting, m_parameterData.IsEncryptCore())) return true;
     }
   }
 
   const std::string devices = attribute("DEVICES");
   if (!devices.empty()) {
-    char die[256];
-    if (gadroDefGetStr("DIE_INT", die, sizeof die) == 0 && gadroSkipDevice(die, devices)) return true;
+    if (m_profile.m_hasDieInt && gadroSkipDevice(m_profile.m_dieInt, devices)) return true;
   }
 
   if (attribute("CBEDATA") == "TRUE") return true;
@@ -75,9 +73,9 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
 
   const std::string serial = attribute("SERIAL");
   if (serial == "SMA") {
-    if (!(m_smaSupport && filePages >= 2)) return true;
+    if (!(m_profile.m_smaSupport && filePages >= 2)) return true;
   } else if (serial == "GENERIC") {
-    if (m_smaSupport || filePages < 2) return true;
+    if (m_profile.m_smaSupport || filePages < 2) return true;
   }
 
   if (attribute("DEBUG") == "ON" && !m_debug) return true;
@@ -118,7 +116,8 @@ bool GadroGenerator::gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document) {
     if (serialFrom == "FALSE" && filePages > 1) return true;
   } else if (write == "SILSIG") {
     if (m_security.m_programSecuritySetting) return true;
-    const GadroDeviceInfo& info = m_deviceInfo != nullptr ? *m_deviceInfo : m_parameterData.GetDeviceInfo();
+    const GadroDeviceInfo& info =
+        m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
     if (info.GetUsercode().empty()) return true;
   }
   return false;

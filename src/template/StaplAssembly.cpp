@@ -72,12 +72,12 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     svfInputs svfIn;
     svfFiles svfOut(m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
     if (svf) svfGatherInputs(svfIn);
-    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, true))) {
+    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, m_profile, true))) {
       outputs.Report();
       return GadroErrorCode::eWriteAlgoFileError;
     }
     std::string reason;
-    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(m_security, false), reason)) {
+    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(m_security, m_profile, false), reason)) {
       SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
@@ -117,7 +117,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       throw GadroErrorCode::eSetParameterError;
     }
     if (!gadroSetupHeaderParameters()) throw GadroErrorCode::eHeaderParameterError;
-    if (!gadroSetSecurityParameter(m_security, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
+    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
 
     const std::size_t pages = m_from.m_fromPages.size();
     const std::size_t perFile = parameterData.GetFromPerFile();
@@ -178,7 +178,7 @@ bool GadroGenerator::gadroWriteStaplNotes(gadroDOMDoc& document) {
 
 bool GadroGenerator::gadroWriteStaplActions(gadroDOMDoc& document) {
   SectionNodes actions(document, "action");
-  return gadroRecWriteStaplAlgo(document, actions.Nodes(), m_smaSupport);
+  return gadroRecWriteStaplAlgo(document, actions.Nodes(), m_profile.m_smaSupport);
 }
 
 bool GadroGenerator::gadroWriteStaplDataBlocks(gadroDOMDoc& document) {
@@ -188,7 +188,7 @@ bool GadroGenerator::gadroWriteStaplDataBlocks(gadroDOMDoc& document) {
 
 bool GadroGenerator::gadroWriteStaplProcedures(gadroDOMDoc& document) {
   SectionNodes procedures(document, "procedure");
-  return gadroRecWriteStaplAlgo(document, procedures.Nodes(), m_smaSupport);
+  return gadroRecWriteStaplAlgo(document, procedures.Nodes(), m_profile.m_smaSupport);
 }
 
 bool GadroGenerator::gadroWriteStaplFileCRC(gadroDOMDoc& document) {

@@ -94,6 +94,8 @@ struct DataRun {
   gadroArrayState array;
   gadroFromState from;
   gadroNvmState nvm;
+  // A plain device's; a case that configures the device reads it with gadroReadDeviceProfile.
+  gadroDeviceProfile profile;
 
   // The text of a stored parameter; "<absent>" when the name is not stored, "<bits>" for a bit value.
   std::string param(const std::string& name) const {
@@ -117,13 +119,13 @@ struct DataRun {
     gadroInsertFromRegionInfo(from, regionNumber, tag, out);
   }
   GadroErrorCode::GadroError_t readNvmData(const GadroParameterData& parameterData, int index, int module) {
-    return gadroReadNvmData(nvm, security, parameterData, index, module);
+    return gadroReadNvmData(nvm, security, profile, parameterData, index, module);
   }
   bool insertNvmParameters(int moduleIndex) { return ::insertNvmParameters(nvm, &store, record, moduleIndex); }
   bool isAnyEncNvm() const { return gadroAnyNvmInForm(nvm, true); }
   bool isAnyPlainNvm() const { return gadroAnyNvmInForm(nvm, false); }
   bool setSecurityParameter(const GadroParameterData& parameterData) {
-    return gadroSetSecurityParameter(security, &store, parameterData);
+    return gadroSetSecurityParameter(security, profile, &store, parameterData);
   }
   GadroErrorCode::GadroError_t encodeArrayData(const std::string& coreFileName, ParameterMap* target) {
     return gadroEncodeArrayData(array, security, target, coreFileName);

@@ -296,6 +296,7 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
   for (const Case& c : cases) {
     DefSetOption("CORE_INSTANTIATION", c.singleKeyOptions);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKeyOptions);
+    probe.profile = gadroReadDeviceProfile();
     probe.security.m_programSecuredDev = c.securedDevice;
     probe.security.m_programSecuritySetting = c.securitySetting;
     ASSERT_EQ(Read(file, c.encryptInstance, 0), GadroErrorCode::eSuccess);
@@ -304,6 +305,7 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
     EXPECT_EQ(m.m_dataStream.GetBitCount() != 0, !c.encrypted) << &c - cases;
   }
   DefSetOption("HIGH_SECURITY_FLOW", true);
+  probe.profile = gadroReadDeviceProfile();
   ASSERT_EQ(Read(file, false, 0), GadroErrorCode::eSuccess);
   EXPECT_NE(probe.nvm.m_nvmModules.back().m_dataStream.GetBitCount(), 0u);
 }

@@ -83,6 +83,7 @@ TEST(SecurityParameters, TableOfCases) {
     DefSetOption("CORE_INSTANTIATION", c.singleKey);
     DefSetOption("SINGLE_KEY_ARM_DEVICE", c.singleKey);
     DataRun probe;
+    probe.profile = gadroReadDeviceProfile();
     probe.security.m_programSecuritySetting = c.setting;
     probe.security.m_lockId = c.lockId;
     const unsigned char patterns[4][16] = {

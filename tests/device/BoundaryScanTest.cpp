@@ -3,21 +3,24 @@
 #include <list>
 #include <string>
 
-#include "GeneratorProbe.h"
 #include "TestFiles.h"
+#include "device/BoundaryScan.h"
 #include "host/DefConfig.h"
 
 namespace {
 
-using P = GadroGeneratorProbe;
-
 class BoundaryScan : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DefResetAll();
-    P(generator).parameters() = &store;
-  }
+  void SetUp() override { DefResetAll(); }
   void TearDown() override { DefResetAll(); }
+  // The patterns for the configured device, as a generation builds them.
+  bool Build(int startOffset, int endRemain, const std::list<int>& positions) {
+    gadroAnalogBsr analog;
+    analog.startOffset = startOffset;
+    analog.endPortRemain = endRemain;
+    analog.positions = positions;
+    return gadroBuildBoundaryScan(bsr, gadroReadDeviceProfile(), analog, &store);
+  }
   void UseGeometry(const std::string& name, const std::string& content) {
     DefSetVariable("GEOMETRY_FILE", WriteScratchFile(name, content));
   }
@@ -25,7 +28,7 @@ class BoundaryScan : public ::testing::Test {
     const rpParameter* length = FindValue(store, "BsrLength");
     return length ? length->m_text : "(unset)";
   }
-  GadroGenerator generator;
+  gadroBoundaryScan bsr;
   ParameterMap store;
 };
 
@@ -37,7 +40,7 @@ std::string Repeat(const std::string& unit, int count) {
 
 TEST_F(BoundaryScan, NoDeviceGivesFalseAndNoParameters) {
   DefSetVariable("GEOMETRY_FILE", "/nonexistent/device.geo");
-  EXPECT_FALSE(P(generator).getBsr(0, 0, {}));
+  EXPECT_FALSE(Build(0, 0, {}));
   EXPECT_TRUE(store.empty());
 }
 
@@ -50,16 +53,16 @@ TEST_F(BoundaryScan, GroupsFollowTheTileGeometry) {
     store.clear();
     UseGeometry("grid" + std::to_string(c.rows) + "x" + std::to_string(c.cols) + ".geo",
                 "ROWS " + std::to_string(c.rows) + "\nCOLS " + std::to_string(c.cols) + "\n");
-    ASSERT_TRUE(P(generator).getBsr(5, 5, {1, 2, 3}));  // analog data apply to one family only
+    ASSERT_TRUE(Build(5, 5, {1, 2, 3}));  // analog data apply to one family only
     EXPECT_EQ(Length(), std::to_string(3 * c.groups));
     const struct {
       const char* name;
       gadroBitBuffer& buffer;
       const char* group;
-    } variants[] = {{"BsrInitPattern", P(generator).bsrPattern(), "001"},
-                    {"BsrInitPattern_O0", P(generator).bsrPatternO0(), "011"},
-                    {"BsrInitPattern_O1", P(generator).bsrPatternO1(), "110"},
-                    {"BsrInitPattern_Ot", P(generator).bsrPatternOt(), "101"}};
+    } variants[] = {{"BsrInitPattern", bsr.m_bsrPattern, "001"},
+                    {"BsrInitPattern_O0", bsr.m_bsrPatternO0, "011"},
+                    {"BsrInitPattern_O1", bsr.m_bsrPatternO1, "110"},
+                    {"BsrInitPattern_Ot", bsr.m_bsrPatternOt, "101"}};
     for (const auto& v : variants) {
       EXPECT_EQ(v.buffer.GetBitCount(), 3u * c.groups) << v.name;
       EXPECT_EQ(v.buffer.size(), (3u * c.groups + 7) / 8) << v.name;
@@ -77,17 +80,17 @@ TEST_F(BoundaryScan, SetIoChoosesTheInitialPattern) {
   const struct {
     const char* value;  // null: variable absent
     gadroBitBuffer* expected;
-  } cases[] = {{"1", &P(generator).bsrPatternO1()}, {"0", &P(generator).bsrPatternO0()},
-               {"USER", &P(generator).bsrPattern()}, {nullptr, &P(generator).bsrPattern()}};
+  } cases[] = {{"1", &bsr.m_bsrPatternO1}, {"0", &bsr.m_bsrPatternO0},
+               {"USER", &bsr.m_bsrPattern}, {nullptr, &bsr.m_bsrPattern}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "absent");
     if (c.value)
       DefSetVariable("PRG_BSR_SET_IO", c.value);
     else
       DefRemoveVariable("PRG_BSR_SET_IO");
-    ASSERT_TRUE(P(generator).getBsr(0, 0, {}));
+    ASSERT_TRUE(Build(0, 0, {}));
     EXPECT_EQ(FindValue(store, "BsrInitPattern")->m_buffer, c.expected);
-    EXPECT_EQ(P(generator).bsrPattern().GetBitCount(), 18u);  // a repeated call starts afresh
+    EXPECT_EQ(bsr.m_bsrPattern.GetBitCount(), 18u);  // a repeated call starts afresh
   }
 }
 
@@ -111,14 +114,14 @@ TEST_F(BoundaryScan, AnalogFamilyAddsGroupsAndSingleCells) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.bits));
-    ASSERT_TRUE(P(generator).getBsr(c.startOffset, c.endRemain, c.positions));
+    ASSERT_TRUE(Build(c.startOffset, c.endRemain, c.positions));
     EXPECT_EQ(Length(), std::to_string(c.bits));
-    EXPECT_EQ(P(generator).bsrPatternOt().GetBitCount(), static_cast<uint32_t>(c.bits));
+    EXPECT_EQ(bsr.m_bsrPatternOt.GetBitCount(), static_cast<uint32_t>(c.bits));
   }
   // The first case in full: 2 groups, 3 single cells, 1 group, then 6 groups.
-  ASSERT_TRUE(P(generator).getBsr(2, 1, {}));
-  EXPECT_EQ(BitsOf(P(generator).bsrPatternO1(), 30), "110110" "111" "110" + Repeat("110", 6));
-  EXPECT_EQ(BitsOf(P(generator).bsrPattern(), 30), "001001" "111" "001" + Repeat("001", 6));
+  ASSERT_TRUE(Build(2, 1, {}));
+  EXPECT_EQ(BitsOf(bsr.m_bsrPatternO1, 30), "110110" "111" "110" + Repeat("110", 6));
+  EXPECT_EQ(BitsOf(bsr.m_bsrPattern, 30), "001001" "111" "001" + Repeat("001", 6));
 }
 
 }  // namespace

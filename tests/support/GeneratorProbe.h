@@ -26,17 +26,14 @@ struct GadroGeneratorProbe {
   gadroArrayState& array() { return g.m_array; }
   gadroFromState& from() { return g.m_from; }
   gadroNvmState& nvm() { return g.m_nvm; }
+  // The profile a generation reads at its start; a test of one stage reads or builds its own.
+  gadroDeviceProfile& profile() { return g.m_profile; }
   std::map<std::string, std::string>& algoTemplates() { return g.m_algoTemplates; }
   ParameterMap*& parameters() { return g.m_parameters; }
-  gadroBitBuffer& bsrPattern() { return g.m_bsrPattern; }
-  gadroBitBuffer& bsrPatternO1() { return g.m_bsrPatternO1; }
-  gadroBitBuffer& bsrPatternO0() { return g.m_bsrPatternO0; }
-  gadroBitBuffer& bsrPatternOt() { return g.m_bsrPatternOt; }
   GadroParameterData& parameterData() { return g.m_parameterData; }
   std::string& staplStandard() { return g.m_staplStandard; }
   std::string& algoTemplateFile() { return g.m_algoTemplateFile; }
   std::vector<std::list<std::pair<int, std::string>>>& versionMapping() { return g.m_versionMapping; }
-  bool& smaSupport() { return g.m_smaSupport; }
   std::string& outputFileName() { return g.m_outputFileName; }
   gadroOutputStream& progFile() { return g.m_progFile; }
   GadroGenerator::ccitt_crc& crc() { return g.m_crc; }
@@ -44,12 +41,9 @@ struct GadroGeneratorProbe {
   std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }
   std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
 
-  // ---- driver, classification and boundary scan ----------------------------------------------------
+  // ---- driver and classification ----------------------------------------------------
   bool skipDevice(const std::string& dieName, const std::string& deviceList) const {
     return g.gadroSkipDevice(dieName, deviceList);
-  }
-  bool getBsr(int analogStartOffset, int analogEndPortRemain, const std::list<int>& analogBsrList) {
-    return g.GetBSR(analogStartOffset, analogEndPortRemain, analogBsrList);
   }
 
   // ---- parameter store, node writer, header, STAPL assembly ------------------------------------------

@@ -52,9 +52,10 @@ class SvfProbe : public GadroGeneratorProbe {
   GadroErrorCode::GadroError_t generate() {
     gadroOutputRun run;
     svfInputs inputs;
+    readProfile();
     svfGatherInputs(inputs);
     svfFiles files(outputFileName(), svfFileSuffixes(), run);
-    if (files.Create(gadroOutputHoldsKeys(security(), true))) {
+    if (files.Create(gadroOutputHoldsKeys(security(), profile(), true))) {
       files.Start(inputs);
       files.Finish();
     }
@@ -64,6 +65,7 @@ class SvfProbe : public GadroGeneratorProbe {
 
   // The text that one or more operations write, from what the generator holds when it starts.
   std::string capture(const std::function<void()>& operations) {
+    readProfile();
     svfGatherInputs(in);
     std::ostringstream text;
     svfTextOut writer(text);
@@ -73,6 +75,9 @@ class SvfProbe : public GadroGeneratorProbe {
     out = nullptr;
     return text.str();
   }
+
+  // The device profile of the configuration a case has set, as a generation reads it.
+  void readProfile() { profile() = gadroReadDeviceProfile(); }
 
   // The operations, one by one, inside capture.
   void header() { svfHeader(*out, in); }

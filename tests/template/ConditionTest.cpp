@@ -126,6 +126,7 @@ TEST_P(Conditions, SkipOrWrite) {
   for (const auto& [name, value] : c.variables) DefSetVariable(name, value);
   for (const char* option : c.options) DefSetOption(option, true);
   GadroGenerator generator;
+  Probe(generator).profile() = gadroReadDeviceProfile();
   GadroDeviceInfo info;
   info.m_usercode = c.state.usercode;
   generator.SetDeviceInfo(&info);
@@ -136,7 +137,7 @@ TEST_P(Conditions, SkipOrWrite) {
   for (int i = 0; i < c.state.aesKeys; ++i) Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
   if (c.state.passKey) Probe(generator).security().m_passKey = gadroNewKeyBlock();
   Probe(generator).security().m_programSecuritySetting = c.state.security;
-  Probe(generator).smaSupport() = c.state.sma;
+  Probe(generator).profile().m_smaSupport = c.state.sma;
   Probe(generator).security().m_encryptCore = c.state.encryptCore;
   Probe(generator).security().m_encryptFrom = c.state.encryptFrom;
 

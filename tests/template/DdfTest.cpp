@@ -20,7 +20,7 @@ class Ddf : public ::testing::Test {
   }
   bool Load(const std::string& fixture, GadroGenerator& generator) {
     DefSetVariable("DEVICE_DATA_FILE", FixturePath(fixture));
-    return loader.loadDeviceData(&generator, &Store(generator), gadroVersionLists(16));
+    return loader.loadDeviceData(&generator, &Store(generator), gadroVersionLists(16), gadroReadDeviceProfile());
   }
 
   gadroDdf loader;
