@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace simdevice {
@@ -178,6 +179,8 @@ BitbangServer::Outcome BitbangServer::Serve(StreamDecoder& decoder, std::chrono:
     FdCloser closer(fd);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const timeval readWait{0, 100 * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &readWait, sizeof readWait);
 
     // Large reads: a 25 s wait at 4 MHz arrives as 2x10^8 command bytes.
     std::vector<char> buffer(1 << 20);
@@ -185,13 +188,10 @@ BitbangServer::Outcome BitbangServer::Serve(StreamDecoder& decoder, std::chrono:
     for (;;) {
         if (std::chrono::steady_clock::now() >= deadline)
             return Outcome::Timeout;
-        // Most reads find bytes waiting: the poll is only for an idle socket.
-        ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!WaitReadable(fd, deadline))
-                return Outcome::Timeout;
+        // One call per read: the receive timeout bounds the wait, so that the deadline is seen.
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
-        }
         if (n == 0)
             return Outcome::Closed;
         if (n < 0) {

@@ -60,7 +60,7 @@ void SimJtagPort::Reset()
         tap->Reset();
 }
 
-bool SimJtagPort::AllHold(bool tms) const
+bool SimJtagPort::ChainHolds(bool tms) const
 {
     for (const TapController* tap : m_chain) {
         if (!tap->Holds(tms))

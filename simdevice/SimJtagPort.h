@@ -42,12 +42,13 @@ public:
     // The chain's TDO: what the last TAP drives.
     bool Tdo() const { return !m_chain.empty() && m_chain.back()->Tdo(); }
     // True when a rising edge with this TMS changes no TAP (TapController::Holds).
-    bool AllHold(bool tms) const;
+    bool AllHold(bool tms) const { return m_chain.size() == 1 ? m_chain.front()->Holds(tms) : ChainHolds(tms); }
     // TRST asserted on every TAP.
     void Reset();
 
 private:
     void ChainRisingEdge(bool tms, bool tdi);
+    bool ChainHolds(bool tms) const;
 
     std::vector<TapController*> m_chain;
     std::vector<bool> m_tdo;  // each TAP's TDO before the edge being clocked
