@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CompressOracle.h"
-#include "template/CompressedString.h"
+#include "output/CompressedString.h"
 
 namespace {
 

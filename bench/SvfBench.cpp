@@ -19,7 +19,7 @@ namespace {
 // The large die's core data, random, in the generator's store as a generation leaves it.
 void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
   GadroGeneratorProbe probe(generator);
-  probe.outputFileName() = outputFile;
+  probe.output().m_outputFileName = outputFile;
   std::mt19937 random(12345);
   const int rows = 3000, tiles = 30;
   for (int w = 0; w < rows * tiles * 8; ++w) probe.array().m_arrayData.AppendBits(random() & 0x3FFFFFF, 26);
@@ -39,7 +39,7 @@ void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
   probe.svfGatherInputs(in);
   gadroOutputStream file;
   std::string reason;
-  gadroOpenOutputFile(file, probe.outputFileName() + "_" + suffix + ".SVF", false, reason);
+  gadroOpenOutputFile(file, probe.output().m_outputFileName + "_" + suffix + ".SVF", false, reason);
   svfTextOut out(file);
   svfFileSections(out, in, suffix);
   out.Spill();

@@ -16,7 +16,7 @@ void Load(GadroGenerator& generator) {
   generator.SetMapParameter(store);
   gadroDdf loader;
   const gadroDeviceProfile profile = gadroReadDeviceProfile();
-  if (!loader.loadDeviceData(&generator, store, probe.versionMapping(), profile)) return;
+  if (!loader.loadDeviceData(probe.templates().m_algoTemplates, store, probe.templates().m_versionMapping, profile)) return;
   gadroAnalogBsr analog;
   loader.getAnalogOffsets(analog.startOffset, analog.endPortRemain);
   loader.getAnalogBsrList(analog.positions);

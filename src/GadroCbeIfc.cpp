@@ -69,7 +69,7 @@ bool GadroCbeInterface::WriteCbeStaplFileForCRC(const std::string& templateFile,
 void GadroCbeInterface::SetFirstTargetDevID(int targetId) { m_generator->SetFirstTargetDevID(targetId); }
 
 void GadroCbeInterface::GetCh7DesignName(std::string& out, const std::string& designName) {
-  m_generator->GetCh7DesignName(out, designName);
+  out = gadroCh7DesignName(designName);
 }
 
 int GadroCbeInterface::ConvertPackageType(const char* packageName) const {

@@ -10,12 +10,13 @@
 #include "data/Security.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"
+#include "output/OutputPath.h"
+#include "template/StoreLookup.h"
 
 using GadroErrorCode::GadroError_t;
 
 GadroGenerator::GadroGenerator()
     : m_parameters(nullptr),
-      m_versionMapping(16),
       m_debug(false),
       m_cbeDeviceIndex(-1),
       m_firstTargetDevId(-1),
@@ -25,33 +26,22 @@ GadroGenerator::GadroGenerator()
 }
 
 // Owned objects are held by smart pointers; the key blocks wipe themselves on release.
-GadroGenerator::~GadroGenerator() {
-  if (m_progFile.is_open()) m_progFile.close();
-}
+GadroGenerator::~GadroGenerator() { gadroCloseProgFile(m_output); }
 
 void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_profile.m_deviceInfo = deviceInfo; }
 const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_profile.m_deviceInfo; }
 void GadroGenerator::SetFirstTargetDevID(int targetId) { m_firstTargetDevId = targetId; }
 
-void GadroGenerator::OpenProgFile(const char* fileName) {
-  if (m_progFile.is_open()) m_progFile.close();
-  // Each chain file has a CRC of its own text, as each single-device file has.
-  m_crc.init_crc();
-  if (fileName == nullptr) {
-    m_outputFileName.clear();
-    m_progFile.setstate(std::ios::failbit);
-    return;
-  }
-  m_outputFileName = fileName;
-  std::string reason;  // the chain's writer reports a file that cannot be created by its stream state
-  m_progFile.Open(fileName, false, reason);
-}
+void GadroGenerator::OpenProgFile(const char* fileName) { gadroOpenProgFile(m_output, fileName); }
 
-void GadroGenerator::CloseProgFile() {
-  if (m_progFile.is_open()) m_progFile.close();
-}
+void GadroGenerator::CloseProgFile() { gadroCloseProgFile(m_output); }
 
-int GadroGenerator::GetOutputFileIOStatus() const { return m_progFile.fail() ? 1 : 0; }
+int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.fail() ? 1 : 0; }
+
+const char* GadroGenerator::GetDesignChecksum() {
+  const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");
+  return found != nullptr ? found->m_text.c_str() : nullptr;
+}
 
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
   // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
@@ -59,7 +49,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   const char* dieExt = gadroDefGet("DIE_EXT");
   const std::string devName = dieExt != nullptr ? dieExt : "";
 
-  m_outputFileName = parameterData.GetOutputFileName();
+  m_output.m_outputFileName = parameterData.GetOutputFileName();
   // The device profile, read once for the whole run.
   m_profile = gadroReadDeviceProfile();
   m_profile.m_deviceInfo = &parameterData.GetDeviceInfo();
@@ -69,20 +59,20 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   // The device data sections into the store and the template map; a failure is reported once the
   // template has been looked up, so that the standard and "DevName" are set either way.
   gadroDdf loader;
-  const bool deviceDataLoaded = loader.loadDeviceData(this, m_parameters, m_versionMapping, m_profile);
+  const bool deviceDataLoaded = loader.loadDeviceData(m_templates.m_algoTemplates, m_parameters, m_templates.m_versionMapping, m_profile);
 
   // The STAPL standard whose template the program is written from (the early-silicon rule).
-  m_staplStandard = m_profile.TemplateStandard();
+  m_templates.m_staplStandard = m_profile.TemplateStandard();
 
   if (!SetParameter("DevName", m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
 
   // The template registered for that standard; the program itself always names "JESD71".
-  const std::string standard = m_staplStandard;
-  const auto algoTemplate = m_algoTemplates.find(standard);
-  if (algoTemplate != m_algoTemplates.end()) m_algoTemplateFile = algoTemplate->second;
-  m_staplStandard = "JESD71";
+  const std::string standard = m_templates.m_staplStandard;
+  const auto algoTemplate = m_templates.m_algoTemplates.find(standard);
+  if (algoTemplate != m_templates.m_algoTemplates.end()) m_templates.m_algoTemplateFile = algoTemplate->second;
+  m_templates.m_staplStandard = "JESD71";
   if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
-  if (algoTemplate == m_algoTemplates.end()) {
+  if (algoTemplate == m_templates.m_algoTemplates.end()) {
     SysPrintf("ERROR: no algorithm template for the STAPL standard %s.\n", standard.c_str());
     return GadroErrorCode::eDeviceDataError;
   }

@@ -2,9 +2,9 @@
 // The state of one generation and the operations that run it. The class is declared once here;
 // each member is defined in the subsystem folder of the behaviour it implements:
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator())
+//   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
 //   device/                the device profile, classification, boundary-scan pattern
-//   template/              parameter store, conditions, node writer, header, STAPL assembly
-//   output/                the output path of the STAPL text (CRC, bit-value texts)
+//   template/              parameter store, conditions, node writer
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   svf/                   the SVF writer
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members
@@ -31,8 +31,10 @@
 #include "gadro/GadroParameterMap.h"
 #include "output/FileCrc.h"
 #include "output/HexString.h"
-#include "output/OutputStream.h"
+#include "output/OutputState.h"
 #include "template/NodeWriterHooks.h"
+#include "template/StaplAssembly.h"
+#include "template/TemplateState.h"
 #include "template/rpParameter.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -40,8 +42,6 @@ class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
-class gadroOutputRun;
-class gadroBufferTexts;
 struct svfInputs;
 
 class GadroGenerator {
@@ -98,7 +98,6 @@ class GadroGenerator {
 
   // ---- header -----------------------------------------------------------------------------
   const char* GetDesignChecksum();
-  void GetCh7DesignName(std::string& out, const std::string& designName);
 
   // ---- classification ---------------------------------------------------------------------
   int ConvertPackageType(const char* packageName) const;
@@ -124,7 +123,6 @@ class GadroGenerator {
   bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount);
 
  private:
-  friend class gadroDdf;
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
 
@@ -134,7 +132,6 @@ class GadroGenerator {
   // ---- parameter store (template/) ------------------------------------------------------------
   bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);
   bool SetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer);
-  bool gadroGetParameterFromTemplate(gadroDOMDoc& document);
 
   // ---- node conditions and node writer (template/) --------------------------------------------
   bool gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document);
@@ -147,23 +144,11 @@ class GadroGenerator {
   void WriteTagToFile(const std::string& tag, bool& repeat, int iteration, int& count, bool smaFlag,
                       int deviceIndex);
 
-  // ---- header parameters and exit codes (template/) -------------------------------------------
-  bool gadroSetupHeaderParameters();
-  bool gadroGetExitCodeFromTemplate(gadroDOMDoc& document);
-  uint16_t ComputeDesignChecksum() const;
-
-  // ---- STAPL assembly and output path (template/) ---------------------------------------------
+  // ---- the files of a generation (GadroWriteAlgoFile.cpp) ---------------------------------------
+  // The STAPL files of the run, each with its SVF files, through the template, output and SVF stages.
   GadroErrorCode::GadroError_t gadroWriteAlgoFile(const GadroParameterData& parameterData);
-  bool gadroWriteAlgoFile(gadroDOMDoc& document);
-  bool gadroWriteStaplNotes(gadroDOMDoc& document);
-  bool gadroWriteStaplActions(gadroDOMDoc& document);
-  bool gadroWriteStaplDataBlocks(gadroDOMDoc& document);
-  bool gadroWriteStaplProcedures(gadroDOMDoc& document);
-  bool gadroWriteStaplFileCRC(gadroDOMDoc& document);
-  void gadroWriteFileWithCRC(const std::string& text);
-  void gadroWriteFileWithCRC(rpParameter& parameter);
-  void gadroWriteSpaceWithCRC(int count);
-  void gadroEndLineWithCRC();
+  // The section writers' view of this generator for one template document (template/StaplAssembly.h).
+  gadroStaplWriter gadroSectionWriter(gadroDOMDoc& document);
 
   // ---- data questions of the node conditions (template/) --------------------------------------
   // Whether some module (in chain mode: of any device) holds NVM data in that form.
@@ -189,7 +174,7 @@ class GadroGenerator {
   bool gadroCbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out);
   // One section kind of a chain file: the template opened for the call, the writer run for the device.
   bool gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
-                            bool (GadroGenerator::*writer)(gadroDOMDoc&));
+                            bool (*writer)(const gadroStaplWriter&));
   // Chain branches of the node writer, called by gadroRecWriteNode and GetTagString in chain mode.
   // gadroCbeWriteLoop: true when the loop type is a chain loop it wrote ("CBEACTION", "CBEREGION",
   // "NVM_MODULE"), with the write's outcome in result; false means the element is transparent.
@@ -203,7 +188,8 @@ class GadroGenerator {
                          int deviceIndex);
 
   // ---- members, in the declared order of the design ---------------------------------------------
-  std::map<std::string, std::string> m_algoTemplates;
+  // The template stage: the templates of the device data and the one chosen (template/).
+  gadroTemplateState m_templates;
   // The device's family, die and option answers, read once per generation (device/DeviceProfile.h);
   // it holds m_deviceInfo and m_smaSupport.
   gadroDeviceProfile m_profile;
@@ -215,17 +201,9 @@ class GadroGenerator {
   gadroNvmState m_nvm;
   gadroBoundaryScan m_boundaryScan;  // m_bsrPattern and its variants (device/BoundaryScan.h)
   GadroParameterData m_parameterData;
-  std::string m_staplStandard;
-  std::string m_algoTemplateFile;
-  std::vector<std::list<std::pair<int, std::string>>> m_versionMapping;
   bool m_debug;
-  std::string m_outputFileName;
-  gadroOutputStream m_progFile;
-  // The files being written at once for one STAPL file, while they are (output/OutputRun.h).
-  gadroOutputRun* m_outputRun = nullptr;
-  // The buffer texts made beside a STAPL assembly, while it runs (output/BufferTexts.h).
-  gadroBufferTexts* m_bufferTexts = nullptr;
-  ccitt_crc m_crc;
+  // The output stage: the file being written, its CRC, the files written beside it (output/).
+  gadroOutputState m_output;
   // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and
   // tag decisions.
   std::unique_ptr<gadroNodeWriterHooks> m_writerHooks;

@@ -2,10 +2,12 @@
 // host's section reader into the loader's own state.
 #include "gadroddf.h"
 
-#include "GadroGenerator.h"
+#include <cstring>
+
 #include "config/gadroConfig.h"
 #include "host/SysPrint.h"
 #include "host/YxelSection.h"
+#include "template/StoreLookup.h"
 
 namespace {
 
@@ -18,15 +20,15 @@ gadroDdf& LoaderOf(void* context) { return *static_cast<gadroDdf*>(context); }
 
 gadroDdf::gadroDdf()
     : m_store(nullptr),
-      m_generator(nullptr),
+      m_algoTemplates(nullptr),
       m_versionLists(kVersionListCount),
       m_analogStartOffset(0),
       m_analogEndPortRemain(0) {}
 
-bool gadroDdf::loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists,
-                              const gadroDeviceProfile& profile) {
+bool gadroDdf::loadDeviceData(std::map<std::string, std::string>& algoTemplates, ParameterMap* store,
+                              const gadroVersionLists& startLists, const gadroDeviceProfile& profile) {
   m_store = store;
-  m_generator = generator;
+  m_algoTemplates = &algoTemplates;
   m_versionLists = startLists;
   m_versionLists.resize(kVersionListCount);
   m_analogStartOffset = 0;
@@ -71,17 +73,17 @@ const gadroVersionLists& gadroDdf::getVersionLists() const { return m_versionLis
 
 int gadroDdf::deviceInfoRecord(void* context, int count, char** fields) {
   gadroDdf& loader = LoaderOf(context);
-  if (count != 2 || loader.m_store == nullptr || loader.m_generator == nullptr) return YxelErrFunc(__LINE__, __FILE__);
-  if (!loader.m_generator->SetParameter(fields[0], loader.m_store, fields[1])) return YxelErrFunc(__LINE__, __FILE__);
+  if (count != 2 || loader.m_store == nullptr || loader.m_algoTemplates == nullptr) return YxelErrFunc(__LINE__, __FILE__);
+  if (!gadroSetParameter(fields[0], loader.m_store, fields[1])) return YxelErrFunc(__LINE__, __FILE__);
   return 0;
 }
 
 int gadroDdf::algoTemplateRecord(void* context, int count, char** fields) {
   gadroDdf& loader = LoaderOf(context);
-  if (count < 2 || fields[0] == nullptr || fields[1] == nullptr || loader.m_generator == nullptr) return 0;
+  if (count < 2 || fields[0] == nullptr || fields[1] == nullptr || loader.m_algoTemplates == nullptr) return 0;
   const char* root = gadroDefGet("ZELVO_SW_ROOTDIR");
   const std::string path = std::string(root != nullptr ? root : "") + "/" + fields[1];
-  loader.m_generator->m_algoTemplates.emplace(fields[0], path);  // a name already present keeps its path
+  loader.m_algoTemplates->emplace(fields[0], path);  // a name already present keeps its path
   return 0;
 }
 

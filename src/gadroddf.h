@@ -2,14 +2,13 @@
 // Device data loader: reads the device data sections of the current device through the host's
 // section reader into the parameter store, the template map and the analog boundary-scan data.
 #include <list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "device/DeviceProfile.h"
 #include "gadro/GadroParameterMap.h"
-
-class GadroGenerator;
 
 typedef std::vector<std::list<std::pair<int, std::string>>> gadroVersionLists;
 
@@ -19,9 +18,11 @@ class gadroDdf {
  public:
   gadroDdf();
 
-  // The analog boundary-scan section is read for a profile with m_analogBsr only.
-  bool loadDeviceData(GadroGenerator* generator, ParameterMap* store, const gadroVersionLists& startLists,
-                      const gadroDeviceProfile& profile);
+  // Fills store, adds the templates of the device data to algoTemplates (a name already present
+  // keeps its path) and starts the version mapping from startLists. The analog boundary-scan
+  // section is read for a profile with m_analogBsr only.
+  bool loadDeviceData(std::map<std::string, std::string>& algoTemplates, ParameterMap* store,
+                      const gadroVersionLists& startLists, const gadroDeviceProfile& profile);
   bool loadDeviceInfoSection();
   bool loadAlgoTemplate();
   bool loadVersionSection();
@@ -39,7 +40,7 @@ class gadroDdf {
   static int bsrInfoRecord(void* context, int count, char** fields);
 
   ParameterMap* m_store;
-  GadroGenerator* m_generator;
+  std::map<std::string, std::string>* m_algoTemplates;
   gadroVersionLists m_versionLists;
   int m_analogStartOffset;
   int m_analogEndPortRemain;

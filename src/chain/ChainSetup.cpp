@@ -5,6 +5,8 @@
 #include "chain/ChainDeviceTables.h"
 #include "config/gadroConfig.h"
 #include "gadroddf.h"
+#include "template/HeaderParameters.h"
+#include "template/TemplateParameters.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
@@ -28,19 +30,19 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
     const cbeDeviceTables tables(*m_profile.m_deviceInfo);
     // This device's profile, under its names.
     const gadroDeviceProfile profile = gadroReadDeviceProfile();
-    m_algoTemplates.clear();
+    m_templates.m_algoTemplates.clear();
     gadroDdf loader;
-    loaded = loader.loadDeviceData(this, m_parameters, m_versionMapping, profile);
+    loaded = loader.loadDeviceData(m_templates.m_algoTemplates, m_parameters, m_templates.m_versionMapping, profile);
 
     const std::string standard = profile.TemplateStandard();
     if (loaded) {
-      const auto entry = m_algoTemplates.find(standard);
+      const auto entry = m_templates.m_algoTemplates.find(standard);
       // A device whose data name no template for its standard cannot be written.
-      loaded = entry != m_algoTemplates.end();
+      loaded = entry != m_templates.m_algoTemplates.end();
       if (loaded) {
-        m_algoTemplateFile = entry->second;
-        SetParameter("sCbeAlgoTemplate", deviceStore, m_algoTemplateFile);
-        m_staplStandard = "JESD71";
+        m_templates.m_algoTemplateFile = entry->second;
+        SetParameter("sCbeAlgoTemplate", deviceStore, m_templates.m_algoTemplateFile);
+        m_templates.m_staplStandard = "JESD71";
       }
     }
 
@@ -49,35 +51,35 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
   }
 
   if (!loaded || !intNameStored) return false;
-  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(m_algoTemplateFile);
-  const bool exitCodesRead = gadroGetExitCodeFromTemplate(*document);
-  const bool parametersRead = gadroGetParameterFromTemplate(*document);
+  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(m_templates.m_algoTemplateFile);
+  const bool exitCodesRead = gadroGetExitCodeFromTemplate(*document, m_parameters);
+  const bool parametersRead = gadroGetParameterFromTemplate(*document, m_parameters);
   return exitCodesRead && parametersRead;
 }
 
 bool GadroGenerator::gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
-                                          bool (GadroGenerator::*writer)(gadroDOMDoc&)) {
+                                          bool (*writer)(const gadroStaplWriter&)) {
   m_cbeDeviceIndex = deviceTargetId;
   const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(templateFile);
-  return (this->*writer)(*document);
+  return writer(gadroSectionWriter(*document));
 }
 
 bool GadroGenerator::WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &GadroGenerator::gadroWriteStaplNotes);
+  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplNotes);
 }
 
 bool GadroGenerator::WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &GadroGenerator::gadroWriteStaplActions);
+  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplActions);
 }
 
 bool GadroGenerator::WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &GadroGenerator::gadroWriteStaplDataBlocks);
+  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplDataBlocks);
 }
 
 bool GadroGenerator::WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &GadroGenerator::gadroWriteStaplProcedures);
+  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplProcedures);
 }
 
 bool GadroGenerator::WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &GadroGenerator::gadroWriteStaplFileCRC);
+  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplFileCRC);
 }

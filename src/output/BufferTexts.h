@@ -1,20 +1,16 @@
 #pragma once
-// The texts of a store's compressed buffers, made on threads of their own from the start of a
-// STAPL assembly, so that the longest step of the STAPL file (the compressed array encoding)
-// runs beside the template reading and the sections written before the arrays.
-#include <cstddef>
+// The compressed texts of large bit values, made on threads of their own from the start of a STAPL
+// assembly, so that the longest step of the STAPL file (the compressed array encoding) runs beside
+// the template reading and the sections written before the arrays.
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "gadro/GadroParameterMap.h"
-
 class gadroBitBuffer;
-class rpParameter;
 
-// The text a buffer value is written as: the compressed array form or hexadecimal, with bits
-// still waiting for a full byte counted in.
+// The text a bit value is written as: the compressed array form or hexadecimal, with bits still
+// waiting for a full byte counted in.
 std::string gadroMakeBufferText(const gadroBitBuffer& buffer, bool compressed);
 
 class gadroBufferTexts {
@@ -25,15 +21,15 @@ class gadroBufferTexts {
   gadroBufferTexts(const gadroBufferTexts&) = delete;
   gadroBufferTexts& operator=(const gadroBufferTexts&) = delete;
 
-  // Starts a thread for each compressed buffer of the store without its text, large enough to
-  // repay the thread. The buffers must stay unchanged while their texts are made.
-  void Start(const ParameterMap& store);
-  // Gives the parameter its text when one was started for it and its buffer: true when it did.
-  bool Take(rpParameter& parameter);
+  // Starts making the compressed text of buffer on a thread, when it is large enough to repay the
+  // thread and not started before. The buffer must stay unchanged until its text is taken.
+  void Start(const gadroBitBuffer& buffer);
+  // The compressed text of buffer when one was started for it and not taken before: true when it
+  // gave one.
+  bool Take(const gadroBitBuffer& buffer, std::string& text);
 
  private:
   struct Job {
-    const rpParameter* parameter;
     const gadroBitBuffer* buffer;
     std::string text;
     bool made;  // the text is complete

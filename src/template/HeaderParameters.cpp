@@ -7,10 +7,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "GadroGenerator.h"
+#include "template/HeaderParameters.h"
+
 #include "config/gadroConfig.h"
+#include "data/gadroBitBuffer.h"
+#include "gadro/GadroParameterData.h"
+#include "output/HexString.h"
 #include "template/HeaderValues.h"
 #include "template/StoreLookup.h"
+#include "template/TemplateState.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
@@ -59,84 +64,73 @@ uint16_t gadroDesignChecksum(const gadroBitBuffer& arrayData) {
   return reg;
 }
 
-uint16_t GadroGenerator::ComputeDesignChecksum() const { return gadroDesignChecksum(m_array.m_arrayData); }
-
-const char* GadroGenerator::GetDesignChecksum() {
-  const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");
-  return found != nullptr ? found->m_text.c_str() : nullptr;
-}
-
-void GadroGenerator::GetCh7DesignName(std::string& out, const std::string& designName) {
+std::string gadroCh7DesignName(const std::string& designName) {
   constexpr std::size_t kChars = 10;
   const std::size_t used = std::min(designName.size(), kChars);
   gadroBitBuffer bits;
   for (std::size_t i = used; i-- > 0;) bits.AppendBits(static_cast<unsigned char>(designName[i]) & 0x7F, 7);
   for (std::size_t i = used; i < kChars; ++i) bits.AppendBits(' ', 7);
   bits.Flush();
-  out = HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), std::string()).GetStr();
+  return HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), std::string()).GetStr();
 }
 
-bool GadroGenerator::gadroSetupHeaderParameters() {
-  const GadroDeviceInfo& info =
-      m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
-  ParameterMap* store = m_parameters;
+bool gadroSetupHeaderParameters(ParameterMap* store, const GadroDeviceInfo& info, const gadroTemplateState& templates,
+                                const gadroBitBuffer& arrayData) {
 
-  SetParameter("ProgramName", store, info.GetProgramName() + " " + info.GetProgramVersion());
+  gadroSetParameter("ProgramName", store, info.GetProgramName() + " " + info.GetProgramVersion());
   const char* dieExt = gadroDefGet("DIE_EXT");
   const std::string deviceName = dieExt != nullptr ? std::string(dieExt) : info.GetInDeviceName();
-  SetParameter("DeviceName", store, deviceName);
+  gadroSetParameter("DeviceName", store, deviceName);
 
   const char* package = gadroDefGet("PACKAGE");
   if (package != nullptr) {
     const std::string packageName(package);
-    SetParameter("DesignPackageType", store, std::to_string(GadroDeviceInfo::GetK5ExtPackageEnum(packageName)));
+    gadroSetParameter("DesignPackageType", store, std::to_string(GadroDeviceInfo::GetK5ExtPackageEnum(packageName)));
     // Without "DIE_EXT" the device name stands in for it.
     std::string devicePackage = deviceName + "-" + packageName;
     std::transform(devicePackage.begin(), devicePackage.end(), devicePackage.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    SetParameter("DevicePackage", store, devicePackage);
+    gadroSetParameter("DevicePackage", store, devicePackage);
   } else {
-    SetParameter("DesignPackageType", store, "0");
-    SetParameter("DevicePackage", store, info.GetInPackageName());
+    gadroSetParameter("DesignPackageType", store, "0");
+    gadroSetParameter("DevicePackage", store, info.GetInPackageName());
   }
 
-  SetParameter("StaplVersion", store, m_staplStandard);
-  SetParameter("Date", store, gadroTodayText());
-  SetParameter("DesignName", store, info.GetDesignName());
-  std::string ch7Name;
-  GetCh7DesignName(ch7Name, info.GetDesignName());
-  SetParameter("ch7DesignName", store, ch7Name);
-  SetParameter("SaveDataName", store, "FRomStream");
+  gadroSetParameter("StaplVersion", store, templates.m_staplStandard);
+  gadroSetParameter("Date", store, gadroTodayText());
+  gadroSetParameter("DesignName", store, info.GetDesignName());
+  gadroSetParameter("ch7DesignName", store, gadroCh7DesignName(info.GetDesignName()));
+  gadroSetParameter("SaveDataName", store, "FRomStream");
   // The templates declare the user code as a 32-bit array initialised from this text, so a
   // shorter code ("C0DE") is written with its leading zeros.
   std::string usercode = info.GetUsercode();
   if (usercode.size() < 8) usercode.insert(0, 8 - usercode.size(), '0');
-  SetParameter("usercode", store, usercode);
+  gadroSetParameter("usercode", store, usercode);
 
-  const uint16_t checksum = ComputeDesignChecksum();
-  SetParameter("hexChecksum", store, HexString(checksum, std::string()).GetStr());
-  SetParameter("intChecksum", store, std::to_string(checksum));
-  SetParameter("Frequency", store, "4");
+  const uint16_t checksum = gadroDesignChecksum(arrayData);
+  gadroSetParameter("hexChecksum", store, HexString(checksum, std::string()).GetStr());
+  gadroSetParameter("intChecksum", store, std::to_string(checksum));
+  gadroSetParameter("Frequency", store, "4");
 
   std::string speed = "STD";
   gadroDefGetString("SPEED", speed);
-  SetParameter("SpeedGrade", store, speed);
+  gadroSetParameter("SpeedGrade", store, speed);
   std::string temperature = "COM";
   gadroDefGetString("TEMPR", temperature);
-  SetParameter("TemperatureGrade", store, temperature);
+  gadroSetParameter("TemperatureGrade", store, temperature);
   std::string bsrSetIo = "Z";
   gadroDefGetString("PRG_BSR_SET_IO", bsrSetIo);
-  SetParameter("DefVarPrgBsrSetIo", store, bsrSetIo);
+  gadroSetParameter("DefVarPrgBsrSetIo", store, bsrSetIo);
   return true;
 }
 
-bool GadroGenerator::gadroGetExitCodeFromTemplate(gadroDOMDoc& document) {
+bool gadroGetExitCodeFromTemplate(gadroDOMDoc& document, ParameterMap* store) {
   const std::vector<std::string> names = document.GetTextList("ecName");
   const std::vector<std::string> values = document.GetTextList("ecValue");
   const std::vector<std::string> messages = document.GetTextList("ecMessage");
   if (names.size() != values.size() || names.size() != messages.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!SetParameter(names[i], m_parameters, values[i])) return false;
+    if (!gadroSetParameter(names[i], store, values[i])) return false;
   }
   return true;
 }

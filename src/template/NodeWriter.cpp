@@ -6,6 +6,8 @@
 #include "data/FromMap.h"
 #include "data/NvmData.h"
 #include "host/ZelvoText.h"
+#include "output/OutputPath.h"
+#include "template/ParameterWrite.h"
 #include "template/NodeWriterHooks.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -38,22 +40,22 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
   const DOMNode::NodeType type = node->getNodeType();
   if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
     const std::string text = ZelvoTrim(gadroTranscode(node->getNodeValue()));
-    if (!text.empty()) gadroWriteFileWithCRC(text);
+    if (!text.empty()) gadroWriteFileWithCRC(m_output, text);
     return true;
   }
   if (type != DOMNode::ELEMENT_NODE) return true;
 
   const std::string name = gadroTranscode(node->getNodeName());
   if (name == "nl") {
-    gadroEndLineWithCRC();
+    gadroEndLineWithCRC(m_output);
     return true;
   }
   if (name == "sp") {
-    gadroWriteSpaceWithCRC(1);
+    gadroWriteSpaceWithCRC(m_output, 1);
     return true;
   }
   if (name == "tab") {
-    gadroWriteSpaceWithCRC(4);
+    gadroWriteSpaceWithCRC(m_output, 4);
     return true;
   }
   if (name == "repeat") {
@@ -129,19 +131,19 @@ void GadroGenerator::WriteParameterToFile(const std::string& name) {
   if (m_parameters != nullptr) {
     const auto found = m_parameters->find(name);
     if (found != m_parameters->end()) {
-      gadroWriteFileWithCRC(found->second);
+      gadroWriteFileWithCRC(m_output, found->second);
       return;
     }
   }
   // A misspelt placeholder stays visible in the file.
-  gadroWriteFileWithCRC("?" + name + "?");
+  gadroWriteFileWithCRC(m_output, "?" + name + "?");
 }
 
 void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
                                   bool smaFlag, int deviceIndex) {
   out.clear();
   if (Contains(tag, "nvm_instance")) {
-    gadroWriteFileWithCRC(std::string("_"));
+    gadroWriteFileWithCRC(m_output, std::string("_"));
     WriteParameterToFile(tag);
     return;
   }
@@ -175,5 +177,5 @@ void GadroGenerator::WriteTagToFile(const std::string& tag, bool& repeat, int it
                                     int deviceIndex) {
   std::string suffix;
   GetTagString(tag, suffix, repeat, iteration, count, smaFlag, deviceIndex);
-  if (!suffix.empty()) gadroWriteFileWithCRC(suffix);
+  if (!suffix.empty()) gadroWriteFileWithCRC(m_output, suffix);
 }

@@ -1,24 +1,14 @@
-// The STAPL half of a generation: template, parameters, the split of the FROM pages over output
-// files, and each file's sections in program order closed by the CRC statement.
-#include <memory>
+// Each STAPL file's sections in program order, closed by the CRC statement.
+#include "template/StaplAssembly.h"
 
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/XMLException.hpp>
+#include <string>
 
-#include "GadroGenerator.h"
-#include "data/DataScope.h"
-#include "data/FromPrepare.h"
-#include "data/Security.h"
-#include "host/DefConfig.h"
-#include "host/SysPrint.h"
-#include "output/BufferTexts.h"
-#include "output/OutputRun.h"
-#include "output/OutputStream.h"
-#include "svf/SvfFiles.h"
+#include "output/HexString.h"
+#include "output/OutputState.h"
+#include "template/StoreLookup.h"
+#include "template/TemplateState.h"
 #include "xml/gadroDOMDoc.h"
 
-using GadroErrorCode::GadroError_t;
 using xercesc::DOMNode;
 
 namespace {
@@ -33,168 +23,42 @@ class SectionNodes {
   std::vector<DOMNode*> m_nodes;
 };
 
-// The name up to its extension; a dot inside a folder name is not an extension.
-std::string WithoutExtension(const std::string& fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  const std::size_t slash = fileName.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
-  return fileName.substr(0, dot);
-}
-
 }  // namespace
 
-GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
-  gadroBufferTexts bufferTexts;
-  if (m_parameters != nullptr) bufferTexts.Start(*m_parameters);
-  m_bufferTexts = &bufferTexts;
-  gadroScopeExit leaveTexts([this] { m_bufferTexts = nullptr; });
-
-  // The parse message has been printed when the template is refused.
-  std::unique_ptr<gadroDOMDoc> document;
-  try {
-    document = gadroOpenAlgoTemplate(m_algoTemplateFile);
-  } catch (const xercesc::SAXParseException&) {
-    return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::XMLException&) {
-    return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::DOMException&) {
-    return GadroErrorCode::eTemplateParseError;
-  }
-
-  // One STAPL file and its SVF files, written at once: the STAPL file on this thread, each SVF file
-  // on a thread of its own. The CRC starts afresh, and every stream is checked after writing and
-  // after closing, so that a file that could not be created or written never counts as written;
-  // the first failure stops the other writers and is the one reported.
-  auto writeOneFile = [&](bool svf) -> GadroError_t {
-    if (m_progFile.is_open()) m_progFile.close();
-    m_crc.init_crc();
-    gadroOutputRun outputs;
-    svfInputs svfIn;
-    svfFiles svfOut(m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
-    if (svf) svfGatherInputs(svfIn);
-    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, m_profile, true))) {
-      outputs.Report();
-      return GadroErrorCode::eWriteAlgoFileError;
-    }
-    std::string reason;
-    if (!gadroOpenOutputFile(m_progFile, m_outputFileName, gadroOutputHoldsKeys(m_security, m_profile, false), reason)) {
-      SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_outputFileName.c_str(), reason.c_str());
-      return GadroErrorCode::eWriteAlgoFileError;
-    }
-    svfOut.Start(svfIn);
-    bool written = false;
-    {
-      m_outputRun = &outputs;
-      gadroScopeExit leaveRun([this] { m_outputRun = nullptr; });
-      written = gadroWriteAlgoFile(*document);
-    }
-    const bool streamGood = !m_progFile.fail();
-    m_progFile.close();
-    if (!written) {
-      outputs.Fail(std::string());
-    } else if (!streamGood || m_progFile.fail()) {
-      outputs.Fail("gadro ERROR: cannot write the STAPL file \"" + m_outputFileName + "\"\n");
-    }
-    svfOut.Finish();
-    outputs.Report();
-    return outputs.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
-  };
-
-  auto run = [&]() -> GadroError_t {
-    if (!gadroGetExitCodeFromTemplate(*document)) {
-      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu ecName, %zu ecValue and %zu ecMessage elements\n",
-                m_algoTemplateFile.c_str(), document->GetTextList("ecName").size(),
-                document->GetTextList("ecValue").size(), document->GetTextList("ecMessage").size());
-      throw GadroErrorCode::eExitCodeError;
-    }
-    if (!gadroGetParameterFromTemplate(*document)) {
-      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu parName and %zu parValue elements\n",
-                m_algoTemplateFile.c_str(), document->GetTextList("parName").size(),
-                document->GetTextList("parValue").size());
-      throw GadroErrorCode::eParameterError;
-    }
-    if (!SetParameter("AESInitData", m_parameters, "$00000000000000000000000000000000")) {
-      throw GadroErrorCode::eSetParameterError;
-    }
-    if (!gadroSetupHeaderParameters()) throw GadroErrorCode::eHeaderParameterError;
-    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
-
-    const std::size_t pages = m_from.m_fromPages.size();
-    const std::size_t perFile = parameterData.GetFromPerFile();
-    const bool svf = DefIsOptSupported("SVF") != 0;
-    if (pages == 0) {
-      const GadroError_t code = writeOneFile(svf);
-      if (code != GadroErrorCode::eSuccess) throw code;
-      return GadroErrorCode::eSuccess;
-    }
-    if (perFile == 0) {
-      SysPrintf("gadro ERROR: %zu FROM pages to write but 0 FROM pages per file; nothing written\n", pages);
-      throw GadroErrorCode::eWriteAlgoFileError;
-    }
-
-    const bool split = pages > perFile;
-    const std::string baseName = split ? WithoutExtension(m_outputFileName) : m_outputFileName;
-    auto nextPage = m_from.m_fromPages.begin();
-    for (int fileNumber = 1; nextPage != m_from.m_fromPages.end(); ++fileNumber) {
-      m_from.m_fromFilePages.clear();
-      for (std::size_t k = 0; k < perFile && nextPage != m_from.m_fromPages.end(); ++k, ++nextPage) {
-        m_from.m_fromFilePages.push_back(&*nextPage);
-      }
-      if (split) m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
-      GadroError_t code = GadroPrepareFrom(m_from, m_security, m_parameters);
-      if (code != GadroErrorCode::eSuccess) throw code;
-      code = writeOneFile(svf);
-      if (code != GadroErrorCode::eSuccess) throw code;
-    }
-    return GadroErrorCode::eSuccess;
-  };
-
-  GadroError_t result;
-  try {
-    result = run();
-  } catch (GadroError_t code) {
-    result = code;
-  } catch (const xercesc::SAXParseException&) {
-    result = GadroErrorCode::eTemplateParseError;
-  }
-  m_from.m_fromFilePages.clear();
-  return result;
+bool gadroWriteAlgoFile(const gadroStaplWriter& writer) {
+  const std::string& standard = writer.templates.m_staplStandard;
+  if (standard != "JESD71" && standard != "JESD71_ES") return true;
+  return gadroWriteStaplNotes(writer) && gadroWriteStaplActions(writer) && gadroWriteStaplDataBlocks(writer) &&
+         gadroWriteStaplProcedures(writer) && gadroWriteStaplFileCRC(writer);
 }
 
-bool GadroGenerator::gadroWriteAlgoFile(gadroDOMDoc& document) {
-  if (m_staplStandard != "JESD71" && m_staplStandard != "JESD71_ES") return true;
-  return gadroWriteStaplNotes(document) && gadroWriteStaplActions(document) && gadroWriteStaplDataBlocks(document) &&
-         gadroWriteStaplProcedures(document) && gadroWriteStaplFileCRC(document);
-}
-
-bool GadroGenerator::gadroWriteStaplNotes(gadroDOMDoc& document) {
-  SectionNodes notes(document, "note");
+bool gadroWriteStaplNotes(const gadroStaplWriter& writer) {
+  SectionNodes notes(writer.document, "note");
   for (DOMNode* note : notes.Nodes()) {
     std::vector<DOMNode*> one(1, note);
-    if (!gadroRecWriteStaplAlgo(document, one, false)) return false;
+    if (!writer.writeNodes(one, false)) return false;
   }
   return true;
 }
 
-bool GadroGenerator::gadroWriteStaplActions(gadroDOMDoc& document) {
-  SectionNodes actions(document, "action");
-  return gadroRecWriteStaplAlgo(document, actions.Nodes(), m_profile.m_smaSupport);
+bool gadroWriteStaplActions(const gadroStaplWriter& writer) {
+  SectionNodes actions(writer.document, "action");
+  return writer.writeNodes(actions.Nodes(), writer.smaSupport);
 }
 
-bool GadroGenerator::gadroWriteStaplDataBlocks(gadroDOMDoc& document) {
-  SectionNodes blocks(document, "data");
-  return gadroRecWriteStaplAlgo(document, blocks.Nodes(), false);
+bool gadroWriteStaplDataBlocks(const gadroStaplWriter& writer) {
+  SectionNodes blocks(writer.document, "data");
+  return writer.writeNodes(blocks.Nodes(), false);
 }
 
-bool GadroGenerator::gadroWriteStaplProcedures(gadroDOMDoc& document) {
-  SectionNodes procedures(document, "procedure");
-  return gadroRecWriteStaplAlgo(document, procedures.Nodes(), m_profile.m_smaSupport);
+bool gadroWriteStaplProcedures(const gadroStaplWriter& writer) {
+  SectionNodes procedures(writer.document, "procedure");
+  return writer.writeNodes(procedures.Nodes(), writer.smaSupport);
 }
 
-bool GadroGenerator::gadroWriteStaplFileCRC(gadroDOMDoc& document) {
-  // The generator's first store holds the values of the file as a whole, whichever store is current.
-  ParameterMap* store = m_cbeParameterMaps.front().get();
-  if (!SetParameter("FileCRC", store, HexString(m_crc.crc_value(), std::string()).GetStr())) return false;
-  SectionNodes crcSections(document, "Stapl_CRC");
-  return gadroRecWriteStaplAlgo(document, crcSections.Nodes(), false);
+bool gadroWriteStaplFileCRC(const gadroStaplWriter& writer) {
+  const std::string crc = HexString(writer.output.m_crc.crc_value(), std::string()).GetStr();
+  if (!gadroSetParameter("FileCRC", writer.fileStore, crc)) return false;
+  SectionNodes crcSections(writer.document, "Stapl_CRC");
+  return writer.writeNodes(crcSections.Nodes(), false);
 }

@@ -228,8 +228,8 @@ TEST_F(Driver, StandardNameChoosesTheTemplateAndReadsJesd71Afterwards) {
     GadroGeneratorProbe runProbe(run);
     const GadroErrorCode::GadroError_t result = run(record);
     EXPECT_NE(result, GadroErrorCode::eDeviceDataError) << (c.die ? c.die : "(none)");
-    EXPECT_EQ(runProbe.algoTemplateFile(), c.templateFile) << (c.die ? c.die : "(none)") << c.verification;
-    EXPECT_EQ(runProbe.staplStandard(), "JESD71");
+    EXPECT_EQ(runProbe.templates().m_algoTemplateFile, c.templateFile) << (c.die ? c.die : "(none)") << c.verification;
+    EXPECT_EQ(runProbe.templates().m_staplStandard, "JESD71");
   }
 }
 
@@ -239,8 +239,8 @@ TEST_F(Driver, StandardWithoutATemplateIsDeviceDataError) {
   record.m_fromFeature.m_mapFile = kMissing;  // never reached
   EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
   EXPECT_NE(printed.find("JESD71_ES"), std::string::npos) << printed;
-  EXPECT_EQ(probe.algoTemplateFile(), "");
-  EXPECT_EQ(probe.staplStandard(), "JESD71");
+  EXPECT_EQ(probe.templates().m_algoTemplateFile, "");
+  EXPECT_EQ(probe.templates().m_staplStandard, "JESD71");
 }
 
 TEST_F(Driver, DevNameIsTheExternalDieOrEmpty) {

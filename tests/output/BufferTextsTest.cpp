@@ -5,8 +5,7 @@
 
 #include "data/gadroBitBuffer.h"
 #include "output/BufferTexts.h"
-#include "template/CompressedString.h"
-#include "template/rpParameter.h"
+#include "output/CompressedString.h"
 
 namespace {
 
@@ -25,52 +24,36 @@ std::string CompressedTextOf(gadroBitBuffer buffer) {
 // Two arrays large enough for threads of their own, one with bits waiting for a full byte.
 class BufferTexts : public testing::Test {
  protected:
-  BufferTexts() : m_core(RandomBits(8 * 200000, 1)), m_nvm(RandomBits(8 * 100000 + 5, 2)) {
-    m_store.emplace("Data", rpParameter(true, &m_core));
-    m_store.emplace("NvmData", rpParameter(true, &m_nvm));
-  }
+  BufferTexts() : m_core(RandomBits(8 * 200000, 1)), m_nvm(RandomBits(8 * 100000 + 5, 2)) {}
   gadroBitBuffer m_core;
   gadroBitBuffer m_nvm;
-  ParameterMap m_store;
 };
 
 TEST_F(BufferTexts, StartedTextsAreTheTextsTheWriterMakes) {
   gadroBufferTexts texts;
-  texts.Start(m_store);
-  for (const char* name : {"NvmData", "Data"}) {
-    SCOPED_TRACE(name);
-    rpParameter& parameter = m_store.at(name);
-    ASSERT_TRUE(texts.Take(parameter));
-    EXPECT_TRUE(parameter.m_hasText);
-    EXPECT_EQ(parameter.m_text, CompressedTextOf(*parameter.m_buffer));
-    EXPECT_EQ(parameter.m_text, gadroMakeBufferText(*parameter.m_buffer, true));
-    EXPECT_FALSE(texts.Take(parameter));  // a text is given once
+  texts.Start(m_core);
+  texts.Start(m_nvm);
+  texts.Start(m_core);  // started once
+  for (const gadroBitBuffer* buffer : {&m_nvm, &m_core}) {
+    std::string text;
+    ASSERT_TRUE(texts.Take(*buffer, text));
+    EXPECT_EQ(text, CompressedTextOf(*buffer));
+    EXPECT_EQ(text, gadroMakeBufferText(*buffer, true));
+    std::string again = "untouched";
+    EXPECT_FALSE(texts.Take(*buffer, again));  // a text is given once
+    EXPECT_EQ(again, "untouched");
   }
 }
 
-TEST_F(BufferTexts, OnlyLargeCompressedBuffersWithoutTextAreStarted) {
+TEST_F(BufferTexts, OnlyLargeBuffersThatWereStartedGiveATextAhead) {
   gadroBitBuffer small = RandomBits(8 * 100, 3);
-  m_store.emplace("Small", rpParameter(true, &small));
-  m_store.emplace("Hex", rpParameter(false, &m_core));
-  m_store.emplace("Text", rpParameter(std::string("$00")));
   gadroBufferTexts texts;
-  texts.Start(m_store);
-  for (const char* name : {"Small", "Hex", "Text"}) {
-    SCOPED_TRACE(name);
-    rpParameter& parameter = m_store.at(name);
-    const rpParameter before = parameter;
-    EXPECT_FALSE(texts.Take(parameter));
-    EXPECT_EQ(parameter.m_text, before.m_text);
-    EXPECT_EQ(parameter.m_hasText, before.m_hasText);
-  }
-}
-
-TEST_F(BufferTexts, AParameterSetAnewOnAnotherBufferGetsNoStaleText) {
-  gadroBufferTexts texts;
-  texts.Start(m_store);
-  m_store.at("Data") = rpParameter(true, &m_nvm);
-  EXPECT_FALSE(texts.Take(m_store.at("Data")));
-  EXPECT_FALSE(m_store.at("Data").m_hasText);
+  texts.Start(small);
+  texts.Start(m_core);
+  std::string text;
+  EXPECT_FALSE(texts.Take(small, text));
+  EXPECT_FALSE(texts.Take(m_nvm, text));
+  EXPECT_TRUE(text.empty());
 }
 
 }  // namespace

@@ -22,21 +22,16 @@ struct GadroGeneratorProbe {
   explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
 
   // ---- fields ----------------------------------------------------------------------------------
+  gadroTemplateState& templates() { return g.m_templates; }
+  gadroOutputState& output() { return g.m_output; }
   gadroSecurityState& security() { return g.m_security; }
   gadroArrayState& array() { return g.m_array; }
   gadroFromState& from() { return g.m_from; }
   gadroNvmState& nvm() { return g.m_nvm; }
   // The profile a generation reads at its start; a test of one stage reads or builds its own.
   gadroDeviceProfile& profile() { return g.m_profile; }
-  std::map<std::string, std::string>& algoTemplates() { return g.m_algoTemplates; }
   ParameterMap*& parameters() { return g.m_parameters; }
   GadroParameterData& parameterData() { return g.m_parameterData; }
-  std::string& staplStandard() { return g.m_staplStandard; }
-  std::string& algoTemplateFile() { return g.m_algoTemplateFile; }
-  std::vector<std::list<std::pair<int, std::string>>>& versionMapping() { return g.m_versionMapping; }
-  std::string& outputFileName() { return g.m_outputFileName; }
-  gadroOutputStream& progFile() { return g.m_progFile; }
-  GadroGenerator::ccitt_crc& crc() { return g.m_crc; }
   int32_t& cbeDeviceIndex() { return g.m_cbeDeviceIndex; }
   std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }
   std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
@@ -58,13 +53,10 @@ struct GadroGeneratorProbe {
     return g.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
   }
   void writeParameterToFile(const std::string& name) { g.WriteParameterToFile(name); }
-  bool setupHeaderParameters() { return g.gadroSetupHeaderParameters(); }
-  bool getExitCodeFromTemplate(gadroDOMDoc& document) { return g.gadroGetExitCodeFromTemplate(document); }
-  uint16_t computeDesignChecksum() const { return g.ComputeDesignChecksum(); }
   GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
     return g.gadroWriteAlgoFile(parameterData);
   }
-  bool writeAlgoFile(gadroDOMDoc& document) { return g.gadroWriteAlgoFile(document); }
+  gadroStaplWriter sectionWriter(gadroDOMDoc& document) { return g.gadroSectionWriter(document); }
 
   // ---- node conditions ---------------------------------------------------------------------------
   bool isAnyEncNvm() { return g.IsAnyEncNvm(); }

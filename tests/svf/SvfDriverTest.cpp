@@ -15,7 +15,7 @@ class SvfDriverTest : public SvfTest {
  protected:
   // A design with every kind of data: array, lock, one FROM page, one NVM module.
   void SetUpDesign() {
-    probe.outputFileName() = dir + "/design.stp";
+    probe.output().m_outputFileName = dir + "/design.stp";
     probe.set("IDCODE", "0F8071CF");
     probe.set("IDMASK", "0FFFFFFF");
     probe.set("NumberOfMapRows", "2");
@@ -147,7 +147,7 @@ TEST_F(SvfDriverTest, ExcludedDevicesWriteNoFile) {
 
 TEST_F(SvfDriverTest, FileThatCannotBeCreatedIsAnError) {
   SetUpDesign();
-  probe.outputFileName() = dir + "/missing/design.stp";
+  probe.output().m_outputFileName = dir + "/missing/design.stp";
   std::string messages;
   SysPrintSink previous = SysSetPrintSink([&](const std::string& m) { messages += m; });
   EXPECT_EQ(probe.generate(), GadroErrorCode::eWriteAlgoFileError);

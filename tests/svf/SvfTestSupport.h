@@ -33,9 +33,9 @@ class SvfProbe : public GadroGeneratorProbe {
   // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
   std::string writeToStapl(const std::string& name) {
     std::string reason;
-    progFile().Open("/dev/null", false, reason);
+    output().m_progFile.Open("/dev/null", false, reason);
     writeParameterToFile(name);
-    progFile().close();
+    output().m_progFile.close();
     return parameters()->at(name).m_text;
   }
 
@@ -54,7 +54,7 @@ class SvfProbe : public GadroGeneratorProbe {
     svfInputs inputs;
     readProfile();
     svfGatherInputs(inputs);
-    svfFiles files(outputFileName(), svfFileSuffixes(), run);
+    svfFiles files(output().m_outputFileName, svfFileSuffixes(), run);
     if (files.Create(gadroOutputHoldsKeys(security(), profile(), true))) {
       files.Start(inputs);
       files.Finish();

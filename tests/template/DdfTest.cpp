@@ -3,7 +3,6 @@
 #include "host/YxelSection.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
@@ -18,12 +17,15 @@ class Ddf : public ::testing::Test {
     DefResetAll();
     YxelKill();
   }
+  // Loads into the generator's store and a template map of the generator's own.
   bool Load(const std::string& fixture, GadroGenerator& generator) {
     DefSetVariable("DEVICE_DATA_FILE", FixturePath(fixture));
-    return loader.loadDeviceData(&generator, &Store(generator), gadroVersionLists(16), gadroReadDeviceProfile());
+    return loader.loadDeviceData(templatesOf[&generator], &Store(generator), gadroVersionLists(16),
+                                 gadroReadDeviceProfile());
   }
 
   gadroDdf loader;
+  std::map<const GadroGenerator*, std::map<std::string, std::string>> templatesOf;
 };
 
 }  // namespace
@@ -38,7 +40,7 @@ TEST_F(Ddf, SectionsFillStoreTemplatesAndVersionLists) {
   EXPECT_EQ(Text(generator, "DeviceNote"), "a field with blanks");
   const std::map<std::string, std::string> templates = {{"JESD71", "/opt/zelvo/templates/orvane.xml"},
                                                         {"JESD71_ES", "/opt/zelvo/templates/es.xml"}};
-  EXPECT_EQ(Probe(generator).algoTemplates(), templates);
+  EXPECT_EQ(templatesOf[&generator], templates);
   const gadroVersionLists& lists = loader.getVersionLists();
   ASSERT_EQ(lists.size(), 16u);
   EXPECT_EQ(lists[0], (std::list<std::pair<int, std::string>>{{3, "first"}}));
@@ -105,5 +107,5 @@ TEST_F(Ddf, SectionsReadBeforeAFailureStay) {
   PrintCapture printed;
   EXPECT_FALSE(Load("bad_version.ddf", generator));
   EXPECT_EQ(Text(generator, "IDCODE"), "0F8071CF");
-  EXPECT_EQ(Probe(generator).algoTemplates().at("JESD71"), "/opt/zelvo/a.xml");
+  EXPECT_EQ(templatesOf[&generator].at("JESD71"), "/opt/zelvo/a.xml");
 }

@@ -78,10 +78,10 @@ TEST_F(Depth, ATooDeepTemplateEndsTheGenerationWithAParseErrorAndNoFile) {
   GadroGenerator generator;
   generator.SetDeviceInfo(&info);
   Store(generator);
-  Probe(generator).staplStandard() = "JESD71";
+  Probe(generator).templates().m_staplStandard = "JESD71";
   const std::string templateFile = WriteFile(dir + "/deep.xml", Nested(100000));
-  Probe(generator).algoTemplateFile() = templateFile;
-  Probe(generator).outputFileName() = dir + "/deep.stp";
+  Probe(generator).templates().m_algoTemplateFile = templateFile;
+  Probe(generator).output().m_outputFileName = dir + "/deep.stp";
   PrintCapture printed;
   EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eTemplateParseError);
   EXPECT_FALSE(std::filesystem::exists(dir + "/deep.stp"));

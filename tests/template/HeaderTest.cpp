@@ -1,9 +1,11 @@
 #include <cstdlib>
 
 #include "TemplateTestSupport.h"
+#include "template/HeaderParameters.h"
+#include "template/HeaderValues.h"
+#include "template/TemplateState.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
@@ -17,18 +19,27 @@ class Header : public ::testing::Test {
     info.m_inDeviceName = "ORV250";
     info.m_inPackageName = "fg256";
     info.m_designName = "abc";
-    generator.SetDeviceInfo(&info);
-    Probe(generator).staplStandard() = "JESD71";
+    templates.m_staplStandard = "JESD71";
   }
   void TearDown() override {
     DefResetAll();
     unsetenv("SOURCE_DATE_EPOCH");
   }
 
+  // The header of the device into the generator's store, whose checksum the generator then gives.
+  bool SetUpHeader() { return gadroSetupHeaderParameters(&Store(generator), info, templates, arrayData); }
+
   std::string dir = ScratchDir();
   GadroDeviceInfo info;
+  gadroTemplateState templates;
+  gadroBitBuffer arrayData;
   GadroGenerator generator;
 };
+
+std::string TextIn(const ParameterMap& store, const std::string& name) {
+  const auto found = store.find(name);
+  return found == store.end() ? "<absent>" : found->second.m_text;
+}
 
 }  // namespace
 
@@ -38,8 +49,8 @@ TEST_F(Header, DesignChecksumIsThePlainRemainderOfTheArrayData) {
     uint16_t checksum;
   } cases[] = {{{}, 0x0000}, {{0x01, 0x02, 0x03}, 0x3262}, {{0x01}, 0x0001}, {{0x00, 0x00, 0x01}, 0x1021}};
   for (const auto& c : cases) {
-    Probe(generator).array().m_arrayData = Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8));
-    EXPECT_EQ(Probe(generator).computeDesignChecksum(), c.checksum) << c.bytes.size();
+    EXPECT_EQ(gadroDesignChecksum(Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8))), c.checksum)
+        << c.bytes.size();
   }
 }
 
@@ -53,25 +64,17 @@ TEST_F(Header, Ch7DesignName) {
       {"abcdefghij", "21A3C64E9B3E62E5AB"},
   };
   for (const auto& c : cases) {
-    std::string out = "stale";
-    generator.GetCh7DesignName(out, c.name);
-    EXPECT_EQ(out, c.text) << c.name;
+    EXPECT_EQ(gadroCh7DesignName(c.name), c.text) << c.name;
   }
-  std::string ten, twelve;
-  generator.GetCh7DesignName(ten, "abcdefghij");
-  generator.GetCh7DesignName(twelve, "abcdefghijkl");
-  EXPECT_EQ(twelve, ten);
-  std::string high, low;
-  generator.GetCh7DesignName(high, "\xE1");
-  generator.GetCh7DesignName(low, "a");
-  EXPECT_EQ(high, low);
+  EXPECT_EQ(gadroCh7DesignName("abcdefghijkl"), gadroCh7DesignName("abcdefghij"));
+  EXPECT_EQ(gadroCh7DesignName("\xE1"), gadroCh7DesignName("a"));
 }
 
 TEST_F(Header, ParametersWithoutConfiguration) {
   info.m_usercode = "";
-  Probe(generator).array().m_arrayData = Bits({0x01, 0x02, 0x03}, 24);
+  arrayData = Bits({0x01, 0x02, 0x03}, 24);
   setenv("SOURCE_DATE_EPOCH", "86400", 1);  // 1970-01-02 UTC
-  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  ASSERT_TRUE(SetUpHeader());
   const std::pair<const char*, const char*> expected[] = {
       {"ProgramName", "Gadro 8.4"},
       {"DeviceName", "ORV250"},
@@ -101,7 +104,7 @@ TEST_F(Header, ParametersFromConfiguration) {
   DefSetVariable("SPEED", "-1");
   DefSetVariable("TEMPR", "IND");
   DefSetVariable("PRG_BSR_SET_IO", "SAMPLE");
-  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  ASSERT_TRUE(SetUpHeader());
   EXPECT_EQ(Text(generator, "DeviceName"), "orv250t");
   EXPECT_EQ(Text(generator, "DevicePackage"), "ORV250T-FG484");
   EXPECT_EQ(Text(generator, "DesignPackageType"),
@@ -117,13 +120,13 @@ TEST_F(Header, ParametersFromConfiguration) {
 // must keep its full length.
 TEST_F(Header, ShortUsercodeGetsItsLeadingZeros) {
   info.m_usercode = "C0DE";
-  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  ASSERT_TRUE(SetUpHeader());
   EXPECT_EQ(Text(generator, "usercode"), "0000C0DE");
 }
 
 TEST_F(Header, PackageWithoutDieExtUsesTheDeviceName) {
   DefSetVariable("PACKAGE", "fg484");
-  ASSERT_TRUE(Probe(generator).setupHeaderParameters());
+  ASSERT_TRUE(SetUpHeader());
   EXPECT_EQ(Text(generator, "DevicePackage"), "ORV250-FG484");
 }
 
@@ -146,9 +149,9 @@ TEST_F(Header, ExitCodes) {
       {"", true, {}},
   };
   for (const auto& c : cases) {
-    GadroGenerator fresh;
+    ParameterMap store;
     auto document = ParseText(dir, std::string("<t>") + c.body + "</t>");
-    EXPECT_EQ(Probe(fresh).getExitCodeFromTemplate(*document), c.ok) << c.body;
-    for (const auto& [name, value] : c.stored) EXPECT_EQ(Text(fresh, name), value) << c.body;
+    EXPECT_EQ(gadroGetExitCodeFromTemplate(*document, &store), c.ok) << c.body;
+    for (const auto& [name, value] : c.stored) EXPECT_EQ(TextIn(store, name), value) << c.body;
   }
 }

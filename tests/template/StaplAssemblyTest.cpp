@@ -2,6 +2,9 @@
 #include <filesystem>
 
 #include "TemplateTestSupport.h"
+#include "output/OutputState.h"
+#include "template/StaplAssembly.h"
+#include "template/TemplateState.h"
 
 using namespace template_test;
 using Probe = GadroGeneratorProbe;
@@ -32,7 +35,7 @@ class Assembly : public ::testing::Test {
     info.m_designName = "blinky";
     generator.SetDeviceInfo(&info);
     Store(generator);
-    Probe(generator).staplStandard() = "JESD71";
+    Probe(generator).templates().m_staplStandard = "JESD71";
     Use("small.xml", dir + "/design.stp");
   }
   void TearDown() override {
@@ -41,8 +44,8 @@ class Assembly : public ::testing::Test {
   }
 
   void Use(const std::string& fixture, const std::string& output) {
-    Probe(generator).algoTemplateFile() = FixturePath(fixture);
-    Probe(generator).outputFileName() = output;
+    Probe(generator).templates().m_algoTemplateFile = FixturePath(fixture);
+    Probe(generator).output().m_outputFileName = output;
   }
   void AddFromPages(int count, unsigned perFile) {
     record.m_fromFeature.m_fromPerFile = perFile;
@@ -95,12 +98,12 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
     GadroGenerator fresh;
     fresh.SetDeviceInfo(&info);
     Store(fresh);
-    Probe(fresh).staplStandard() = "JESD71";
-    Probe(fresh).algoTemplateFile() = FixturePath("split.xml");
+    Probe(fresh).templates().m_staplStandard = "JESD71";
+    Probe(fresh).templates().m_algoTemplateFile = FixturePath("split.xml");
     const std::string caseDir = dir + "/" + std::to_string(c.pages) + "_" + std::to_string(c.perFile) +
                                 (std::string(c.output).find('.') == std::string::npos ? "_bare" : "");
     std::filesystem::create_directories(caseDir + "/out.d");
-    Probe(fresh).outputFileName() = caseDir + "/" + c.output;
+    Probe(fresh).output().m_outputFileName = caseDir + "/" + c.output;
     record.m_fromFeature.m_fromPerFile = c.perFile;
     for (int i = 0; i < c.pages; ++i)
       Probe(fresh).from().m_fromPages.push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
@@ -119,7 +122,7 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
       std::snprintf(crc, sizeof crc, "%.4X", CrcOf(text.substr(0, crcAt)));
       EXPECT_EQ(text.substr(crcAt + 4, 4), crc) << name;
     }
-    EXPECT_EQ(Probe(fresh).outputFileName(), caseDir + "/" + c.files.back().first);
+    EXPECT_EQ(Probe(fresh).output().m_outputFileName, caseDir + "/" + c.files.back().first);
     EXPECT_TRUE(Probe(fresh).from().m_fromFilePages.empty());
   }
 }
@@ -140,9 +143,9 @@ TEST_F(Assembly, FailuresGiveTheirCodes) {
     GadroGenerator fresh;
     fresh.SetDeviceInfo(&info);
     Store(fresh);
-    Probe(fresh).staplStandard() = "JESD71";
-    Probe(fresh).algoTemplateFile() = WriteFile(dir + "/bad.xml", c.xml);
-    Probe(fresh).outputFileName() = dir + "/bad.stp";
+    Probe(fresh).templates().m_staplStandard = "JESD71";
+    Probe(fresh).templates().m_algoTemplateFile = WriteFile(dir + "/bad.xml", c.xml);
+    Probe(fresh).output().m_outputFileName = dir + "/bad.stp";
     PrintCapture printed;
     EXPECT_EQ(Probe(fresh).writeAlgoFile(record), c.code) << c.xml;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.stp")) << c.xml;
@@ -175,7 +178,7 @@ TEST_F(Assembly, FromPagesWithZeroPagesPerFileAreRejectedBeforeWriting) {
 }
 
 TEST_F(Assembly, OtherStandardsGiveAnEmptyFile) {
-  Probe(generator).staplStandard() = "JESD32";
+  Probe(generator).templates().m_staplStandard = "JESD32";
   ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
   ASSERT_TRUE(std::filesystem::exists(dir + "/design.stp"));
   EXPECT_EQ(ReadWholeFile(dir + "/design.stp"), "");
@@ -183,10 +186,53 @@ TEST_F(Assembly, OtherStandardsGiveAnEmptyFile) {
 
 TEST_F(Assembly, FileCrcIsStoredWithoutACrcSection) {
   Use("split.xml", dir + "/nocrc.stp");
-  Probe(generator).algoTemplateFile() = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
+  Probe(generator).templates().m_algoTemplateFile = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
   ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
   char crc[8];
   std::snprintf(crc, sizeof crc, "%.4X", CrcOf("NOTE;\n"));
   EXPECT_EQ(ReadWholeFile(dir + "/nocrc.stp"), "NOTE;\n");
   EXPECT_EQ(Text(generator, "FileCRC"), crc);
+}
+
+// The section writers over records of their own: the sections in program order with their SMA
+// flags, the CRC of the text written before the CRC sections into the file's store, and the first
+// failing section ending the file.
+TEST(Sections, ProgramOrderSmaFlagsAndTheFileCrc) {
+  const std::string dir = ScratchDir();
+  auto document = ParseText(dir, "<algo><procedure/><note/><Stapl_CRC/><data/><action/><note/><action/></algo>");
+  gadroTemplateState templates;
+  templates.m_staplStandard = "JESD71";
+  gadroOutputState output;
+  output.m_crc.compute_crc("AB", 2);
+  ParameterMap fileStore;
+  std::vector<std::string> written;
+  std::string failAt;
+  const gadroStaplWriter writer{*document, templates, output,
+                                [&](std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
+                                  for (xercesc::DOMNode* node : nodes) {
+                                    const std::string name = gadroTranscode(node->getNodeName());
+                                    written.push_back(name + (smaFlag ? "+sma" : ""));
+                                    if (name == failAt) return false;
+                                  }
+                                  return true;
+                                },
+                                true, &fileStore};
+  ASSERT_TRUE(gadroWriteAlgoFile(writer));
+  EXPECT_EQ(written, (std::vector<std::string>{"note", "note", "action+sma", "action+sma", "data", "procedure+sma",
+                                               "Stapl_CRC"}));
+  char crc[8];
+  std::snprintf(crc, sizeof crc, "%.4X", CrcOf("AB"));
+  EXPECT_EQ(fileStore.at("FileCRC").m_text, crc);
+
+  for (const char* section : {"note", "action", "data", "procedure", "Stapl_CRC"}) {
+    written.clear();
+    failAt = section;
+    EXPECT_FALSE(gadroWriteAlgoFile(writer)) << section;
+    EXPECT_EQ(written.back().substr(0, failAt.size()), failAt) << section;
+  }
+
+  written.clear();
+  templates.m_staplStandard = "JESD32";
+  EXPECT_TRUE(gadroWriteAlgoFile(writer));
+  EXPECT_TRUE(written.empty());
 }

@@ -38,7 +38,7 @@ inline void SetText(GadroGenerator& generator, const std::string& name, const st
 
 // Runs body with the output stream open on a scratch file; gives what was written.
 inline std::string Capture(GadroGenerator& generator, const std::string& path, const std::function<void()>& body) {
-  gadroOutputStream& file = GadroGeneratorProbe(generator).progFile();
+  gadroOutputStream& file = GadroGeneratorProbe(generator).output().m_progFile;
   std::string reason;
   file.Open(path, false, reason);
   body();

@@ -1,4 +1,4 @@
-#include "template/CompressedString.h"
+#include "output/CompressedString.h"
 
 #include <algorithm>
 #include <memory>

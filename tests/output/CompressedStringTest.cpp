@@ -7,7 +7,7 @@
 
 #include "CompressOracle.h"
 #include "data/gadroBitBuffer.h"
-#include "template/CompressedString.h"
+#include "output/CompressedString.h"
 
 namespace {
 

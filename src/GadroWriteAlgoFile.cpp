@@ -1,0 +1,167 @@
+// The files of a generation: the template and its parameters, the split of the FROM pages over
+// STAPL files, and each STAPL file written beside its SVF files.
+#include <memory>
+
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "GadroGenerator.h"
+#include "data/DataScope.h"
+#include "data/FromPrepare.h"
+#include "data/Security.h"
+#include "host/DefConfig.h"
+#include "host/SysPrint.h"
+#include "output/BufferTexts.h"
+#include "output/OutputPath.h"
+#include "output/OutputRun.h"
+#include "svf/SvfFiles.h"
+#include "template/HeaderParameters.h"
+#include "template/ParameterWrite.h"
+#include "template/StaplAssembly.h"
+#include "template/StoreLookup.h"
+#include "template/TemplateParameters.h"
+#include "xml/gadroDOMDoc.h"
+
+using GadroErrorCode::GadroError_t;
+
+namespace {
+
+// The name up to its extension; a dot inside a folder name is not an extension.
+std::string WithoutExtension(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::size_t slash = fileName.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
+  return fileName.substr(0, dot);
+}
+
+}  // namespace
+
+GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
+  gadroBufferTexts bufferTexts;
+  if (m_parameters != nullptr) gadroStartBufferTexts(bufferTexts, *m_parameters);
+  m_output.m_bufferTexts = &bufferTexts;
+  gadroScopeExit leaveTexts([this] { m_output.m_bufferTexts = nullptr; });
+
+  // The parse message has been printed when the template is refused.
+  std::unique_ptr<gadroDOMDoc> document;
+  try {
+    document = gadroOpenAlgoTemplate(m_templates.m_algoTemplateFile);
+  } catch (const xercesc::SAXParseException&) {
+    return GadroErrorCode::eTemplateParseError;
+  } catch (const xercesc::XMLException&) {
+    return GadroErrorCode::eTemplateParseError;
+  } catch (const xercesc::DOMException&) {
+    return GadroErrorCode::eTemplateParseError;
+  }
+
+  // One STAPL file and its SVF files, written at once: the STAPL file on this thread, each SVF file
+  // on a thread of its own. The CRC starts afresh, and every stream is checked after writing and
+  // after closing, so that a file that could not be created or written never counts as written;
+  // the first failure stops the other writers and is the one reported.
+  auto writeOneFile = [&](bool svf) -> GadroError_t {
+    gadroCloseProgFile(m_output);
+    m_output.m_crc.init_crc();
+    gadroOutputRun outputs;
+    svfInputs svfIn;
+    svfFiles svfOut(m_output.m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
+    if (svf) svfGatherInputs(svfIn);
+    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, m_profile, true))) {
+      outputs.Report();
+      return GadroErrorCode::eWriteAlgoFileError;
+    }
+    std::string reason;
+    if (!gadroOpenOutputFile(m_output.m_progFile, m_output.m_outputFileName, gadroOutputHoldsKeys(m_security, m_profile, false), reason)) {
+      SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_output.m_outputFileName.c_str(), reason.c_str());
+      return GadroErrorCode::eWriteAlgoFileError;
+    }
+    svfOut.Start(svfIn);
+    bool written = false;
+    {
+      m_output.m_outputRun = &outputs;
+      gadroScopeExit leaveRun([this] { m_output.m_outputRun = nullptr; });
+      written = ::gadroWriteAlgoFile(gadroSectionWriter(*document));
+    }
+    const bool streamGood = !m_output.m_progFile.fail();
+    m_output.m_progFile.close();
+    if (!written) {
+      outputs.Fail(std::string());
+    } else if (!streamGood || m_output.m_progFile.fail()) {
+      outputs.Fail("gadro ERROR: cannot write the STAPL file \"" + m_output.m_outputFileName + "\"\n");
+    }
+    svfOut.Finish();
+    outputs.Report();
+    return outputs.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
+  };
+
+  auto run = [&]() -> GadroError_t {
+    if (!gadroGetExitCodeFromTemplate(*document, m_parameters)) {
+      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu ecName, %zu ecValue and %zu ecMessage elements\n",
+                m_templates.m_algoTemplateFile.c_str(), document->GetTextList("ecName").size(),
+                document->GetTextList("ecValue").size(), document->GetTextList("ecMessage").size());
+      throw GadroErrorCode::eExitCodeError;
+    }
+    if (!gadroGetParameterFromTemplate(*document, m_parameters)) {
+      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu parName and %zu parValue elements\n",
+                m_templates.m_algoTemplateFile.c_str(), document->GetTextList("parName").size(),
+                document->GetTextList("parValue").size());
+      throw GadroErrorCode::eParameterError;
+    }
+    if (!gadroSetParameter("AESInitData", m_parameters, "$00000000000000000000000000000000")) {
+      throw GadroErrorCode::eSetParameterError;
+    }
+    const GadroDeviceInfo& device =
+        m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
+    if (!gadroSetupHeaderParameters(m_parameters, device, m_templates, m_array.m_arrayData)) throw GadroErrorCode::eHeaderParameterError;
+    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
+
+    const std::size_t pages = m_from.m_fromPages.size();
+    const std::size_t perFile = parameterData.GetFromPerFile();
+    const bool svf = DefIsOptSupported("SVF") != 0;
+    if (pages == 0) {
+      const GadroError_t code = writeOneFile(svf);
+      if (code != GadroErrorCode::eSuccess) throw code;
+      return GadroErrorCode::eSuccess;
+    }
+    if (perFile == 0) {
+      SysPrintf("gadro ERROR: %zu FROM pages to write but 0 FROM pages per file; nothing written\n", pages);
+      throw GadroErrorCode::eWriteAlgoFileError;
+    }
+
+    const bool split = pages > perFile;
+    const std::string baseName = split ? WithoutExtension(m_output.m_outputFileName) : m_output.m_outputFileName;
+    auto nextPage = m_from.m_fromPages.begin();
+    for (int fileNumber = 1; nextPage != m_from.m_fromPages.end(); ++fileNumber) {
+      m_from.m_fromFilePages.clear();
+      for (std::size_t k = 0; k < perFile && nextPage != m_from.m_fromPages.end(); ++k, ++nextPage) {
+        m_from.m_fromFilePages.push_back(&*nextPage);
+      }
+      if (split) m_output.m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
+      GadroError_t code = GadroPrepareFrom(m_from, m_security, m_parameters);
+      if (code != GadroErrorCode::eSuccess) throw code;
+      code = writeOneFile(svf);
+      if (code != GadroErrorCode::eSuccess) throw code;
+    }
+    return GadroErrorCode::eSuccess;
+  };
+
+  GadroError_t result;
+  try {
+    result = run();
+  } catch (GadroError_t code) {
+    result = code;
+  } catch (const xercesc::SAXParseException&) {
+    result = GadroErrorCode::eTemplateParseError;
+  }
+  m_from.m_fromFilePages.clear();
+  return result;
+}
+
+gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {
+  // The generator's first store holds the values of the file as a whole, whichever store is current.
+  return gadroStaplWriter{document, m_templates, m_output,
+                          [this, &document](std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
+                            return gadroRecWriteStaplAlgo(document, nodes, smaFlag);
+                          },
+                          m_profile.m_smaSupport, m_cbeParameterMaps.front().get()};
+}

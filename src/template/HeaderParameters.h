@@ -1,0 +1,15 @@
+#pragma once
+// The header parameters of a single-device program and the template's exit codes, into the store.
+#include "gadro/GadroParameterMap.h"
+
+class GadroDeviceInfo;
+class gadroBitBuffer;
+class gadroDOMDoc;
+struct gadroTemplateState;
+
+// The program, device, package, design, date, checksum and grade values of the header.
+bool gadroSetupHeaderParameters(ParameterMap* store, const GadroDeviceInfo& device,
+                                const gadroTemplateState& templates, const gadroBitBuffer& arrayData);
+// The ecName/ecValue pairs of the template; false when the ecName, ecValue and ecMessage lists differ
+// in length, or a value is refused.
+bool gadroGetExitCodeFromTemplate(gadroDOMDoc& document, ParameterMap* store);

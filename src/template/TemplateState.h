@@ -1,0 +1,17 @@
+#pragma once
+// The state of the template stage: which algorithm template a run writes, and what the device data
+// loader starts its version mapping from.
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct gadroTemplateState {
+  // STAPL standard name ("JESD71", "JESD71_ES") to algorithm template path (device data).
+  std::map<std::string, std::string> m_algoTemplates;
+  std::string m_staplStandard;    // "JESD71" once the run's template is chosen
+  std::string m_algoTemplateFile;  // the template of this run
+  std::vector<std::list<std::pair<int, std::string>>> m_versionMapping =
+      std::vector<std::list<std::pair<int, std::string>>>(16);
+};
