@@ -1,16 +1,14 @@
 #pragma once
-// The large design (3,000 map rows of 30 tiles on the KQ90T30F8 die): its core data made by
-// examples/generate_core.py, its files by gadro generate into a folder of the build tree, once per
-// benchmark run, and its STAPL program loaded by our player.
+// The large design (3,000 map rows of 30 tiles on the KQ90T30F8 die): its job (LargeJob.h), its
+// files by gadro generate into a folder of the build tree, once per benchmark run, and its STAPL
+// program loaded by our player.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "LargeJob.h"
 #include "Options.h"
-#include "ReadWholeFile.h"
-#include "RunCommand.h"
 #include "StaplPlayer.h"
 
 struct LargeDesign {
@@ -28,23 +26,14 @@ inline LargeDesign MakeLargeDesign(const std::filesystem::path& work, const std:
   namespace fs = std::filesystem;
   const fs::path source = GADRO_SOURCE_DIR;
   LargeDesign d;
-  fs::create_directories(work);
-  const fs::path core = work / "large.dat";
-  const CommandResult made = RunCommand("python3 " + Quote((source / "examples" / "generate_core.py").string()) +
-                                        " --rows 3000 --tiles 30 --seed 2 -o " + Quote(core.string()));
-  if (made.exitCode != 0) {
-    d.error = "generate_core.py: " + made.out;
+  const LargeJob job = MakeLargeJob(work);
+  if (!job.error.empty()) {
+    d.error = job.error;
     return d;
   }
-  // The sample job, with its paths taken from the sample's folder and the core data made here.
-  std::string job = ReadWholeFile(source / "examples" / "designs" / "large" / "job.toml");
-  const std::string bundle = "bundle = \"../../devicedata\"", file = "file = \"large.dat\"";
-  job.replace(job.find(bundle), bundle.size(), "bundle = \"" + (source / "examples" / "devicedata").string() + "\"");
-  job.replace(job.find(file), file.size(), "file = \"" + core.string() + "\"");
-  std::ofstream(work / "job.toml") << job;
   d.stapl = work / "large.stp";
   const CommandResult generated =
-      RunCommand(std::string(GADRO_BINARY_DIR) + "/tools/gadro generate " + Quote((work / "job.toml").string()) + " -o " +
+      RunCommand(std::string(GADRO_BINARY_DIR) + "/tools/gadro generate " + Quote(job.job.string()) + " -o " +
                  Quote(d.stapl.string()) + (options.empty() ? "" : " --options " + options));
   if (generated.exitCode != 0) {
     d.error = "gadro generate: " + generated.out;

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildRun.h"
 #include "LargeDesign.h"
 
 namespace fs = std::filesystem;
@@ -38,37 +37,6 @@ const LargeSvf& Large() {
     return l;
   }();
   return large;
-}
-
-struct ChildRun {
-  double seconds = 0;
-  long residentKb = 0;
-  int status = -1;
-};
-
-// Runs program with arguments, its output thrown away.
-ChildRun RunChild(const std::vector<std::string>& argv) {
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.residentKb = usage.ru_maxrss;
-  }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return run;
 }
 
 // Reads the whole file in 256 KiB pieces, as the SVF reader does.
