@@ -1,13 +1,10 @@
 // Programming and verification of the FPGA array row by row, and the lock pattern.
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <string>
-#include <system_error>
 
-#include "frame/gadroThreads.h"
 #include "svf/SvfInputs.h"
+#include "svf/SvfPieces.h"
 #include "svf/SvfSteps.h"
 
 namespace {
@@ -124,10 +121,9 @@ void svfArrayRows(svfTextOut& out, const svfArrayForm& form, bool verify, bool p
   }
 }
 
-// The rows of a large die are formatted in batches on threads of their own, a few ahead of the
-// file, which takes the batches in their order; memory holds only the batches in flight.
-constexpr int kRowsPerBatch = 64;
-constexpr std::size_t kBatchesAhead = 4;
+// The rows of a large die are formatted in batches on helper threads, a few ahead of the file
+// (svfPieces); a small die's rows go to the file as they are formatted.
+constexpr int kRowsPerBatch = 32;
 
 void svfArrayRowsInBatches(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile,
                            const svfInputs& in) {
@@ -135,43 +131,12 @@ void svfArrayRowsInBatches(svfTextOut& out, const svfArrayForm& form, bool verif
     svfArrayRows(out, form, verify, programFile, in, 0, in.rowCount);
     return;
   }
-  std::deque<std::future<std::string>> batches;
-  int next = 0;
-  auto startBatch = [&] {
-    const int first = next;
-    const int count = std::min(kRowsPerBatch, in.rowCount - first);
-    next += count;
-    auto format = [&form, verify, programFile, &in, first, count] {
-      svfTextOut piece;
-      svfArrayRows(piece, form, verify, programFile, in, first, count);
-      return piece.TakeText();
-    };
-    // No room for a thread, or none to be had: the batch is formatted here when it is taken.
-    if (!gadroTakeThreadPlace()) {
-      batches.push_back(std::async(std::launch::deferred, format));
-      return;
-    }
-    std::future<std::string> batch;
-    try {
-      batch = std::async(std::launch::async, [format] {
-        struct Place {
-          ~Place() { gadroGiveThreadPlace(); }
-        } place;
-        return format();
-      });
-    } catch (const std::system_error&) {
-      gadroGiveThreadPlace();
-      batch = std::async(std::launch::deferred, format);
-    }
-    batches.push_back(std::move(batch));
-  };
-  while (next < in.rowCount && batches.size() < kBatchesAhead) startBatch();
-  while (!batches.empty()) {
-    const std::string text = batches.front().get();
-    batches.pop_front();
-    if (next < in.rowCount) startBatch();
-    out.Pass(text);
-  }
+  const int batches = (in.rowCount + kRowsPerBatch - 1) / kRowsPerBatch;
+  svfPieces pieces(batches, [&form, verify, programFile, &in](int batch, svfTextOut& piece) {
+    const int first = batch * kRowsPerBatch;
+    svfArrayRows(piece, form, verify, programFile, in, first, std::min(kRowsPerBatch, in.rowCount - first));
+  });
+  pieces.PassAll(out);
 }
 
 // A program or verify section: the rows of the block in their order.

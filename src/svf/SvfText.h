@@ -1,29 +1,33 @@
 #pragma once
 // Buffered text output of one SVF file. SVF files of a large die run to tens of megabytes, so
 // lines are formatted into one reusable buffer that goes to the file's own stream in large pieces.
+// The formatters write every character they claim: no room is cleared before it is written.
 #include <cstdint>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "frame/gadroHexDigit.h"
 #include "output/OutputRun.h"
+#include "svf/SvfTextBuffer.h"
 
 // Ends the writing of a file: its run was stopped by another writer, or its stream failed.
 struct svfWriteEnded {};
 
 class svfTextOut {
  public:
-  static constexpr std::size_t kSpillSize = 1 << 16;
+  static constexpr std::size_t kSpillSize = 1 << 18;
 
   // run, when given, is checked at each spill so that a failure elsewhere ends this file too.
   explicit svfTextOut(std::ostream& file, const gadroOutputRun* run = nullptr) : m_file(&file), m_run(run) {
-    m_text.reserve(2 * kSpillSize);
+    m_text.Reserve(2 * kSpillSize);
   }
-  // A piece of a file formatted apart (on another thread): it keeps all its text for TakeText.
-  svfTextOut() : m_file(nullptr), m_run(nullptr) {}
+  // A piece of a file formatted apart (on another thread) into buffer, emptied first and used for
+  // its room: the piece keeps all its text for TakeText.
+  explicit svfTextOut(svfTextBuffer buffer) : m_text(std::move(buffer)), m_file(nullptr), m_run(nullptr) {
+    m_text.Clear();
+  }
 
-  std::string TakeText() { return std::move(m_text); }
+  svfTextBuffer TakeText() { return std::move(m_text); }
   // A piece formatted apart goes to the file after what is buffered.
   void Pass(std::string_view piece) {
     Spill();
@@ -33,7 +37,7 @@ class svfTextOut {
 
   // One statement or comment line.
   void Line(std::string_view line) {
-    m_text.append(line.data(), line.size());
+    m_text.Append(line);
     End();
   }
   // A section's tag line and the two lines that set the pause states.
@@ -46,21 +50,17 @@ class svfTextOut {
     Line("! ZLV_TE_TAG halt");
     End();
   }
-  void Put(std::string_view piece) { m_text.append(piece.data(), piece.size()); }
+  void Put(std::string_view piece) { m_text.Append(piece); }
   // value as exactly digits uppercase hexadecimal characters, most significant first.
   void Hex(uint64_t value, int digits) {
     if (digits <= 0) return;
-    const std::size_t start = m_text.size();
-    m_text.resize(start + static_cast<std::size_t>(digits));
-    gadroWriteHex(&m_text[start], value, digits);
+    gadroWriteHex(m_text.Extend(static_cast<std::size_t>(digits)), value, digits);
   }
   // Room for n more characters, returned for the caller to fill: the data loops of a row claim
   // the whole row at once and write their lines in place.
   char* Grow(std::size_t n) {
-    if (m_text.size() >= kSpillSize) Spill();
-    const std::size_t start = m_text.size();
-    m_text.resize(start + n);
-    return &m_text[start];
+    if (m_text.Size() >= kSpillSize) Spill();
+    return m_text.Extend(n);
   }
   void Dec(long long value) {
     char digits[24];
@@ -72,25 +72,26 @@ class svfTextOut {
       digits[n++] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude != 0);
-    if (negative) m_text.push_back('-');
-    while (n > 0) m_text.push_back(digits[--n]);
+    if (negative) digits[n++] = '-';
+    char* at = m_text.Extend(static_cast<std::size_t>(n));
+    while (n > 0) *at++ = digits[--n];
   }
   // Ends the current line; hands the buffer to the stream once it is large.
   void End() {
-    m_text.push_back('\n');
-    if (m_text.size() >= kSpillSize) Spill();
+    m_text.PushBack('\n');
+    if (m_text.Size() >= kSpillSize) Spill();
   }
   // Throws svfWriteEnded when the run is stopped or the stream has failed.
   void Spill() {
     if (m_file == nullptr) return;  // a piece keeps its text
     if (m_run != nullptr && m_run->Stopped()) throw svfWriteEnded();
-    if (!m_text.empty()) m_file->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
-    m_text.clear();
+    if (!m_text.Empty()) m_file->write(m_text.View().data(), static_cast<std::streamsize>(m_text.Size()));
+    m_text.Clear();
     if (m_file->fail()) throw svfWriteEnded();
   }
 
  private:
-  std::string m_text;
+  svfTextBuffer m_text;
   std::ostream* m_file;
   const gadroOutputRun* m_run;
 };

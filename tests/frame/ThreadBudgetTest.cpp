@@ -11,33 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
-
+#include "CpuMask.h"
 #include "frame/gadroThreads.h"
 
 namespace {
-
-// Restricts the calling thread to the first cpus of its mask while the object lives.
-class CpuMask {
- public:
-  explicit CpuMask(int cpus) {
-    EXPECT_EQ(::sched_getaffinity(0, sizeof m_saved, &m_saved), 0);
-    cpu_set_t fewer;
-    CPU_ZERO(&fewer);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cpus; ++cpu) {
-      if (CPU_ISSET(cpu, &m_saved)) {
-        CPU_SET(cpu, &fewer);
-        ++kept;
-      }
-    }
-    EXPECT_EQ(::sched_setaffinity(0, sizeof fewer, &fewer), 0);
-  }
-  ~CpuMask() { ::sched_setaffinity(0, sizeof m_saved, &m_saved); }
-  int Saved() const { return CPU_COUNT(&m_saved); }
-
- private:
-  cpu_set_t m_saved;
-};
 
 // Starts helpers that wait until released, until one finds no room: how many ran at once.
 unsigned HelpersAtOnce() {

@@ -36,7 +36,7 @@ class SvfArrayTest : public SvfTest {
 
 // Row counts on both sides of the batches a large die's rows are formatted in, and across several.
 TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
-  for (int rows : {2, 64, 65, 200}) {
+  for (int rows : {2, 32, 33, 64, 65, 200}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
     SetUpArray(rows, 1);
     std::string expected = std::string("! ZLV_TE_TAG program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
