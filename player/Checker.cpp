@@ -645,20 +645,25 @@ private:
         const std::string literal = std::string(d.init == Declaration::Init::Hex ? "$" : d.init == Declaration::Init::Binary ? "#" : "@") +
                                     digits.substr(0, 24) + (digits.size() > 24 ? "..." : "");
         if (d.init == Declaration::Init::Compressed) {
-            std::vector<unsigned char> bytes;
+            const std::size_t want = (static_cast<std::size_t>(n) + 7) / 8;
             std::string error;
-            if (!DecodeCompressedArray(digits, bytes, error, (static_cast<std::size_t>(n) + 7) / 8)) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The words' bytes are the array's bytes in their order: the data is decoded in place.
+            unsigned char* const room = reinterpret_cast<unsigned char*>(bits->Words());
+            const bool decoded = DecodeCompressedArray(digits, [room](std::size_t) { return room; }, error, want);
+#else
+            std::vector<unsigned char> bytes;
+            const bool decoded = DecodeCompressedArray(digits, bytes, error, want);
+            for (std::uint32_t i = 0; decoded && i < n; ++i)
+                bits->Set(i, (bytes[i / 8] >> (i % 8)) & 1);
+#endif
+            if (!decoded) {
                 Error(d.digitsLine, rule::kInitialiserLength, what + ": compressed data " + literal + " does not decode: " + error);
                 return;
             }
-            if (bytes.size() != (static_cast<std::size_t>(n) + 7) / 8) {
-                Error(d.digitsLine, rule::kInitialiserLength,
-                      what + ": compressed data decodes to " + std::to_string(bytes.size()) + " bytes, not " +
-                          std::to_string((n + 7) / 8));
-                return;
-            }
-            for (std::uint32_t i = 0; i < n; ++i)
-                bits->Set(i, (bytes[i / 8] >> (i % 8)) & 1);
+            // The bits of the last byte past the length stay clear.
+            if (n % 64 != 0)
+                bits->Words()[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
         } else {
             const bool hex = d.init == Declaration::Init::Hex;
             const std::size_t expected = hex ? (static_cast<std::size_t>(n) + 3) / 4 : n;

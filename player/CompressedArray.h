@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,10 @@ std::size_t MaxCompressedBytes(std::size_t digits);
 // count is not expectedBytes (checked before anything is decoded).
 bool DecodeCompressedArray(const std::string& digits, std::vector<unsigned char>& bytes, std::string& error,
                            std::size_t expectedBytes = kAnyByteCount);
+
+// The same, decoded straight into the room that room gives for the byte count the text announces
+// (once that count has passed the checks); the room takes that many bytes.
+bool DecodeCompressedArray(const std::string& digits, const std::function<unsigned char*(std::size_t)>& room,
+                           std::string& error, std::size_t expectedBytes = kAnyByteCount);
 
 }  // namespace stapl
