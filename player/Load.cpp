@@ -66,18 +66,20 @@ void CheckCrc(const std::string& text, const Program& program, Problems& problem
 std::unique_ptr<Program> Load(const std::string& text, const std::string& fileName, std::vector<Diagnostic>& errors)
 {
     Problems problems(fileName);
-    std::unique_ptr<Program> program;
+    auto program = std::make_unique<Program>();
+    program->fileName = fileName;
+    bool parsed = false;
     {
+        // The tokens go before the checks: those need the program alone, and its arrays' room.
         std::vector<Token> tokens;
-        program = std::make_unique<Program>();
-        program->fileName = fileName;
-        if (CheckTextBounds(text, problems) && Tokenize(text, tokens, problems) &&
-            ParseProgram(tokens, *program, problems)) {
-            CheckCrc(text, *program, problems);
-            CheckProgram(*program, problems);
-        } else if (problems.Empty()) {
-            problems.Add(0, rule::kSyntax, "program not understood");
-        }
+        parsed = CheckTextBounds(text, problems) && Tokenize(text, tokens, problems) &&
+                 ParseProgram(tokens, *program, problems);
+    }
+    if (parsed) {
+        CheckCrc(text, *program, problems);
+        CheckProgram(*program, problems);
+    } else if (problems.Empty()) {
+        problems.Add(0, rule::kSyntax, "program not understood");
     }
     if (problems.Empty())
         return program;
