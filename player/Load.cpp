@@ -61,30 +61,40 @@ void CheckCrc(const std::string& text, const Program& program, Problems& problem
         problems.Add(program.crcLine, rule::kCrc, "CRC statement says " + written + ", the text before it has CRC " + computed);
 }
 
-}  // namespace
-
-std::unique_ptr<Program> Load(const std::string& text, const std::string& fileName, std::vector<Diagnostic>& errors)
+// text, given up once the program no longer needs it when release is given (the text itself):
+// the checks that follow the CRC need the program alone, and its arrays' room.
+std::unique_ptr<Program> LoadText(const std::string& text, const std::string& fileName, std::vector<Diagnostic>& errors,
+                                  std::string* release)
 {
     Problems problems(fileName);
     auto program = std::make_unique<Program>();
     program->fileName = fileName;
     bool parsed = false;
     {
-        // The tokens go before the checks: those need the program alone, and its arrays' room.
+        // The tokens go before the checks as well.
         std::vector<Token> tokens;
         parsed = CheckTextBounds(text, problems) && Tokenize(text, tokens, problems) &&
                  ParseProgram(tokens, *program, problems);
     }
-    if (parsed) {
+    if (parsed)
         CheckCrc(text, *program, problems);
+    if (release != nullptr)
+        std::string().swap(*release);
+    if (parsed)
         CheckProgram(*program, problems);
-    } else if (problems.Empty()) {
+    else if (problems.Empty())
         problems.Add(0, rule::kSyntax, "program not understood");
-    }
     if (problems.Empty())
         return program;
     problems.MoveTo(errors);
     return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Program> Load(const std::string& text, const std::string& fileName, std::vector<Diagnostic>& errors)
+{
+    return LoadText(text, fileName, errors, nullptr);
 }
 
 std::unique_ptr<Program> LoadFile(const std::filesystem::path& file, std::vector<Diagnostic>& errors)
@@ -138,7 +148,7 @@ std::unique_ptr<Program> LoadFile(const std::filesystem::path& file, std::vector
         errors.push_back({file.string(), 0, problemRule, problem});
         return nullptr;
     }
-    return Load(text, file.string(), errors);
+    return LoadText(text, file.string(), errors, &text);
 }
 
 const std::vector<ActionInfo>& Actions(const Program& program) { return program.actionInfos; }
