@@ -25,6 +25,9 @@
 #include "TextRules.h"
 #include "Verbosity.h"
 #include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroCoreData.h"
+#include "gadro/GadroFromGeometry.h"
+#include "gadro/GadroStaplNames.h"
 #include "host/DefConfig.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +110,7 @@ void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
   const std::size_t rowBits = encrypted ? count("EncRowBits") : plainRowBits;
   const char* const rowBitsName = encrypted ? "EncRowBits" : "RowBits";
   // A larger file than the die's rows can fill is refused by its size before it is read.
-  const std::size_t dieBytes = GadroCbeInterface::CoreDataMaxBytes(rows, plainRowBits, count("EncRowBits"));
+  const std::size_t dieBytes = GadroCoreDataFile::MaxBytes(rows, plainRowBits, count("EncRowBits"));
   std::string text;
   try {
     text = gadrojob::ReadBoundedFile(file, dieBytes > 0 ? dieBytes : gadrojob::kMaxCoreBytesWithoutDieRows, file);
@@ -116,7 +119,7 @@ void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
   }
   GadroCbeCoreData data;
   GadroCbeCoreDataFault fault;
-  if (!GadroCbeInterface::ReadPlainCoreData(text, rows, rowBits, data, fault)) {
+  if (!GadroCoreDataFile::ReadPlain(text, rows, rowBits, data, fault)) {
     const std::string onlyBits = "; a core data file holds only the characters 0 and 1, blanks and line ends";
     const std::string& dieName = device.design.device.die;
     switch (fault.kind) {
@@ -154,25 +157,25 @@ void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
 
 // The region's name as given, without the blanks at either end that its declaration drops.
 std::string GivenName(const FromRegion& region, int targetId) {
-  const std::string declared = GadroCbeInterface::RegionName(region.name, targetId);
-  return declared.substr(0, declared.rfind("_DEV"));
+  const std::string declared = GadroStaplNames::RegionName(region.name, targetId);
+  return declared.substr(0, declared.rfind(GadroStaplNames::DeviceSuffix(targetId)));
 }
 
 // A region is declared in the chain program under its name with the device's suffix: the name must
 // be a STAPL name there, once in the device, and its words must belong to no other region.
 void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const TableReader& where) {
-  const std::string name = GadroCbeInterface::RegionName(region.name, device.targetId);
-  const std::string problem = GadroCbeInterface::StaplNameProblem(name);
+  const std::string name = GadroStaplNames::RegionName(region.name, device.targetId);
+  const std::string problem = GadroStaplNames::Problem(name);
   if (!problem.empty()) {
     where.Fail(where.LineOf("name"), where.Qualified("name"),
                "the region is declared as " + name + " in the chain program: " + problem);
   }
-  const std::string key = GadroCbeInterface::StaplNameKey(name);
-  if (key == GadroCbeInterface::StaplNameKey("Buff128_DEV" + std::to_string(device.targetId))) {
+  const std::string key = GadroStaplNames::Key(name);
+  if (key == GadroStaplNames::Key(GadroStaplNames::PageBufferName(device.targetId))) {
     where.Fail(where.LineOf("name"), where.Qualified("name"), "the name of the device's FROM page buffer");
   }
-  const int high = GadroCbeInterface::FromWordIndex(region.startPage, region.startWord);
-  const int low = GadroCbeInterface::FromWordIndex(region.endPage, region.endWord);
+  const int high = GadroFromGeometry::WordIndex(region.startPage, region.startWord);
+  const int low = GadroFromGeometry::WordIndex(region.endPage, region.endWord);
   if (high < low) {
     where.Fail(where.LineOf("end_page"), where.Qualified("end_page"),
                "the region ends (page " + std::to_string(region.endPage) + " word " + std::to_string(region.endWord) +
@@ -180,12 +183,12 @@ void CheckFromRegion(const ChainDevice& device, const FromRegion& region, const 
   }
   for (std::size_t k = 0; k < device.regions.size(); ++k) {
     const FromRegion& earlier = device.regions[k];
-    if (GadroCbeInterface::StaplNameKey(GadroCbeInterface::RegionName(earlier.name, device.targetId)) == key) {
+    if (GadroStaplNames::Key(GadroStaplNames::RegionName(earlier.name, device.targetId)) == key) {
       where.Fail(where.LineOf("name"), where.Qualified("name"),
                  "from_region[" + std::to_string(k) + "] has the same name (STAPL names do not differ by letter case)");
     }
-    const int earlierHigh = GadroCbeInterface::FromWordIndex(earlier.startPage, earlier.startWord);
-    const int earlierLow = GadroCbeInterface::FromWordIndex(earlier.endPage, earlier.endWord);
+    const int earlierHigh = GadroFromGeometry::WordIndex(earlier.startPage, earlier.startWord);
+    const int earlierLow = GadroFromGeometry::WordIndex(earlier.endPage, earlier.endWord);
     if (low <= earlierHigh && earlierLow <= high) {
       where.Fail(where.LineOf("name"), where.Qualified("name"),
                  "the region overlaps from_region[" + std::to_string(k) + "] (" + GivenName(earlier, device.targetId) + ")");
@@ -211,8 +214,8 @@ void DefaultFlags(ChainDevice& device) {
 std::string RegionValue(const FromRegion& region, const TableReader& where) {
   if (!where.Find("value")) return "";
   std::string text = where.String("value", true);
-  const std::size_t words = static_cast<std::size_t>(GadroCbeInterface::FromWordIndex(region.startPage, region.startWord) -
-                                                     GadroCbeInterface::FromWordIndex(region.endPage, region.endWord) + 1);
+  const std::size_t words = static_cast<std::size_t>(GadroFromGeometry::WordIndex(region.startPage, region.startWord) -
+                                                     GadroFromGeometry::WordIndex(region.endPage, region.endWord) + 1);
   const std::size_t bits = words * 8;
   if (text.size() != bits / 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     where.Fail(where.LineOf("value"), where.Qualified("value"),
@@ -237,7 +240,7 @@ void RefuseFromWithoutRegions(const ChainDevice& device, const TableReader& entr
 // which leaves the region variable for the programmer to set before it runs PROGRAM_FROM.
 void AddFromRegionValues(ChainDevice& device) {
   for (const FromRegion& region : device.regions) {
-    device.values.emplace_back("ChainRegionInit_" + GadroCbeInterface::RegionName(region.name, device.targetId),
+    device.values.emplace_back("ChainRegionInit_" + GadroStaplNames::RegionName(region.name, device.targetId),
                                region.value.empty() ? std::string() : " = $" + region.value);
   }
 }
@@ -369,8 +372,8 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
     if (info.name.find_first_not_of(" \t") == std::string::npos) {
       region.Fail(region.LineOf("name"), region.Qualified("name"), "must not be empty");
     }
-    constexpr int kLastPage = GadroCbeInterface::kFromPages - 1;
-    constexpr int kLastWord = GadroCbeInterface::kFromPageWords - 1;
+    constexpr int kLastPage = GadroFromGeometry::kPages - 1;
+    constexpr int kLastWord = GadroFromGeometry::kPageWords - 1;
     info.startPage = static_cast<int>(region.Integer("start_page", 0, kLastPage));
     info.startWord = static_cast<int>(region.Integer("start_word", 0, kLastWord));
     info.endPage = static_cast<int>(region.Integer("end_page", 0, kLastPage));

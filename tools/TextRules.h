@@ -27,7 +27,7 @@ std::string UncarriableText(const std::string& text);
 // the screen or cut a text short, and the shown text reads back unambiguously.
 std::string EscapedText(std::string_view text);
 
-// The STAPL name rule of region names is the library's: GadroCbeInterface::StaplNameProblem and
-// StaplNameKey (gadro/GadroCbeInterface.h).
+// The STAPL name rule of region names is the library's: GadroStaplNames::Problem and Key
+// (gadro/GadroStaplNames.h).
 
 }  // namespace gadrojob

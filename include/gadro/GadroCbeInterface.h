@@ -56,41 +56,6 @@ struct GadroCbeNvmStreams {
   bool encrypted = false;
 };
 
-// A core data file's rows as the device's own program carries them: the lock row ("rlockPattern",
-// "rlockLength"), the array rows ("Data", "DataSize") and the design checksum of the user row
-// ("hexChecksum"); hexadecimal texts, most significant digit first, on one line.
-struct GadroCbeCoreData {
-  std::string lockPattern;
-  int lockBits = 0;
-  std::string data;
-  int dataBits = 0;
-  std::string checksum;
-};
-
-// Why a core data file cannot be read, and where, for the caller to word. Lines and columns count
-// from 1; token 1 is the lock row, token 2 the first array row.
-struct GadroCbeCoreDataFault {
-  enum Kind {
-    kNone,
-    kByteOrderMark,  // the file starts with a UTF-8 byte-order mark (line 1, column 1)
-    kCharacter,      // at line and column, a character other than 0, 1 and blanks, named by character
-    kLockRowWidth,   // the lock row (at line) has bits; the die's rows have expected
-    kRowWidth,       // token (at line) has bits; the lock row has expected
-    kTooFewTokens,   // the file holds tokens tokens, fewer than a lock row and one array row
-    kRowCount,       // the file holds rows array rows; the die has expected. When rows is more,
-                     // token and line are the first one too many (the rest is only counted).
-  };
-  Kind kind = kNone;
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::size_t token = 0;
-  std::size_t bits = 0;
-  std::size_t tokens = 0;
-  std::size_t rows = 0;
-  std::size_t expected = 0;
-  std::string character;  // "character 'x'" or "character code 0xE9"
-};
-
 class GADRO_EXPORT GadroCbeInterface {
  public:
   GadroCbeInterface();
@@ -136,53 +101,26 @@ class GADRO_EXPORT GadroCbeInterface {
                            const char* data, int dataSize, const char* protect, int protectSize,
                            const char* encData, int encDataSize, const char* encProtect, int encProtectSize,
                            const char* encCtrl, int encCtrlSize, const std::string& instanceName);
-  // The region is named RegionName(regionName, device) and mapped onto "Buff128_DEV<device>".
+  // The region is named GadroStaplNames::RegionName(regionName, device) and mapped onto the
+  // device's page buffer (GadroStaplNames::PageBufferName).
   bool SetFromRegionInfo(const char* regionName, int device, int startPage, int startWord, int endPage,
                          int endWord);
   // Stores "FromPage0Translation" to "FromPage7Translation" of the device's regions in its store.
   bool DoFromRegionTranslation(int device);
 
-  // ---- Extension: the library's own rules for the values a chain builder puts into the stores.
-  // The FROM: kFromPages pages of kFromPageWords words of kFromWordBits bits. The library's FROM
-  // code takes its geometry from here.
-  static constexpr int kFromPages = 8;
-  static constexpr int kFromPageWords = 16;
-  static constexpr int kFromWordBits = 8;
-
+  // ---- Extension: the library's own rules for the values a chain builder puts into the stores
+  // (the FROM geometry, the region names and the core data file have headers of their own:
+  // gadro/GadroFromGeometry.h, gadro/GadroStaplNames.h, gadro/GadroCoreData.h).
   // The store names of the flags.
   static const char* DeviceFlagName(GadroCbeFlag flag);
   static const char* ChainFlagName(GadroCbeFlag flag);
   // The header date ("Date" of the chain store), as a single-device program's header has it.
   static std::string DateText();
-  // The name under which a FROM region is declared in the chain program: the name without blanks
-  // at either end, then "_DEV<device>".
-  static std::string RegionName(const std::string& regionName, int device);
-  // Empty when name can be declared in a STAPL program: a letter, then letters, digits and
-  // underscores, at most 32 characters, and no keyword, state or function name of the language.
-  // Otherwise what is wrong with it, in words.
-  static std::string StaplNameProblem(const std::string& name);
-  // The spelling that STAPL compares names by: names differing only in letter case are one name.
-  static std::string StaplNameKey(const std::string& name);
-  // A FROM word's place on the FROM, counted from page 0 word 0: a region covers the places from its
-  // start down to its end.
-  static int FromWordIndex(int page, int word);
-
   // Reads the NVM data file of an instance of NVM module number module (its two low bits enter the
   // addresses) into streams, as the single-device run lays it out. False when the file cannot be
   // read or a partition lacks its data; error then holds why, naming the file (and the line).
   static bool ReadPlainNvmStreams(const std::string& nvmFile, int module, GadroCbeNvmStreams& streams,
                                   std::string& error);
-
-  // The most bytes a core data file of a die can hold: its lock row and mapRows rows of at most the
-  // wider of plainRowBits and encRowBits bits, each bit followed by at most as many blanks. 0 when
-  // the die gives no such counts (0 for each it lacks).
-  static std::size_t CoreDataMaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits);
-  // Reads the text of a core data file as the single-device run reads it: mapRows array rows and
-  // rows of rowBits bits (the die's RowBits, or EncRowBits for the encrypted rows of an encrypted
-  // core, which are handed over as the file holds them), where the die gives them (0: any). False
-  // with fault set when the text is no such file.
-  static bool ReadPlainCoreData(const std::string& text, std::size_t mapRows, std::size_t rowBits,
-                                GadroCbeCoreData& data, GadroCbeCoreDataFault& fault);
 
   // "ChainPreIr", "ChainPostIr", "ChainPreDr", "ChainPostDr": the bypass padding of the device at
   // position (0: nearest TDI) in a chain of deviceCount devices.

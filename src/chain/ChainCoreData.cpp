@@ -4,16 +4,15 @@
 #include "chain/ChainValueText.h"
 #include "data/CoreDataReader.h"
 #include "data/gadroBitBuffer.h"
-#include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroCoreData.h"
 #include "template/HeaderValues.h"
 
-std::size_t GadroCbeInterface::CoreDataMaxBytes(std::size_t mapRows, std::size_t plainRowBits,
-                                                std::size_t encRowBits) {
+std::size_t GadroCoreDataFile::MaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits) {
   return static_cast<std::size_t>(gadroCoreDataMaxBytes(mapRows, plainRowBits, encRowBits));
 }
 
-bool GadroCbeInterface::ReadPlainCoreData(const std::string& text, std::size_t mapRows, std::size_t rowBits,
-                                          GadroCbeCoreData& data, GadroCbeCoreDataFault& fault) {
+bool GadroCoreDataFile::ReadPlain(const std::string& text, std::size_t mapRows, std::size_t rowBits,
+                                  GadroCbeCoreData& data, GadroCbeCoreDataFault& fault) {
   gadroCoreDataReader reader(mapRows, rowBits, text.size());
   if (!reader.Read(text.data(), text.size()) || !reader.Finish()) {
     fault = reader.Fault();

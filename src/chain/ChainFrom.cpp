@@ -6,17 +6,14 @@
 #include "GadroGenerator.h"
 #include "data/FromGeometry.h"
 #include "data/FromMap.h"
-#include "data/StaplName.h"
-#include "gadro/GadroCbeInterface.h"
-#include "host/ZelvoText.h"
+#include "gadro/GadroFromGeometry.h"
+#include "gadro/GadroStaplNames.h"
 
 namespace {
 constexpr std::size_t kMaxRegionName = 255;
 constexpr int kFromPages = gadroFrom::kPages;
 constexpr int kPageWords = gadroFrom::kWordsPerPage;
 constexpr int kWordBits = gadroFrom::kWordBits;
-
-std::string deviceSuffix(int device) { return "_DEV" + std::to_string(device); }
 
 bool onPage(int page, int word) { return page >= 0 && page < kFromPages && word >= 0 && word < kPageWords; }
 }  // namespace
@@ -31,9 +28,9 @@ bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, in
   if (startPage < endPage || (startPage == endPage && startWord < endWord)) return false;
 
   RegionInfo region;
-  region.SetName(GadroCbeInterface::RegionName(regionName, device));
+  region.SetName(GadroStaplNames::RegionName(regionName, device));
   region.AddRegionSpec(startPage, startWord, endPage, endWord);
-  region.GetMap("Buff128" + deviceSuffix(device));
+  region.GetMap(GadroStaplNames::PageBufferName(device));
 
   std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, true);
   if (regions == nullptr) return false;
@@ -77,7 +74,7 @@ bool GadroGenerator::gadroCbeInsertFromRegionInfo(const RegionInfo& region, cons
 }
 
 bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
-  const std::string buffer = "Buff128" + deviceSuffix(device);
+  const std::string buffer = GadroStaplNames::PageBufferName(device);
   unsigned mask = 0;
   std::string fill[kFromPages];
   if (const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, false)) {
@@ -85,8 +82,8 @@ bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
       // Region bits high to low over words high to low, the layout of the page translations.
       int bit = region.GetBitLength() - 1;
       for (const RegionInfo::RegionSpec& span : region.m_specs) {
-        const int low = GadroCbeInterface::FromWordIndex(span.m_endPage, span.m_endWord);
-        for (int at = GadroCbeInterface::FromWordIndex(span.m_startPage, span.m_startWord); at >= low;
+        const int low = GadroFromGeometry::WordIndex(span.m_endPage, span.m_endWord);
+        for (int at = GadroFromGeometry::WordIndex(span.m_startPage, span.m_startWord); at >= low;
              --at, bit -= kWordBits) {
           const int page = at / kPageWords;
           const int word = at % kPageWords;
@@ -106,13 +103,3 @@ bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
   }
   return stored;
 }
-
-std::string GadroCbeInterface::RegionName(const std::string& regionName, int device) {
-  return ZelvoTrim(regionName) + deviceSuffix(device);
-}
-
-std::string GadroCbeInterface::StaplNameProblem(const std::string& name) { return gadroStaplNameProblem(name); }
-
-std::string GadroCbeInterface::StaplNameKey(const std::string& name) { return gadroStaplNameKey(name); }
-
-int GadroCbeInterface::FromWordIndex(int page, int word) { return page * kPageWords + word; }

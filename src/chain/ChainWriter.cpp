@@ -4,6 +4,7 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
+#include "gadro/GadroStaplNames.h"
 #include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
@@ -166,7 +167,7 @@ void GadroGenerator::gadroCbeTagString(const std::string& tag, std::string& out,
                                        int& /*count*/, int deviceIndex) {
   if (tag.find("cbe") != std::string::npos && deviceIndex >= 0) {
     repeat = true;
-    out = "_DEV" + std::to_string(deviceIndex);
+    out = GadroStaplNames::DeviceSuffix(deviceIndex);
   }
   if (tag.find("region") != std::string::npos) {
     const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(deviceIndex, false);

@@ -2,7 +2,7 @@
 // How a core data file is read: tokens of "0" and "1" separated by blanks, the lock row first,
 // then the array rows, all as wide as the lock row, in the die's shape where its device data give
 // one. The single-device run (data/ArrayData.cpp) and the chain builder
-// (GadroCbeInterface::ReadPlainCoreData) read by this one rule and word its faults each for its
+// (GadroCoreDataFile::ReadPlain, gadro/GadroCoreData.h) read by this one rule and word its faults each for its
 // own user.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/gadroBitBuffer.h"
-#include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroCoreData.h"
 
 using gadroCoreDataFault = GadroCbeCoreDataFault;
 

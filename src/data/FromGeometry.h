@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <string>
 
-#include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroFromGeometry.h"
 
-// The geometry is public (a chain builder checks FROM positions by it); this is its one home.
+// The geometry is public (a chain builder checks FROM positions by it): gadro/GadroFromGeometry.h.
 namespace gadroFrom {
-constexpr int kPages = GadroCbeInterface::kFromPages;
-constexpr int kWordsPerPage = GadroCbeInterface::kFromPageWords;
-constexpr int kWordBits = GadroCbeInterface::kFromWordBits;
+constexpr int kPages = GadroFromGeometry::kPages;
+constexpr int kWordsPerPage = GadroFromGeometry::kPageWords;
+constexpr int kWordBits = GadroFromGeometry::kWordBits;
 constexpr int kPageBits = kWordsPerPage * kWordBits;
 }  // namespace gadroFrom
 

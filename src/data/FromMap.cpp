@@ -15,7 +15,7 @@
 
 #include "data/FromEncryption.h"
 #include "data/FromGeometry.h"
-#include "data/StaplName.h"
+#include "gadro/GadroStaplNames.h"
 #include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 #include "xml/gadroDOMDoc.h"
@@ -99,19 +99,19 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     const std::string name = quoted(region.GetName());
     // The name is declared in the program as it stands: anything but a name of the language would
     // break the program or write statements of its own into it.
-    const std::string nameProblem = gadroStaplNameProblem(region.GetName());
+    const std::string nameProblem = GadroStaplNames::Problem(region.GetName());
     if (!nameProblem.empty()) {
       SysPrintf("gadroFrom ERROR: region name %s cannot be declared in a STAPL program: %s.\n", name.c_str(),
                 nameProblem.c_str());
       return false;
     }
-    const std::string key = gadroStaplNameKey(region.GetName());
-    if (key == gadroStaplNameKey("Buff128")) {
+    const std::string key = GadroStaplNames::Key(region.GetName());
+    if (key == GadroStaplNames::Key(GadroStaplNames::PageBufferName())) {
       SysPrintf("gadroFrom ERROR: region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
       return false;
     }
     for (const RegionInfo& earlier : from.m_fromRegions) {
-      if (gadroStaplNameKey(earlier.GetName()) == key) {
+      if (GadroStaplNames::Key(earlier.GetName()) == key) {
         SysPrintf("gadroFrom ERROR: region name %s is given twice (STAPL names do not differ by letter case).\n",
                   name.c_str());
         return false;
@@ -158,7 +158,7 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
         return false;
       }
     }
-    region.GetMap("Buff128");
+    region.GetMap(GadroStaplNames::PageBufferName());
     from.m_fromRegions.push_back(region);
   }
   return doFromRegionTranslation(store, from.m_fromRegions);

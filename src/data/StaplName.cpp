@@ -1,7 +1,10 @@
-#include "data/StaplName.h"
+// The STAPL name rule of the names the library declares, and the names it gives FROM regions.
+#include "gadro/GadroStaplNames.h"
 
 #include <cctype>
 #include <set>
+
+#include "host/ZelvoText.h"
 
 namespace {
 
@@ -24,13 +27,13 @@ bool IsReserved(const std::string& upper) {
 
 }  // namespace
 
-std::string gadroStaplNameKey(const std::string& name) {
+std::string GadroStaplNames::Key(const std::string& name) {
   std::string key = name;
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return key;
 }
 
-std::string gadroStaplNameProblem(const std::string& name) {
+std::string GadroStaplNames::Problem(const std::string& name) {
   if (name.empty()) return "an empty name";
   if (!std::isalpha(static_cast<unsigned char>(name[0]))) return "a name starts with a letter";
   for (char c : name) {
@@ -41,6 +44,16 @@ std::string gadroStaplNameProblem(const std::string& name) {
   if (name.size() > kMaxNameLength) {
     return "a name has at most 32 characters, this one " + std::to_string(name.size());
   }
-  if (IsReserved(gadroStaplNameKey(name))) return "a word of the STAPL language is no name";
+  if (IsReserved(Key(name))) return "a word of the STAPL language is no name";
   return std::string();
+}
+
+std::string GadroStaplNames::DeviceSuffix(int device) { return "_DEV" + std::to_string(device); }
+
+std::string GadroStaplNames::RegionName(const std::string& regionName, int device) {
+  return ZelvoTrim(regionName) + DeviceSuffix(device);
+}
+
+std::string GadroStaplNames::PageBufferName(int device) {
+  return device < 0 ? std::string("Buff128") : "Buff128" + DeviceSuffix(device);
 }

@@ -10,6 +10,8 @@
 
 #include "GadroGenerator.h"
 #include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroFromGeometry.h"
+#include "gadro/GadroStaplNames.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST(ChainBuilderRules, RegionNamesDropBlanksAtEitherEndAndCarryTheDeviceSuffix)
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"Serial", 7, "Serial_DEV7"}, {"  Key  ", 2, "Key_DEV2"}, {"\tA B\n", 1, "A B_DEV1"}, {"   ", 3, "_DEV3"}};
   for (const auto& [given, device, declared] : cases)
-    EXPECT_EQ(GadroCbeInterface::RegionName(given, device), declared) << given;
+    EXPECT_EQ(GadroStaplNames::RegionName(given, device), declared) << given;
 }
 
 TEST(ChainBuilderRules, FromFillCopiesEachRegionWordIntoItsPageBufferHighBitsFirst) {
@@ -43,7 +45,7 @@ TEST(ChainBuilderRules, FromFillCopiesEachRegionWordIntoItsPageBufferHighBitsFir
             "Buff128_DEV3[39..32] = R_DEV3[7..0];\n"
             "Buff128_DEV3[127..120] = K_DEV3[7..0];\n");
   EXPECT_EQ(Text(store, "ChainFromPage1Fill"), "Buff128_DEV3[7..0] = K_DEV3[15..8];\n");
-  for (int page = 2; page < GadroCbeInterface::kFromPages; ++page)
+  for (int page = 2; page < GadroFromGeometry::kPages; ++page)
     EXPECT_EQ(Text(store, "ChainFromPage" + std::to_string(page) + "Fill"), "") << page;
 
   // A device without regions occupies no page.

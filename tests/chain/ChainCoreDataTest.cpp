@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroCoreData.h"
 
 namespace {
 using Fault = GadroCbeCoreDataFault;
@@ -28,7 +28,7 @@ TEST(ChainCoreData, RowsAndChecksumAreThoseOfTheSingleDeviceProgram) {
     SCOPED_TRACE(c.text);
     GadroCbeCoreData data;
     Fault fault;
-    ASSERT_TRUE(GadroCbeInterface::ReadPlainCoreData(c.text, c.mapRows, c.rowBits, data, fault)) << fault.kind;
+    ASSERT_TRUE(GadroCoreDataFile::ReadPlain(c.text, c.mapRows, c.rowBits, data, fault)) << fault.kind;
     EXPECT_EQ(data.lockPattern, c.lock);
     EXPECT_EQ(data.lockBits, c.lockBits);
     EXPECT_EQ(data.data, c.data);
@@ -41,7 +41,7 @@ TEST(ChainCoreData, LongRowsStayOnOneLine) {
   const std::string row(400, '1');
   GadroCbeCoreData data;
   Fault fault;
-  ASSERT_TRUE(GadroCbeInterface::ReadPlainCoreData(row + "\n" + row + "\n" + row + "\n", 2, 400, data, fault));
+  ASSERT_TRUE(GadroCoreDataFile::ReadPlain(row + "\n" + row + "\n" + row + "\n", 2, 400, data, fault));
   EXPECT_EQ(data.data, std::string(200, 'F'));
   EXPECT_EQ(data.lockPattern, std::string(100, 'F'));
 }
@@ -70,7 +70,7 @@ TEST(ChainCoreData, FaultsSayWhatAndWhere) {
     SCOPED_TRACE(c.name);
     GadroCbeCoreData data;
     Fault fault;
-    ASSERT_FALSE(GadroCbeInterface::ReadPlainCoreData(c.text, c.mapRows, c.rowBits, data, fault));
+    ASSERT_FALSE(GadroCoreDataFile::ReadPlain(c.text, c.mapRows, c.rowBits, data, fault));
     EXPECT_EQ(fault.kind, c.kind);
     EXPECT_EQ(fault.line, c.line);
     EXPECT_EQ(fault.column, c.column);
