@@ -43,6 +43,8 @@ XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
 struct svfInputs;
+struct gadroConditionFacts;
+struct CbeFlags;
 
 class GadroGenerator {
  public:
@@ -134,6 +136,8 @@ class GadroGenerator {
   bool SetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer);
 
   // ---- node conditions and node writer (template/) --------------------------------------------
+  // The facts of the single-device conditions (template/NodeConditions.h) from the prepared data.
+  gadroConditionFacts gadroDeviceFacts();
   bool gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document);
   bool gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag);
   bool gadroRecWriteNode(xercesc::DOMNode* node, gadroDOMDoc& document, bool& repeat, int iteration, int& count,
@@ -164,9 +168,8 @@ class GadroGenerator {
 
   // ---- chain (chain/) -------------------------------------------------------------------------
   bool gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag);
-  bool gadroCbeSkip(xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store, bool writeSecHeader,
-                    bool writeCore, bool writeFrom, bool encryptCore, bool encryptFrom, bool writeDmk,
-                    bool writePassCode);
+  // The facts of the chain conditions for a device's store and flags (the chain store's for actions).
+  gadroConditionFacts gadroCbeFacts(const ParameterMap* store, const CbeFlags& flags);
   bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules);
   bool isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) const;
   bool isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules) const;

@@ -24,7 +24,7 @@ inline int cbeStoreDecimal(const ParameterMap* store, const std::string& name) {
   return text == nullptr ? 0 : ZelvoAToI(text->c_str());
 }
 
-// What a device (or the chain as a whole) carries, in the argument order of gadroCbeSkip.
+// What a device (or the chain as a whole) carries: the flags its conditions' facts are made of.
 struct CbeFlags {
   bool writeSecHeader;
   bool writeCore;

@@ -5,6 +5,7 @@
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
 #include "gadro/GadroStaplNames.h"
+#include "template/NodeConditions.h"
 #include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
@@ -41,9 +42,8 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
       // NVM rule reads the device index) ask whether any device carries the content.
       const int namedDevice = m_cbeDeviceIndex;
       m_cbeDeviceIndex = 0;
-      const CbeFlags f = cbeChainFlags(*this, chainStore);
-      const bool skip = gadroCbeSkip(node, document, chainStore, f.writeSecHeader, f.writeCore, f.writeFrom,
-                                     f.encryptCore, f.encryptFrom, f.writeDmk, f.writePassCode);
+      const bool skip =
+          gadroConditionsSkip(node, document, gadroCbeFacts(chainStore, cbeChainFlags(*this, chainStore)));
       bool repeat = false;
       int count = deviceCount;
       const bool written = skip || gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
@@ -62,10 +62,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
         ++position;
         const int targetId = cbeStoreDecimal(store, "DeviceTargetID");
         if (targetId != m_cbeDeviceIndex) continue;
-        const CbeFlags f = cbeDeviceFlags(*this, store);
-        if (gadroCbeSkip(node, document, store, f.writeSecHeader, f.writeCore, f.writeFrom, f.encryptCore,
-                         f.encryptFrom, f.writeDmk, f.writePassCode))
-          continue;
+        if (gadroConditionsSkip(node, document, gadroCbeFacts(store, cbeDeviceFlags(*this, store)))) continue;
         if (!gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
         if (!repeat) break;
       }
@@ -157,9 +154,7 @@ bool GadroGenerator::gadroCbeWriteOption(DOMNode* node, gadroDOMDoc& document, i
   else if (iteration < static_cast<int>(m_cbeParameterMaps.size()))
     store = m_cbeParameterMaps[iteration].get();
   if (store != nullptr) SetMapParameter(store);
-  const CbeFlags f = cbeDeviceFlags(*this, m_parameters);
-  skip = gadroCbeSkip(node, document, m_parameters, f.writeSecHeader, f.writeCore, f.writeFrom, f.encryptCore,
-                      f.encryptFrom, f.writeDmk, f.writePassCode);
+  skip = gadroConditionsSkip(node, document, gadroCbeFacts(m_parameters, cbeDeviceFlags(*this, m_parameters)));
   return true;
 }
 

@@ -14,11 +14,13 @@ namespace {
 using P = GadroGeneratorProbe;
 enum Flag { kSecHeader, kCore, kFrom, kEncCore, kEncFrom, kDmk, kPassCode };
 
-// The chain condition test of a node, with the flags in the order of the enum above.
+// The chain condition test of a node: the conditions against the facts of the store and the flags,
+// given in the order of the enum above.
 bool Skip(GadroGenerator& g, xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store,
           const bool (&flags)[7]) {
-  return P(g).cbeSkip(node, document, store, flags[kSecHeader], flags[kCore], flags[kFrom], flags[kEncCore],
-                      flags[kEncFrom], flags[kDmk], flags[kPassCode]);
+  const CbeFlags given{flags[kSecHeader], flags[kCore],    flags[kFrom],    flags[kEncCore],
+                       flags[kEncFrom],   flags[kDmk],     flags[kPassCode]};
+  return gadroConditionsSkip(node, document, P(g).cbeFacts(store, given));
 }
 
 struct Case {

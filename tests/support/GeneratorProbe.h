@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "GadroGenerator.h"
+#include "chain/ChainStore.h"
+#include "template/NodeConditions.h"
 
 struct GadroGeneratorProbe {
   using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
@@ -67,11 +69,8 @@ struct GadroGeneratorProbe {
   void svfGatherInputs(svfInputs& inputs) { g.svfGatherInputs(inputs); }
 
   // ---- chain -----------------------------------------------------------------------------------------
-  bool cbeSkip(xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store, bool writeSecHeader,
-               bool writeCore, bool writeFrom, bool encryptCore, bool encryptFrom, bool writeDmk,
-               bool writePassCode) {
-    return g.gadroCbeSkip(node, document, store, writeSecHeader, writeCore, writeFrom, encryptCore, encryptFrom,
-                          writeDmk, writePassCode);
+  gadroConditionFacts cbeFacts(const ParameterMap* store, const CbeFlags& flags) {
+    return g.gadroCbeFacts(store, flags);
   }
   bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules) {
     return g.insertCbeNvmParameters(moduleIndex, modules);
