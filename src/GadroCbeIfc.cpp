@@ -4,13 +4,19 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
+#include "chain/ChainOrder.h"
 #include "gadro/GadroCbeInterface.h"
 #include "template/HeaderValues.h"
 #include "template/rpParameter.h"
 
-GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator) { m_generator->SetCbeUse(true); }
+GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator), m_order(new gadroChainOrder) {
+  m_generator->SetCbeUse(true);
+}
 
-GadroCbeInterface::~GadroCbeInterface() { delete m_generator; }
+GadroCbeInterface::~GadroCbeInterface() {
+  delete m_order;
+  delete m_generator;
+}
 
 ParameterMap* GadroCbeInterface::GetMapParameter() { return m_generator->GetMapParameter(); }
 
@@ -38,33 +44,82 @@ void GadroCbeInterface::SetGadroDeviceInfo(const GadroDeviceInfo& deviceInfo) {
 
 bool GadroCbeInterface::ReadXMLfile(ParameterMap* deviceStore) { return m_generator->ReadXMLfile(deviceStore); }
 
-void GadroCbeInterface::OpenProgFile(const char* fileName) { m_generator->OpenProgFile(fileName); }
+void GadroCbeInterface::OpenProgFile(const char* fileName) {
+  m_generator->OpenProgFile(fileName);
+  m_order->Open();
+}
 
 int GadroCbeInterface::CloseProgFile() {
+  m_order->Close();
   // Read after closing: the text still buffered is written by the close, which can fail too.
   m_generator->CloseProgFile();
   return m_generator->GetOutputFileIOStatus();
 }
 
+bool GadroCbeInterface::WriteInOrder(GadroCbeSection section, const std::string& templateFile,
+                                     int deviceTargetId) {
+  if (!m_order->Admit(section, deviceTargetId, m_generator->GetCbeChainTargets())) return false;
+  bool written = false;
+  // A template that cannot be read is thrown out to the caller; the file stays incomplete then too.
+  try {
+    switch (section) {
+      case eCbeNotes:
+        written = m_generator->WriteCbeStaplFileForNotes(templateFile, deviceTargetId);
+        break;
+      case eCbeActions:
+        written = m_generator->WriteCbeStaplFileForActions(templateFile, deviceTargetId);
+        break;
+      case eCbeDatas:
+        written = m_generator->WriteCbeStaplFileForDatas(templateFile, deviceTargetId);
+        break;
+      case eCbeProcedures:
+        written = m_generator->WriteCbeStaplFileForProcedures(templateFile, deviceTargetId);
+        break;
+      case eCbeCrc:
+        written = m_generator->WriteCbeStaplFileForCRC(templateFile, deviceTargetId);
+        break;
+      case eCbeComplete:
+        break;
+    }
+  } catch (...) {
+    m_order->Done(false);
+    throw;
+  }
+  m_order->Done(written);
+  return written;
+}
+
 bool GadroCbeInterface::WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId) {
-  return m_generator->WriteCbeStaplFileForNotes(templateFile, deviceTargetId);
+  return WriteInOrder(eCbeNotes, templateFile, deviceTargetId);
 }
 
 bool GadroCbeInterface::WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId) {
-  return m_generator->WriteCbeStaplFileForActions(templateFile, deviceTargetId);
+  return WriteInOrder(eCbeActions, templateFile, deviceTargetId);
 }
 
 bool GadroCbeInterface::WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId) {
-  return m_generator->WriteCbeStaplFileForDatas(templateFile, deviceTargetId);
+  return WriteInOrder(eCbeDatas, templateFile, deviceTargetId);
 }
 
 bool GadroCbeInterface::WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId) {
-  return m_generator->WriteCbeStaplFileForProcedures(templateFile, deviceTargetId);
+  return WriteInOrder(eCbeProcedures, templateFile, deviceTargetId);
 }
 
 bool GadroCbeInterface::WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId) {
-  return m_generator->WriteCbeStaplFileForCRC(templateFile, deviceTargetId);
+  return WriteInOrder(eCbeCrc, templateFile, deviceTargetId);
 }
+
+bool GadroCbeInterface::WriteCbeSection(GadroCbeSection section, const std::string& templateFile,
+                                        int deviceTargetId) {
+  if (section < eCbeNotes || section >= eCbeComplete) return false;
+  return WriteInOrder(section, templateFile, deviceTargetId);
+}
+
+GadroCbeSectionCall GadroCbeInterface::NextCbeSection() const {
+  return m_order->Next(m_generator->GetCbeChainTargets());
+}
+
+const std::string& GadroCbeInterface::CbeOrderProblem() const { return m_order->Problem(); }
 
 void GadroCbeInterface::SetFirstTargetDevID(int targetId) { m_generator->SetFirstTargetDevID(targetId); }
 

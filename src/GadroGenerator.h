@@ -113,6 +113,9 @@ class GadroGenerator {
   bool WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
+  // The target IDs of the chain's devices in chain order: the first "ChainDeviceNumbers" device
+  // stores as registered.
+  std::vector<int> GetCbeChainTargets() const;
   bool InitCbeNvmModuleDatas(int deviceCount);
   // The record as the facade packs the host's arguments (a stream without text has size -1); a
   // partition count below 1 is kept as -1 (none).

@@ -504,6 +504,23 @@ void PrepareSecurity(GadroCbeInterface& facade, ChainDevice& device) {
   }
 }
 
+// What is being done while a section is written, for a failure that the library raises.
+std::string SectionStage(GadroCbeSection section, const ChainDevice& device) {
+  switch (section) {
+    case eCbeNotes:
+    case eCbeActions:
+      return "writing the notes and actions from " + device.templateFile;
+    case eCbeDatas:
+      return "writing the data blocks of " + device.label + " from " + device.templateFile;
+    case eCbeProcedures:
+      return "writing the procedures of " + device.label + " from " + device.templateFile;
+    case eCbeCrc:
+    case eCbeComplete:
+      break;
+  }
+  return "writing the CRC from " + device.templateFile;
+}
+
 // Writes the chain file to stagedPath; output is its final name, for messages. stage tells what is
 // being done, for a failure that the library raises.
 void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, const std::string& stagedPath,
@@ -577,28 +594,25 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   }
   facade.SetFirstTargetDevID(devices.front().targetId);
 
-  // Chain-wide sections are written under the first device's configuration.
-  const ChainDevice& first = devices.front();
-  LoadDevice(first);
+  // The sections in the library's order, each under the configuration of the device it is
+  // written for (the chain-wide ones under the first device's).
   facade.OpenProgFile(stagedPath.c_str());
-  stage = "writing the notes and actions from " + first.templateFile;
-  bool written = facade.WriteCbeStaplFileForNotes(first.templateFile, first.targetId) &&
-                 facade.WriteCbeStaplFileForActions(first.templateFile, first.targetId);
-  for (const ChainDevice& device : devices) {
+  bool written = true;
+  for (GadroCbeSectionCall call = facade.NextCbeSection(); written && call.section != eCbeComplete;
+       call = facade.NextCbeSection()) {
+    const auto named = std::find_if(devices.begin(), devices.end(),
+                                    [&](const ChainDevice& device) { return device.targetId == call.deviceTargetId; });
+    const ChainDevice& device = named != devices.end() ? *named : devices.front();
     LoadDevice(device);
-    stage = "writing the data blocks of " + device.label + " from " + device.templateFile;
-    written = written && facade.WriteCbeStaplFileForDatas(device.templateFile, device.targetId);
+    stage = SectionStage(call.section, device);
+    written = facade.WriteCbeSection(call.section, device.templateFile, call.deviceTargetId);
   }
-  for (const ChainDevice& device : devices) {
-    LoadDevice(device);
-    stage = "writing the procedures of " + device.label + " from " + device.templateFile;
-    written = written && facade.WriteCbeStaplFileForProcedures(device.templateFile, device.targetId);
-  }
-  LoadDevice(first);
-  stage = "writing the CRC from " + first.templateFile;
-  written = written && facade.WriteCbeStaplFileForCRC(first.templateFile, first.targetId);
   const int ioStatus = facade.CloseProgFile();
-  if (!written) throw ChainError{"chain: writing " + output + " failed while " + stage, 1};
+  if (!written) {
+    const std::string& problem = facade.CbeOrderProblem();
+    throw ChainError{"chain: writing " + output + " failed while " + stage + (problem.empty() ? "" : ": " + problem),
+                     1};
+  }
   if (ioStatus != 0) throw ChainError{"chain: " + output + " could not be written", 1};
 }
 

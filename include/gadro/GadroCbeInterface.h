@@ -1,11 +1,11 @@
 #pragma once
 // Facade for a chain builder: writes one STAPL file for several devices of a JTAG chain,
-// section by section, in the order the host asks for. Threads: as for GadroGeneratorInterface
+// section by section, in the order below. Threads: as for GadroGeneratorInterface
 // (gadro/GadroGeneratorInterface.h); one facade serves one thread at a time. The FAM, DIE and
 // PACKAGE variables it loads for a call (table 9) go to the configuration the calling thread
 // reads: a chain written while other generations run needs a configuration of its own.
 //
-// The facade checks no order; this one writes a well-formed chain file:
+// The order of a well-formed chain file:
 //   1. Construct the facade; fill the chain store (GetMapParameter()): "ChainDeviceNumbers" (the
 //      number of devices, decimal) and the seven chain flags (ChainFlagName).
 //   2. For each device: NewMapParameter; fill its store: "DeviceTargetID" (decimal), the seven
@@ -19,6 +19,12 @@
 //      each device, then WriteCbeStaplFileForProcedures for each device, each with that device's
 //      template and target ID; WriteCbeStaplFileForCRC once (it stores "FileCRC" in the chain store).
 //   6. CloseProgFile; destroy the facade.
+// The facade holds the sections of step 5 to this order: the devices are the first
+// "ChainDeviceNumbers" device stores, in the order ReadXMLfile registered them, and a device's
+// sections go out with its target ID (the chain-wide ones take any; the first device's is usual).
+// NextCbeSection tells which call is due; a section call out of order (before OpenProgFile, after
+// the CRC, after a section of the file failed, or not the one due) writes nothing and returns false,
+// and CbeOrderProblem names the call that is due. OpenProgFile starts the order afresh.
 // A flag is set when its store holds the text "1". Device numbers of the NVM and FROM data are the
 // devices' target IDs.
 #include <cstddef>
@@ -31,6 +37,7 @@
 #include "gadro/GadroParameterMap.h"
 
 class GadroGenerator;
+class gadroChainOrder;
 
 // What a device carries (its store's flag) or, set when any device's is, the chain (the chain
 // store's flag): the chain conditions of the template decide by them what is written.
@@ -54,6 +61,16 @@ struct GadroCbeNvmStreams {
   std::string parSize, addr, data, protect, encData, encProtect;
   int parSizeBits = 0, addrBits = 0, dataBits = 0, protectBits = 0, encDataBits = 0, encProtectBits = 0;
   bool encrypted = false;
+};
+
+// The section kinds of step 5, in their order; eCbeComplete: the file has all its sections.
+enum GadroCbeSection { eCbeNotes, eCbeActions, eCbeDatas, eCbeProcedures, eCbeCrc, eCbeComplete };
+
+// One section call: the kind and the target ID it is written for (for the chain-wide kinds the
+// first device's, -1 in a chain of no devices).
+struct GadroCbeSectionCall {
+  GadroCbeSection section = eCbeComplete;
+  int deviceTargetId = -1;
 };
 
 class GADRO_EXPORT GadroCbeInterface {
@@ -80,12 +97,22 @@ class GADRO_EXPORT GadroCbeInterface {
   // 1 when the output stream failed at any point, else 0; closes the stream.
   int CloseProgFile();
 
-  // Each opens the template, writes one section kind for the device and releases the template.
+  // Each opens the template, writes one section kind for the device and releases the template;
+  // false without writing when the call is out of order (CbeOrderProblem).
   bool WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
   bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
+  // The one of the five above that writes section.
+  bool WriteCbeSection(GadroCbeSection section, const std::string& templateFile, int deviceTargetId);
+  // The section call due next in the open file (eCbeComplete when the CRC is written, or when no
+  // file is open).
+  GadroCbeSectionCall NextCbeSection() const;
+  // Why the last section call was refused, naming the call that was due; empty when it was not.
+  const std::string& CbeOrderProblem() const;
+  // The facade member that writes section ("WriteCbeStaplFileForNotes", ...).
+  static const char* SectionCallName(GadroCbeSection section);
 
   // The device whose SKIP="NONFIRST" content is written.
   void SetFirstTargetDevID(int targetId);
@@ -143,5 +170,8 @@ class GADRO_EXPORT GadroCbeInterface {
                              bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm, std::string& error);
 
  private:
+  bool WriteInOrder(GadroCbeSection section, const std::string& templateFile, int deviceTargetId);
+
   GadroGenerator* m_generator;
+  gadroChainOrder* m_order;
 };

@@ -25,6 +25,15 @@ std::vector<DOMNode*> elementChildren(DOMNode* node) {
 }
 }  // namespace
 
+std::vector<int> GadroGenerator::GetCbeChainTargets() const {
+  std::vector<int> targets;
+  if (m_cbeParameterMaps.empty()) return targets;
+  const int deviceCount = chainDeviceCount(m_cbeParameterMaps.front().get());
+  for (int k = 1; k <= deviceCount && k < static_cast<int>(m_cbeParameterMaps.size()); ++k)
+    targets.push_back(cbeStoreDecimal(m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), "DeviceTargetID"));
+  return targets;
+}
+
 bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<DOMNode*>& nodes, bool smaFlag) {
   ParameterMap* chainStore = m_cbeParameterMaps.empty() ? nullptr : m_cbeParameterMaps.front().get();
   const int deviceCount = chainDeviceCount(chainStore);

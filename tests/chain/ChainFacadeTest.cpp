@@ -118,6 +118,7 @@ TEST_F(ChainFacade, EachFileOnOneFacadeStatesTheCrcOfItsOwnText) {
     const std::string path = std::string(GADRO_BINARY_DIR) + "/chain_facade_" + name + ".stp";
     facade.OpenProgFile(path.c_str());
     ASSERT_TRUE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
+    ASSERT_TRUE(facade.WriteCbeStaplFileForActions(kFixtures + "/writer.xml", 1));  // none for no device
     ASSERT_TRUE(facade.WriteCbeStaplFileForCRC(kFixtures + "/writer.xml", 1));
     ASSERT_EQ(facade.CloseProgFile(), 0);
     const std::string written = ReadWholeFile(path);
@@ -137,4 +138,100 @@ TEST_F(ChainFacade, ArmPartTestUsesTheDeviceAndLeavesNoVariables) {
   EXPECT_EQ(DefGetFL("PACKAGE", __FILE__, __LINE__), nullptr);
   EXPECT_EQ(facade.ConvertPackageType("FG484"), 7);
   EXPECT_EQ(facade.ConvertPackageType("XX1"), 0);
+}
+
+// The facade holds the sections to the chain order: a call out of order writes nothing and names
+// the call that is due, and the file written around the refused calls is the one written in order.
+TEST_F(ChainFacade, RefusesSectionsOutOfOrderNamingTheDueCall) {
+  const std::string templateFile = kFixtures + "/writer.xml";
+  const auto setUp = [&](GadroCbeInterface& facade) {
+    facade.InsertParameter(facade.GetMapParameter(), "ChainDeviceNumbers", "2");
+    for (int targetId : {3, 5}) {
+      ParameterMap* store = ReadDevice(facade, targetId);
+      ASSERT_NE(store, nullptr);
+      facade.InsertParameter(store, "Value", "V" + std::to_string(targetId));
+    }
+  };
+  const struct {
+    GadroCbeSection section;
+    int targetId;
+    const char* problem;  // empty: written
+  } steps[] = {
+      {eCbeDatas, 3, "WriteCbeStaplFileForDatas for target ID 3 out of order: WriteCbeStaplFileForNotes is due"},
+      {eCbeNotes, 3, ""},
+      {eCbeCrc, 3, "WriteCbeStaplFileForCRC out of order: WriteCbeStaplFileForActions is due"},
+      {eCbeActions, 3, ""},
+      {eCbeDatas, 5, "WriteCbeStaplFileForDatas for target ID 5 out of order: WriteCbeStaplFileForDatas for target "
+                     "ID 3 is due"},
+      {eCbeProcedures, 3, "WriteCbeStaplFileForProcedures for target ID 3 out of order: "
+                          "WriteCbeStaplFileForDatas for target ID 3 is due"},
+      {eCbeDatas, 3, ""},
+      {eCbeDatas, 5, ""},
+      {eCbeProcedures, 5, "WriteCbeStaplFileForProcedures for target ID 5 out of order: "
+                          "WriteCbeStaplFileForProcedures for target ID 3 is due"},
+      {eCbeProcedures, 3, ""},
+      {eCbeProcedures, 5, ""},
+      {eCbeCrc, 3, ""},
+      {eCbeNotes, 3, "WriteCbeStaplFileForNotes out of order: the chain file has all its sections; CloseProgFile is "
+                     "due"},
+  };
+
+  GadroCbeInterface facade;
+  setUp(facade);
+  EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(templateFile, 3));
+  EXPECT_EQ(facade.CbeOrderProblem(), "WriteCbeStaplFileForNotes out of order: OpenProgFile is due first");
+  const std::string refusedPath = std::string(GADRO_BINARY_DIR) + "/chain_facade_order_refused.stp";
+  facade.OpenProgFile(refusedPath.c_str());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(GadroCbeInterface::SectionCallName(step.section)) + " " +
+                 std::to_string(step.targetId));
+    EXPECT_EQ(facade.WriteCbeSection(step.section, templateFile, step.targetId), *step.problem == '\0');
+    EXPECT_EQ(facade.CbeOrderProblem(), step.problem);
+  }
+  EXPECT_EQ(facade.NextCbeSection().section, eCbeComplete);
+  ASSERT_EQ(facade.CloseProgFile(), 0);
+
+  // The same chain written by asking the facade for each call in turn.
+  GadroCbeInterface inOrder;
+  setUp(inOrder);
+  const std::string path = std::string(GADRO_BINARY_DIR) + "/chain_facade_order.stp";
+  inOrder.OpenProgFile(path.c_str());
+  std::vector<std::pair<GadroCbeSection, int>> calls;
+  for (GadroCbeSectionCall call = inOrder.NextCbeSection(); call.section != eCbeComplete;
+       call = inOrder.NextCbeSection()) {
+    calls.emplace_back(call.section, call.deviceTargetId);
+    ASSERT_TRUE(inOrder.WriteCbeSection(call.section, templateFile, call.deviceTargetId)) << inOrder.CbeOrderProblem();
+    ASSERT_LE(calls.size(), 8u);
+  }
+  ASSERT_EQ(inOrder.CloseProgFile(), 0);
+  const std::vector<std::pair<GadroCbeSection, int>> expected = {
+      {eCbeNotes, 3}, {eCbeActions, 3}, {eCbeDatas, 3}, {eCbeDatas, 5},
+      {eCbeProcedures, 3}, {eCbeProcedures, 5}, {eCbeCrc, 3}};
+  EXPECT_EQ(calls, expected);
+  const std::string written = ReadWholeFile(path);
+  EXPECT_EQ(ReadWholeFile(refusedPath), written);
+  EXPECT_NE(written.find("DATA D_DEV3 V3;\nDATA D_DEV5 V5;\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("PROCEDURE P_DEV3;\nPROCEDURE P_DEV5;\n"), std::string::npos) << written;
+  EXPECT_TRUE(CrcStatementMatches(written)) << written;
+}
+
+// After a section fails the file cannot be completed: every further section is refused until a new
+// file is opened.
+TEST_F(ChainFacade, AFailedSectionEndsTheFileUntilTheNextOpen) {
+  GadroCbeInterface facade;
+  facade.InsertParameter(facade.GetMapParameter(), "ChainDeviceNumbers", "0");
+  const std::string path = std::string(GADRO_BINARY_DIR) + "/chain_facade_failed.stp";
+  facade.OpenProgFile(path.c_str());
+  EXPECT_ANY_THROW(facade.WriteCbeStaplFileForNotes(kFixtures + "/no_such_template.xml", 1));
+  EXPECT_EQ(facade.CbeOrderProblem(), "");
+  EXPECT_EQ(facade.NextCbeSection().section, eCbeComplete);
+  EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
+  EXPECT_EQ(facade.CbeOrderProblem(),
+            "WriteCbeStaplFileForNotes out of order: a section of this file failed, so it cannot be completed; "
+            "OpenProgFile is due to start a new one");
+  facade.CloseProgFile();
+  facade.OpenProgFile(path.c_str());
+  EXPECT_TRUE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
+  EXPECT_EQ(facade.NextCbeSection().section, eCbeActions);
+  facade.CloseProgFile();
 }
