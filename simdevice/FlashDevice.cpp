@@ -234,10 +234,7 @@ void FlashDevice::AppendRowBits(const Bits128& value, unsigned count, bool encry
     } else if (m_rowBuffer.encrypted != encrypted)
         RecordFailure("array data", encrypted ? 0xDF : 0x89, "plain and encrypted data mixed in one row");
     m_verify1Compares = 0;
-    const std::size_t at = m_rowBuffer.bits.size();
-    m_rowBuffer.bits.resize(at + count);
-    for (unsigned i = 0; i < count; ++i)
-        m_rowBuffer.bits[at + i] = value.Bit(i) ? '1' : '0';
+    m_rowBuffer.bits.Append(value, count);
 }
 
 void FlashDevice::ProgramRow(std::uint8_t instruction, bool asRlock)

@@ -3,6 +3,7 @@
 
 #include "Bits128.h"
 #include "Cipher.h"
+#include "RowBits.h"
 #include "TapController.h"
 
 #include <array>
@@ -22,7 +23,7 @@ struct FailedCheck {
 
 struct StoredRow {
     bool encrypted = false;
-    std::string bits;  // first shifted bit first
+    RowBits bits;
 };
 
 struct NvmPage {

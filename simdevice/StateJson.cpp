@@ -50,7 +50,7 @@ std::string Quoted(const std::string& text)
 void AppendRow(std::string& out, const StoredRow& row)
 {
     out += row.encrypted ? "\"encrypted\": true, \"bits\": " : "\"encrypted\": false, \"bits\": ";
-    AppendQuoted(out, row.bits);
+    AppendQuoted(out, row.bits.Text());
 }
 
 // The members of a state document, read strictly: a wrong member is named, its value never shown.
@@ -184,7 +184,7 @@ private:
             return Fail(where + ": " + m_error);
         if (bits->text.empty() || bits->text.find_first_not_of("01") != std::string::npos)
             return Fail(where + ": member \"bits\" is not a text of 0 and 1");
-        stored.bits = bits->text;
+        stored.bits = RowBits::FromText(bits->text);
         return true;
     }
     bool Rows(const json::Value& root)

@@ -307,8 +307,7 @@ TEST_P(ChainOnDevices, AWrongRowFailsVerifyNamingItsDevice) {
     if (rows.empty()) continue;
     SCOPED_TRACE("row 0 of device " + std::to_string(i + 1) + ": " + member.Label() + " changed");
     ++damaged;
-    std::string& bits = rows.begin()->second.bits;
-    bits[0] = bits[0] == '1' ? '0' : '1';
+    rows.begin()->second.bits.Flip(0);
     const stapl::PlayResult result = chain.Play(*m_program, "VERIFY");
     EXPECT_FALSE(result.faulted) << Describe(result);
     if (member.die == kNoReadBackDie) {

@@ -201,7 +201,7 @@ TEST_F(SimDeviceTest, ADataRegisterIsAShiftRegisterThatAShortScanLeavesHalfCaptu
     }
     m_jtag->Ir(0x83);
     ASSERT_EQ(State().arrayRows.count(0), 1U) << ::testing::PrintToString(FailedChecks());
-    EXPECT_EQ(State().arrayRows.at(0).bits, "01010101010101010101010101" "10000000000000000000000000");
+    EXPECT_EQ(State().arrayRows.at(0).bits.Text(), "01010101010101010101010101" "10000000000000000000000000");
     EXPECT_TRUE(State().failedChecks.empty());
 
     m_jtag->Scan(0x85, 20, 0x4000);
@@ -225,8 +225,8 @@ TEST_F(SimDeviceTest, ProgramsAndVerifiesRowsAndTheStatusReportsEachFailureOnce)
     }
     ASSERT_EQ(State().arrayRows.size(), 2U);
     const std::string expected0 = "01010101010101010101010101" "10000000000000000000000000";
-    EXPECT_EQ(State().arrayRows.at(0).bits, expected0);
-    EXPECT_EQ(State().arrayRows.at(1).bits.substr(26), "01000000000000000000000000");
+    EXPECT_EQ(State().arrayRows.at(0).bits.Text(), expected0);
+    EXPECT_EQ(State().arrayRows.at(1).bits.Text().substr(26), "01000000000000000000000000");
     EXPECT_FALSE(State().arrayRows.at(0).encrypted);
 
     // Verify row 0 as the files do (two Verify0 and two Verify1 scans), then row 1 with wrong data.
@@ -305,8 +305,7 @@ TEST_F(SimDeviceTest, AFailingRowAndADamagedRowAreReportedByTheStatus)
     EXPECT_EQ(State().arrayRows.count(1), 0U);
 
     // One bit of row 2 changed in the cells: the verify of row 0 still passes, that of row 2 fails.
-    std::string& bits = m_device->MutableState().arrayRows.at(2).bits;
-    bits[17] = bits[17] == '1' ? '0' : '1';
+    m_device->MutableState().arrayRows.at(2).bits.Flip(17);
     m_jtag->Scan(0x87, 2, 2);
     for (int row = 0; row < 3; ++row) {
         if (row != 1) {
@@ -769,8 +768,8 @@ TEST(SimDeviceState, JsonListsRowsPagesKeysAndChecksInAddressOrder)
     DeviceState state;
     state.idcode = 0x0F1041CF;
     state.ulockLockBits = 24;
-    state.arrayRows[2] = StoredRow{true, "01"};
-    state.arrayRows[0] = StoredRow{false, "1"};
+    state.arrayRows[2] = StoredRow{true, RowBits::FromText("01")};
+    state.arrayRows[0] = StoredRow{false, RowBits::FromText("1")};
     state.ulock = UserLock{0xC0DE, 0x800001};
     NvmPage page;
     page.protect = 1;

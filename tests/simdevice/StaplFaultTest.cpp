@@ -127,8 +127,7 @@ TEST_P(StaplDamageOnDevice, FailsWithTheTemplatesExitCode) {
   switch (c.damage) {
     case Damage::StoredRowBit: {
       ASSERT_TRUE(memories.arrayRows.count(5));
-      char& bit = memories.arrayRows.at(5).bits.at(10);
-      bit = bit == '1' ? '0' : '1';
+      memories.arrayRows.at(5).bits.Flip(10);
       break;
     }
     case Damage::StoredNvmByte:
