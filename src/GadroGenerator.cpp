@@ -8,6 +8,7 @@
 #include "data/FromMap.h"
 #include "data/NvmData.h"
 #include "data/Security.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"
 #include "output/OutputPath.h"
@@ -39,7 +40,7 @@ void GadroGenerator::CloseProgFile() { gadroCloseProgFile(m_output); }
 int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.fail() ? 1 : 0; }
 
 const char* GadroGenerator::GetDesignChecksum() {
-  const rpParameter* found = gadroFindParameter(m_parameters, "hexChecksum");
+  const rpParameter* found = gadroFindParameter(m_parameters, gadroKey::kHexChecksum);
   return found != nullptr ? found->m_text.c_str() : nullptr;
 }
 
@@ -64,7 +65,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   // The STAPL standard whose template the program is written from (the early-silicon rule).
   m_templates.m_staplStandard = m_profile.TemplateStandard();
 
-  if (!SetParameter("DevName", m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
+  if (!SetParameter(gadroKey::kDevName, m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
 
   // The template registered for that standard; the program itself always names "JESD71".
   const std::string standard = m_templates.m_staplStandard;

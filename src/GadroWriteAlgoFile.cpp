@@ -10,6 +10,7 @@
 #include "data/DataScope.h"
 #include "data/FromPrepare.h"
 #include "data/Security.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "output/BufferTexts.h"
@@ -107,7 +108,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
                 document->GetTextList("parValue").size());
       throw GadroErrorCode::eParameterError;
     }
-    if (!gadroSetParameter("AESInitData", m_parameters, "$00000000000000000000000000000000")) {
+    if (!gadroSetParameter(gadroKey::kAesInitData, m_parameters, "$00000000000000000000000000000000")) {
       throw GadroErrorCode::eSetParameterError;
     }
     const GadroDeviceInfo& device =

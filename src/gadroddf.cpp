@@ -74,7 +74,7 @@ const gadroVersionLists& gadroDdf::getVersionLists() const { return m_versionLis
 int gadroDdf::deviceInfoRecord(void* context, int count, char** fields) {
   gadroDdf& loader = LoaderOf(context);
   if (count != 2 || loader.m_store == nullptr || loader.m_algoTemplates == nullptr) return YxelErrFunc(__LINE__, __FILE__);
-  if (!gadroSetParameter(fields[0], loader.m_store, fields[1])) return YxelErrFunc(__LINE__, __FILE__);
+  if (!gadroStoreInputParameter(loader.m_store, fields[0], fields[1])) return YxelErrFunc(__LINE__, __FILE__);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "DieData.h"
 #include "JobFile.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "host/YxelSection.h"
@@ -90,12 +91,12 @@ std::vector<BundleDie> ReadBundle(const fs::path& bundle) {
         const auto found = data.progInfo.find(name);
         return found == data.progInfo.end() ? std::string() : found->second;
       };
-      die.idcode = text("IDCODE");
-      die.note = text("DeviceNote");
-      die.rows = data.Count("NumberOfMapRows");
-      die.rowBits = data.Count("RowBits");
-      die.encRowBits = data.Count("EncRowBits");
-      die.ulockBits = data.Count("ULockBits");
+      die.idcode = text(gadroKey::kIdcode);
+      die.note = text(gadroKey::kDeviceNote);
+      die.rows = data.Count(gadroKey::kNumberOfMapRows);
+      die.rowBits = data.Count(gadroKey::kRowBits);
+      die.encRowBits = data.Count(gadroKey::kEncRowBits);
+      die.ulockBits = data.Count(gadroKey::kULockBits);
       die.packages = data.packages;
       ReadCatalog(die);  // ReadDieData left the die's configuration loaded
       dies.push_back(std::move(die));

@@ -27,6 +27,7 @@
 #include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroCoreData.h"
 #include "gadro/GadroFromGeometry.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
 #include "host/DefConfig.h"
 
@@ -105,12 +106,12 @@ void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
     const long value = die.Count(name);
     return value > 0 ? static_cast<std::size_t>(value) : std::size_t{0};
   };
-  const std::size_t rows = count("NumberOfMapRows");
-  const std::size_t plainRowBits = count("RowBits");
-  const std::size_t rowBits = encrypted ? count("EncRowBits") : plainRowBits;
-  const char* const rowBitsName = encrypted ? "EncRowBits" : "RowBits";
+  const std::size_t rows = count(gadroKey::kNumberOfMapRows);
+  const std::size_t plainRowBits = count(gadroKey::kRowBits);
+  const std::size_t rowBits = encrypted ? count(gadroKey::kEncRowBits) : plainRowBits;
+  const char* const rowBitsName = encrypted ? gadroKey::kEncRowBits : gadroKey::kRowBits;
   // A larger file than the die's rows can fill is refused by its size before it is read.
-  const std::size_t dieBytes = GadroCoreDataFile::MaxBytes(rows, plainRowBits, count("EncRowBits"));
+  const std::size_t dieBytes = GadroCoreDataFile::MaxBytes(rows, plainRowBits, count(gadroKey::kEncRowBits));
   std::string text;
   try {
     text = gadrojob::ReadBoundedFile(file, dieBytes > 0 ? dieBytes : gadrojob::kMaxCoreBytesWithoutDieRows, file);
@@ -148,11 +149,11 @@ void AddCoreData(ChainDevice& device, const TableReader& core, bool encrypted) {
         break;
     }
   }
-  device.values.emplace_back("rlockPattern", data.lockPattern);
-  device.values.emplace_back("rlockLength", std::to_string(data.lockBits));
-  device.values.emplace_back("DataSize", std::to_string(data.dataBits));
-  device.values.emplace_back("Data", data.data);
-  device.values.emplace_back("hexChecksum", data.checksum);
+  device.values.emplace_back(gadroKey::kRlockPattern, data.lockPattern);
+  device.values.emplace_back(gadroKey::kRlockLength, std::to_string(data.lockBits));
+  device.values.emplace_back(gadroKey::kDataSize, std::to_string(data.dataBits));
+  device.values.emplace_back(gadroKey::kData, data.data);
+  device.values.emplace_back(gadroKey::kHexChecksum, data.checksum);
 }
 
 // The region's name as given, without the blanks at either end that its declaration drops.
@@ -240,7 +241,7 @@ void RefuseFromWithoutRegions(const ChainDevice& device, const TableReader& entr
 // which leaves the region variable for the programmer to set before it runs PROGRAM_FROM.
 void AddFromRegionValues(ChainDevice& device) {
   for (const FromRegion& region : device.regions) {
-    device.values.emplace_back("ChainRegionInit_" + GadroStaplNames::RegionName(region.name, device.targetId),
+    device.values.emplace_back(gadroKey::kChainRegionInit + GadroStaplNames::RegionName(region.name, device.targetId),
                                region.value.empty() ? std::string() : " = $" + region.value);
   }
 }
@@ -392,14 +393,14 @@ void ReadDevice(const TableReader& entry, const fs::path& folder, const std::opt
   if (device.flags[eCbeWriteCore] && !design.coreFile.empty()) {
     AddCoreData(device, *tables.Nested("core"), device.flags[eCbeEncryptCore]);
   } else {
-    device.values.emplace_back("hexChecksum", "0000");  // the checksum of no array data
+    device.values.emplace_back(gadroKey::kHexChecksum, "0000");  // the checksum of no array data
   }
   RefuseFromWithoutRegions(device, entry, tables);
   AddFromRegionValues(device);
 
   // The boundary-scan setting the chain conditions read from the store; "values" may override it.
   for (const auto& [name, value] : design.device.variables) {
-    if (name == "PRG_BSR_SET_IO") device.values.emplace_back("DefVarPRG_BSR_SET_IO", value);
+    if (name == "PRG_BSR_SET_IO") device.values.emplace_back(gadroKey::kDefVarPrgBsrSetIoChain, value);
   }
   if (const std::optional<TableReader> values = entry.Nested("values")) {
     for (auto&& [key, node] : *entry.Table("values")) {
@@ -537,19 +538,19 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
     stage = "reading the device data and template of " + device.label;
     LoadDevice(device);
     device.store = facade.NewMapParameter();
-    facade.InsertParameter(device.store, "DeviceTargetID", std::to_string(device.targetId));
+    facade.InsertParameter(device.store, gadroKey::kDeviceTargetId, std::to_string(device.targetId));
     for (int f = 0; f < kFlagCount; ++f) {
       chainFlags[f] = chainFlags[f] || device.flags[f];
       facade.InsertParameter(device.store, GadroCbeInterface::DeviceFlagName(static_cast<GadroCbeFlag>(f)),
                              device.flags[f] ? "1" : "0");
     }
-    facade.InsertParameter(device.store, "usercode", device.info.m_usercode);
-    facade.InsertParameter(device.store, "DesignName", device.info.m_designName);
+    facade.InsertParameter(device.store, gadroKey::kUsercode, device.info.m_usercode);
+    facade.InsertParameter(device.store, gadroKey::kDesignName, device.info.m_designName);
     std::string ch7Name;
     facade.GetCh7DesignName(ch7Name, device.info.m_designName);
-    facade.InsertParameter(device.store, "ch7DesignName", ch7Name);
-    facade.InsertParameter(device.store, "DevicePackage", device.info.m_inPackageName);
-    facade.InsertParameter(device.store, "DesignPackageType",
+    facade.InsertParameter(device.store, gadroKey::kCh7DesignName, ch7Name);
+    facade.InsertParameter(device.store, gadroKey::kDevicePackage, device.info.m_inPackageName);
+    facade.InsertParameter(device.store, gadroKey::kDesignPackageType,
                            std::to_string(facade.ConvertPackageType(device.info.m_inPackageName.c_str())));
     facade.InsertChainPosition(device.store, static_cast<int>(index), static_cast<int>(devices.size()));
     for (const FromRegion& region : device.regions) {
@@ -568,12 +569,12 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
     }
   }
 
-  facade.InsertParameter(chainStore, "ChainDeviceNumbers", std::to_string(devices.size()));
+  facade.InsertParameter(chainStore, gadroKey::kChainDeviceNumbers, std::to_string(devices.size()));
   for (int f = 0; f < kFlagCount; ++f) {
     facade.InsertParameter(chainStore, GadroCbeInterface::ChainFlagName(static_cast<GadroCbeFlag>(f)),
                            chainFlags[f] ? "1" : "0");
   }
-  facade.InsertParameter(chainStore, "Date", GadroCbeInterface::DateText());
+  facade.InsertParameter(chainStore, gadroKey::kDate, GadroCbeInterface::DateText());
 
   for (const ChainDevice& device : devices) {
     for (const NvmModule& nvm : device.nvm) {

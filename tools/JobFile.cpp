@@ -17,6 +17,7 @@
 #include "KeyMemory.h"
 #include "TextRules.h"
 #include "TomlBounds.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/DefConfig.h"
 #include "host/ZelvoText.h"
 
@@ -395,7 +396,7 @@ void CheckAgainstDie(const TableReader& tables, Design& job) {
   if (GadroDeviceInfo::GetK5ExtPackageEnum(package) == 0) {
     device.Fail(device.LineOf("package"), device.Qualified("package"), "unknown package " + PrintableName(package));
   }
-  const long lockBits = job.die.Count("ULockBits");
+  const long lockBits = job.die.Count(gadroKey::kULockBits);
   if (lockBits > 0 && lockBits < 32 && (job.lockBits >> lockBits) != 0) {
     const TableReader security = *tables.Nested("security");
     char value[16];

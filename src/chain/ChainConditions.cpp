@@ -2,6 +2,7 @@
 // store (for the action sections, the chain store's), and its NVM data from what was handed in.
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
+#include "gadro/GadroParameterKeys.h"
 #include "template/NodeConditions.h"
 
 namespace {
@@ -16,15 +17,15 @@ std::optional<bool> storeEquals(const ParameterMap* store, const std::string& na
 gadroConditionFacts GadroGenerator::gadroCbeFacts(const ParameterMap* store, const CbeFlags& flags) {
   gadroConditionFacts facts;
   facts.chain = true;
-  facts.bsrSetIoSample = storeEquals(store, "DefVarPRG_BSR_SET_IO", "SAMPLE");
-  facts.dualKey = cbeStoreHas(store, "DUAL_KEY_SUPPORT");
-  facts.dualKeyPassKeyOrNoCoreSec = storeEquals(store, "DUAL_KEY_SUPPORT", "DKPASSKEYORNOCORESEC").value_or(false);
-  facts.dualKeyCoreSecNoPassKey = storeEquals(store, "DUAL_KEY_SUPPORT", "DKCORESECNOPASSKEY").value_or(false);
-  if (const std::string* dieName = cbeStoreText(store, "DeviceIntName")) facts.dieName = *dieName;
+  facts.bsrSetIoSample = storeEquals(store, gadroKey::kDefVarPrgBsrSetIoChain, "SAMPLE");
+  facts.dualKey = cbeStoreHas(store, gadroKey::kDualKeySupport);
+  facts.dualKeyPassKeyOrNoCoreSec = storeEquals(store, gadroKey::kDualKeySupport, "DKPASSKEYORNOCORESEC").value_or(false);
+  facts.dualKeyCoreSecNoPassKey = storeEquals(store, gadroKey::kDualKeySupport, "DKCORESECNOPASSKEY").value_or(false);
+  if (const std::string* dieName = cbeStoreText(store, gadroKey::kDeviceIntName)) facts.dieName = *dieName;
 
   facts.securitySetting = flags.writeSecHeader;
-  facts.keyData = cbeStoreHas(store, "KDATA");
-  facts.designKey = cbeStoreHas(store, "DMK");
+  facts.keyData = cbeStoreHas(store, gadroKey::kKdata);
+  facts.designKey = cbeStoreHas(store, gadroKey::kDmk);
   facts.passKey = flags.writePassCode;
   facts.writesCore = flags.writeCore;
   facts.writesFrom = flags.writeFrom;
@@ -50,6 +51,6 @@ gadroConditionFacts GadroGenerator::gadroCbeFacts(const ParameterMap* store, con
     facts.nvmEncrypted = IsAnyEncNvm();
     facts.nvmPlain = IsAnyPlainNvm();
   }
-  facts.usercode = !storeEquals(store, "usercode", "00000000").value_or(false);
+  facts.usercode = !storeEquals(store, gadroKey::kUsercode, "00000000").value_or(false);
   return facts;
 }

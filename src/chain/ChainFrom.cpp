@@ -7,6 +7,7 @@
 #include "data/FromGeometry.h"
 #include "data/FromMap.h"
 #include "gadro/GadroFromGeometry.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
 
 namespace {
@@ -97,9 +98,9 @@ bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
   }
   char maskText[3];
   std::snprintf(maskText, sizeof maskText, "%02X", mask);
-  bool stored = SetParameter("ChainFromMask", store, maskText);
+  bool stored = SetParameter(gadroKey::kChainFromMask, store, maskText);
   for (int page = 0; page < kFromPages; ++page) {
-    stored = SetParameter("ChainFromPage" + std::to_string(page) + "Fill", store, fill[page]) && stored;
+    stored = SetParameter(gadroKey::Indexed(gadroKey::kChainFromPageFill, page), store, fill[page]) && stored;
   }
   return stored;
 }

@@ -9,6 +9,7 @@
 #include "chain/ChainValueText.h"
 #include "data/NvmLayout.h"
 #include "gadro/GadroCbeInterface.h"
+#include "gadro/GadroParameterKeys.h"
 
 using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
 
@@ -38,28 +39,28 @@ bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmM
   const cbeNvmModuleData& record = modules->at(static_cast<std::size_t>(moduleIndex));
   if (record.m_numPartitions <= 0) return false;
 
-  SetParameter("NumOfNvmPartition", m_parameters, std::to_string(record.m_numPartitions));
-  if (!SetParameter("nvm_instance", m_parameters, std::to_string(record.m_instance))) return false;
-  if (!SetParameter("nvm_instance_name", m_parameters, record.m_instanceName)) return false;
+  SetParameter(gadroKey::kNumOfNvmPartition, m_parameters, std::to_string(record.m_numPartitions));
+  if (!SetParameter(gadroKey::kNvmInstance, m_parameters, std::to_string(record.m_instance))) return false;
+  if (!SetParameter(gadroKey::kNvmInstanceName, m_parameters, record.m_instanceName)) return false;
 
   const struct {
     const char* name;
     const char* text;
     int32_t size;
   } streams[] = {
-      {"NvmAddr", record.m_addrStream, record.m_addrStreamSize},
-      {"NvmParSize", record.m_parSizeStream, record.m_parSizeStreamSize},
-      {"NvmProtect", record.m_protectStream, record.m_protectStreamSize},
-      {"NvmData", record.m_dataStream, record.m_dataStreamSize},
-      {"NvmEncCtrl", record.m_encCtrlStream, record.m_encCtrlStreamSize},
-      {"NvmEncProtect", record.m_encProtectStream, record.m_encProtectStreamSize},
-      {"NvmEncData", record.m_encDataStream, record.m_encDataStreamSize},
+      {gadroKey::kNvmAddr, record.m_addrStream, record.m_addrStreamSize},
+      {gadroKey::kNvmParSize, record.m_parSizeStream, record.m_parSizeStreamSize},
+      {gadroKey::kNvmProtect, record.m_protectStream, record.m_protectStreamSize},
+      {gadroKey::kNvmData, record.m_dataStream, record.m_dataStreamSize},
+      {gadroKey::kNvmEncCtrl, record.m_encCtrlStream, record.m_encCtrlStreamSize},
+      {gadroKey::kNvmEncProtect, record.m_encProtectStream, record.m_encProtectStreamSize},
+      {gadroKey::kNvmEncData, record.m_encDataStream, record.m_encDataStreamSize},
   };
   for (const auto& stream : streams) {
     if (stream.text == nullptr) continue;
     const std::string name = stream.name;
     SetParameter(name, m_parameters, stream.text);
-    SetParameter(name + "StreamSize", m_parameters, std::to_string(stream.size));
+    SetParameter(gadroKey::StreamSize(stream.name), m_parameters, std::to_string(stream.size));
   }
   return true;
 }

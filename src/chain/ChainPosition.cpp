@@ -2,6 +2,7 @@
 #include <string>
 
 #include "GadroGenerator.h"
+#include "gadro/GadroParameterKeys.h"
 
 namespace {
 // Every device of these families: an 8-bit instruction register, a 1-bit bypass register.
@@ -15,9 +16,9 @@ bool GadroGenerator::InsertCbeChainPosition(ParameterMap* store, int position, i
   // device and TDO.
   const int after = deviceCount - 1 - position;
   const int before = position;
-  bool stored = SetParameter("ChainPreIr", store, std::to_string(kIrLength * after));
-  stored = SetParameter("ChainPostIr", store, std::to_string(kIrLength * before)) && stored;
-  stored = SetParameter("ChainPreDr", store, std::to_string(kBypassLength * after)) && stored;
-  stored = SetParameter("ChainPostDr", store, std::to_string(kBypassLength * before)) && stored;
+  bool stored = SetParameter(gadroKey::kChainPreIr, store, std::to_string(kIrLength * after));
+  stored = SetParameter(gadroKey::kChainPostIr, store, std::to_string(kIrLength * before)) && stored;
+  stored = SetParameter(gadroKey::kChainPreDr, store, std::to_string(kBypassLength * after)) && stored;
+  stored = SetParameter(gadroKey::kChainPostDr, store, std::to_string(kBypassLength * before)) && stored;
   return stored;
 }

@@ -4,6 +4,7 @@
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "config/gadroConfig.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "template/HeaderParameters.h"
 #include "template/TemplateParameters.h"
@@ -41,13 +42,13 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
       loaded = entry != m_templates.m_algoTemplates.end();
       if (loaded) {
         m_templates.m_algoTemplateFile = entry->second;
-        SetParameter("sCbeAlgoTemplate", deviceStore, m_templates.m_algoTemplateFile);
+        SetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, m_templates.m_algoTemplateFile);
         m_templates.m_staplStandard = "JESD71";
       }
     }
 
-    const bool devNameStored = SetParameter("DevName", deviceStore, readDieName("DIE_EXT"));
-    intNameStored = devNameStored && SetParameter("DeviceIntName", deviceStore, readDieName("DIE_INT"));
+    const bool devNameStored = SetParameter(gadroKey::kDevName, deviceStore, readDieName("DIE_EXT"));
+    intNameStored = devNameStored && SetParameter(gadroKey::kDeviceIntName, deviceStore, readDieName("DIE_INT"));
   }
 
   if (!loaded || !intNameStored) return false;

@@ -4,6 +4,7 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainStore.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
 #include "template/NodeConditions.h"
 #include "xml/gadroDOMDoc.h"
@@ -13,7 +14,7 @@ using xercesc::DOMNode;
 namespace {
 // The chain's device count; a store that lacks it describes a chain of no devices.
 int chainDeviceCount(const ParameterMap* chainStore) {
-  const int count = cbeStoreDecimal(chainStore, "ChainDeviceNumbers");
+  const int count = cbeStoreDecimal(chainStore, gadroKey::kChainDeviceNumbers);
   return count < 0 ? 0 : count;
 }
 
@@ -30,7 +31,7 @@ std::vector<int> GadroGenerator::GetCbeChainTargets() const {
   if (m_cbeParameterMaps.empty()) return targets;
   const int deviceCount = chainDeviceCount(m_cbeParameterMaps.front().get());
   for (int k = 1; k <= deviceCount && k < static_cast<int>(m_cbeParameterMaps.size()); ++k)
-    targets.push_back(cbeStoreDecimal(m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), "DeviceTargetID"));
+    targets.push_back(cbeStoreDecimal(m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), gadroKey::kDeviceTargetId));
   return targets;
 }
 
@@ -69,7 +70,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
         ParameterMap* store = m_cbeParameterMaps[position + 1].get();
         SetMapParameter(store);
         ++position;
-        const int targetId = cbeStoreDecimal(store, "DeviceTargetID");
+        const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != m_cbeDeviceIndex) continue;
         if (gadroConditionsSkip(node, document, gadroCbeFacts(store, cbeDeviceFlags(*this, store)))) continue;
         if (!gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
@@ -95,7 +96,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
         if (k >= storeCount) return (result = false, true);
         ParameterMap* store = m_cbeParameterMaps[k].get();
         SetMapParameter(store);
-        const int targetId = cbeStoreDecimal(store, "DeviceTargetID");
+        const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         const int savedIndex = m_cbeDeviceIndex;
         m_cbeDeviceIndex = targetId;
         const bool written = gadroRecWriteNode(child, document, repeat, k, count, smaFlag, targetId);
@@ -112,7 +113,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
         if (k >= storeCount) return (result = false, true);
         ParameterMap* store = m_cbeParameterMaps[k].get();
         SetMapParameter(store);
-        const int targetId = cbeStoreDecimal(store, "DeviceTargetID");
+        const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != deviceIndex) continue;
         const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(targetId, false);
         const int regionCount = regions == nullptr ? 0 : static_cast<int>(regions->size());
@@ -134,7 +135,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
     bool found = false;
     for (int k = 1; k <= deviceCount && k < storeCount && !found; ++k) {
       SetMapParameter(m_cbeParameterMaps[k].get());
-      found = cbeStoreDecimal(m_parameters, "DeviceTargetID") == deviceIndex;
+      found = cbeStoreDecimal(m_parameters, gadroKey::kDeviceTargetId) == deviceIndex;
     }
     if (!found) return (result = false, true);
     std::vector<cbeNvmModuleData>* modules = m_cbeNvmModules[deviceIndex].get();

@@ -10,6 +10,7 @@
 
 #include "data/CoreDataReader.h"
 #include "frame/gadroInputFile.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 
@@ -99,9 +100,9 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
 
   // The die's rows, when its device data give them: a file of another shape would make the
   // program read past its arrays or pad rows with zeros. Encrypted rows are longer than plain ones.
-  const size_t mapRows = gadroDeviceDataCount(store, "NumberOfMapRows");
-  const size_t plainRowBits = gadroDeviceDataCount(store, "RowBits");
-  const size_t encryptedRowBits = gadroDeviceDataCount(store, "EncRowBits");
+  const size_t mapRows = gadroDeviceDataCount(store, gadroKey::kNumberOfMapRows);
+  const size_t plainRowBits = gadroDeviceDataCount(store, gadroKey::kRowBits);
+  const size_t encryptedRowBits = gadroDeviceDataCount(store, gadroKey::kEncRowBits);
   const size_t rowBits = security.m_encryptCore ? encryptedRowBits : plainRowBits;
 
   // The die fixes how much its core data can be; a larger file is refused before it is read.
@@ -133,10 +134,10 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   }
 
   reader.TakeRows(security.m_rlockPattern, array.m_arrayData);
-  gadroSetBufferParameter(false, store, "rlockPattern", &security.m_rlockPattern);
-  gadroSetParameter("rlockLength", store, std::to_string(security.m_rlockPattern.GetBitCount()));
-  if (!gadroSetParameter("DataSize", store, std::to_string(array.m_arrayData.GetBitCount())))
+  gadroSetBufferParameter(false, store, gadroKey::kRlockPattern, &security.m_rlockPattern);
+  gadroSetParameter(gadroKey::kRlockLength, store, std::to_string(security.m_rlockPattern.GetBitCount()));
+  if (!gadroSetParameter(gadroKey::kDataSize, store, std::to_string(array.m_arrayData.GetBitCount())))
     throw GadroErrorCode::eSetParameterError;
-  gadroSetBufferParameter(true, store, "Data", &array.m_arrayData);
+  gadroSetBufferParameter(true, store, gadroKey::kData, &array.m_arrayData);
   return GadroErrorCode::eSuccess;
 }

@@ -15,6 +15,7 @@
 
 #include "data/FromEncryption.h"
 #include "data/FromGeometry.h"
+#include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
 #include "host/SysPrint.h"
 #include "template/StoreLookup.h"
@@ -289,7 +290,7 @@ bool doFromRegionTranslation(ParameterMap* store, const std::vector<RegionInfo>&
     }
   }
   for (std::size_t page = 0; page < kFromPages; ++page) {
-    const std::string name = "FromPage" + std::to_string(page) + "Translation";
+    const std::string name = gadroKey::Indexed(gadroKey::kFromPageTranslation, static_cast<int>(page));
     if (!gadroSetParameter(name, store, texts[page])) return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/FromEncryption.h"
+#include "gadro/GadroParameterKeys.h"
 #include "output/HexString.h"
 #include "template/StoreLookup.h"
 
@@ -12,10 +13,10 @@ using GadroErrorCode::GadroError_t;
 
 GadroError_t GadroPrepareFrom(gadroFromState& from, gadroSecurityState& security, ParameterMap* store) {
   if (from.m_fromFilePages.empty()) return GadroErrorCode::eSuccess;
-  if (!gadroSetParameter("FromSize", store, std::to_string(from.m_fromFilePages.front()->GetBitCount()))) {
+  if (!gadroSetParameter(gadroKey::kFromSize, store, std::to_string(from.m_fromFilePages.front()->GetBitCount()))) {
     return GadroErrorCode::eSetParameterError;
   }
-  if (!gadroSetParameter("FromAddressMask", store, from.m_fromAddressMask)) return GadroErrorCode::eSetParameterError;
+  if (!gadroSetParameter(gadroKey::kFromAddressMask, store, from.m_fromAddressMask)) return GadroErrorCode::eSetParameterError;
 
   const bool single = from.m_fromFilePages.size() == 1;
   if (!single && security.m_encryptFrom) {
@@ -26,17 +27,12 @@ GadroError_t GadroPrepareFrom(gadroFromState& from, gadroSecurityState& security
     gadroBitBuffer encrypted;
     if (!encryptFrom(security, from, encrypted, zeroImage, security.m_aesKeys.front())) return GadroErrorCode::eSetParameterError;
     const HexString text(encrypted.GetBytes(), static_cast<int>(encrypted.GetBitCount()), "");
-    if (!gadroSetParameter("From", store, text.GetStr())) return GadroErrorCode::eSetParameterError;
+    if (!gadroSetParameter(gadroKey::kFrom, store, text.GetStr())) return GadroErrorCode::eSetParameterError;
   }
 
   int index = 1;
   for (gadroBitBuffer* image : from.m_fromFilePages) {
-    char name[32];
-    if (single) {
-      std::snprintf(name, sizeof name, "From");
-    } else {
-      std::snprintf(name, sizeof name, "From_%d", index);
-    }
+    const std::string name = single ? std::string(gadroKey::kFrom) : gadroKey::Numbered(gadroKey::kFrom, index);
     const HexString text(image->GetBytes(), static_cast<int>(image->GetBitCount()), "");
     if (!gadroSetParameter(name, store, text.GetStr())) return GadroErrorCode::eSetParameterError;
     ++index;

@@ -10,6 +10,7 @@
 #include "data/NvmLayout.h"
 #include "data/Security.h"
 #include "data/gadroEncrypt.h"
+#include "gadro/GadroParameterKeys.h"
 #include "template/StoreLookup.h"
 
 using GadroErrorCode::GadroError_t;
@@ -107,11 +108,11 @@ bool insertNvmParameters(gadroNvmState& nvm, ParameterMap* store, const GadroPar
   nvm.m_curNvmModule = &record;
   if (record.m_numPartitions <= 0) return false;
 
-  gadroSetParameter("NumOfNvmPartition", store, std::to_string(record.m_numPartitions));
-  if (!gadroSetParameter("nvm_instance", store, std::to_string(parameterData.GetNvmModule(moduleIndex)))) {
+  gadroSetParameter(gadroKey::kNumOfNvmPartition, store, std::to_string(record.m_numPartitions));
+  if (!gadroSetParameter(gadroKey::kNvmInstance, store, std::to_string(parameterData.GetNvmModule(moduleIndex)))) {
     return false;
   }
-  if (!gadroSetParameter("nvm_instance_name", store, parameterData.GetNvmInstanceName(moduleIndex))) {
+  if (!gadroSetParameter(gadroKey::kNvmInstanceName, store, parameterData.GetNvmInstanceName(moduleIndex))) {
     return false;
   }
 
@@ -121,16 +122,16 @@ bool insertNvmParameters(gadroNvmState& nvm, ParameterMap* store, const GadroPar
     bool compressed;
   };
   const Stream streams[] = {
-      {&record.m_addrStream, "NvmAddr", false},        {&record.m_parSizeStream, "NvmParSize", false},
-      {&record.m_protectStream, "NvmProtect", false},  {&record.m_dataStream, "NvmData", true},
-      {&record.m_encCtrlStream, "NvmEncCtrl", false},  {&record.m_encProtectStream, "NvmEncProtect", false},
-      {&record.m_encDataStream, "NvmEncData", true},
+      {&record.m_addrStream, gadroKey::kNvmAddr, false},        {&record.m_parSizeStream, gadroKey::kNvmParSize, false},
+      {&record.m_protectStream, gadroKey::kNvmProtect, false},  {&record.m_dataStream, gadroKey::kNvmData, true},
+      {&record.m_encCtrlStream, gadroKey::kNvmEncCtrl, false},  {&record.m_encProtectStream, gadroKey::kNvmEncProtect, false},
+      {&record.m_encDataStream, gadroKey::kNvmEncData, true},
   };
   for (const Stream& stream : streams) {
     if (stream.buffer->GetBitCount() == 0) continue;
     stream.buffer->Flush();
     gadroSetBufferParameter(stream.compressed, store, stream.name, stream.buffer);
-    gadroSetParameter(std::string(stream.name) + "StreamSize", store, std::to_string(stream.buffer->GetBitCount()));
+    gadroSetParameter(gadroKey::StreamSize(stream.name), store, std::to_string(stream.buffer->GetBitCount()));
   }
   return true;
 }

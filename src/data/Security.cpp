@@ -6,6 +6,7 @@
 
 #include "data/AesKey.h"
 #include "frame/gadroHexDigit.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/SysPrint.h"
 #include "output/HexString.h"
 #include "template/StoreLookup.h"
@@ -36,18 +37,18 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDevicePr
     for (std::size_t i = 0; i < kGadroKeyBytes; ++i) {
       if (security.m_passKey[i] != 0x00 && security.m_passKey[i] != 0xFF) permanent = false;
     }
-    gadroSetParameter("InitProgSecurity", store, "1");
+    gadroSetParameter(gadroKey::kInitProgSecurity, store, "1");
     if (permanent) {
       summary += "PERMLOCK ";
-      gadroSetParameter("InitCheckSecurity", store, "0");
+      gadroSetParameter(gadroKey::kInitCheckSecurity, store, "0");
     } else {
       summary += "KEYED ";
-      gadroSetParameter("InitCheckSecurity", store, "1");
+      gadroSetParameter(gadroKey::kInitCheckSecurity, store, "1");
     }
   } else {
-    gadroSetParameter("InitCheckSecurity", store, "0");
-    gadroSetParameter("InitProgSecurity", store, "0");
-    gadroSetParameter("InitProgEncKey", store, "0");
+    gadroSetParameter(gadroKey::kInitCheckSecurity, store, "0");
+    gadroSetParameter(gadroKey::kInitProgSecurity, store, "0");
+    gadroSetParameter(gadroKey::kInitProgEncKey, store, "0");
   }
 
   if (security.m_passKey) {
@@ -56,15 +57,15 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDevicePr
       ukey += gadroHexDigit(security.m_passKey[i] >> 4);
       ukey += gadroHexDigit(security.m_passKey[i]);
     }
-    const bool stored = gadroSetParameter("UKEY", store, ukey);
+    const bool stored = gadroSetParameter(gadroKey::kUkey, store, ukey);
     gadroWipe(&ukey[0], ukey.size());
     if (!stored) return false;
-    if (!permanent) gadroSetParameter("InitCheckSecurity", store, "1");
+    if (!permanent) gadroSetParameter(gadroKey::kInitCheckSecurity, store, "1");
   }
 
   if (!security.m_aesKeys.empty()) {
     summary += "ENCRYPT ";
-    gadroSetParameter("InitProgEncKey", store, "0");
+    gadroSetParameter(gadroKey::kInitProgEncKey, store, "0");
     if (security.m_encryptFrom) summary += "FROM ";
     if (security.m_encryptCore) summary += "CORE ";
     for (int i = 0; i < parameterData.GetNumberOfNvmInst(); ++i) {
@@ -76,15 +77,8 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDevicePr
     for (const gadroBitBuffer& key : security.m_aesKeys) {
       gadroBitBuffer check;
       if (!getKData(security, check, key)) return false;
-      char dmkName[32];
-      char kdataName[32];
-      if (numbered) {
-        std::snprintf(dmkName, sizeof dmkName, "DMK_%d", n);
-        std::snprintf(kdataName, sizeof kdataName, "KDATA_%d", n);
-      } else {
-        std::snprintf(dmkName, sizeof dmkName, "DMK");
-        std::snprintf(kdataName, sizeof kdataName, "KDATA");
-      }
+      const std::string dmkName = numbered ? gadroKey::Numbered(gadroKey::kDmk, n) : gadroKey::kDmk;
+      const std::string kdataName = numbered ? gadroKey::Numbered(gadroKey::kKdata, n) : gadroKey::kKdata;
       if (!singleKey) {
         HexString dmk(key.GetBytes(), static_cast<int>(key.GetBitCount()), "");
         if (!gadroSetParameter(dmkName, store, dmk.GetStr())) return false;
@@ -98,8 +92,8 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDevicePr
   const int lockBits = profile.m_ulockBits;
   std::string ulock = "#";
   for (int bit = lockBits - 1; bit >= 0; --bit) ulock += ((security.m_lockId >> bit) & 1U) ? '1' : '0';
-  if (!gadroSetParameter("ULOCK", store, ulock)) return false;
+  if (!gadroSetParameter(gadroKey::kUlock, store, ulock)) return false;
 
-  gadroSetParameter("Security", store, summary.empty() ? "Disable" : summary);
+  gadroSetParameter(gadroKey::kSecurity, store, summary.empty() ? "Disable" : summary);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "data/gadroBitBuffer.h"
 #include "config/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 
@@ -77,15 +78,15 @@ void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const Gad
   // always encrypts its core, and a single-key device also its FROM, under a device key built from
   // "PRG_INT_VALUE". A refused "NotM7" or "NotM1" does not stop the run.
   if (!profile.m_armPart) {
-    gadroSetParameter("NotM7", store, "1");
-    gadroSetParameter("NotM1", store, "1");
+    gadroSetParameter(gadroKey::kNotM7, store, "1");
+    gadroSetParameter(gadroKey::kNotM1, store, "1");
   } else {
     if (profile.m_coreVariant == gadroCoreVariant::eM7) {
-      gadroSetParameter("NotM7", store, "0");
-      gadroSetParameter("NotM1", store, "1");
+      gadroSetParameter(gadroKey::kNotM7, store, "0");
+      gadroSetParameter(gadroKey::kNotM1, store, "1");
     } else if (profile.m_coreVariant == gadroCoreVariant::eM1) {
-      gadroSetParameter("NotM1", store, "0");
-      gadroSetParameter("NotM7", store, "1");
+      gadroSetParameter(gadroKey::kNotM1, store, "0");
+      gadroSetParameter(gadroKey::kNotM7, store, "1");
     }
     security.m_encryptCore = true;
     if (profile.m_singleKey) {

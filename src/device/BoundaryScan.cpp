@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/gadroConfig.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/Tilmor.h"
 #include "template/StoreLookup.h"
 
@@ -85,10 +86,10 @@ bool gadroBuildBoundaryScan(gadroBoundaryScan& bsr, const gadroDeviceProfile& pr
     initial = &bsr.m_bsrPatternO1;
   else if (gadroDefEquals("PRG_BSR_SET_IO", "0"))
     initial = &bsr.m_bsrPatternO0;
-  gadroSetBufferParameter(false, store, "BsrInitPattern", initial);
-  gadroSetParameter("BsrLength", store, std::to_string(patterns.length));
-  gadroSetBufferParameter(false, store, "BsrInitPattern_O0", &bsr.m_bsrPatternO0);
-  gadroSetBufferParameter(false, store, "BsrInitPattern_O1", &bsr.m_bsrPatternO1);
-  gadroSetBufferParameter(false, store, "BsrInitPattern_Ot", &bsr.m_bsrPatternOt);
+  gadroSetBufferParameter(false, store, gadroKey::kBsrInitPattern, initial);
+  gadroSetParameter(gadroKey::kBsrLength, store, std::to_string(patterns.length));
+  gadroSetBufferParameter(false, store, gadroKey::kBsrInitPatternO0, &bsr.m_bsrPatternO0);
+  gadroSetBufferParameter(false, store, gadroKey::kBsrInitPatternO1, &bsr.m_bsrPatternO1);
+  gadroSetBufferParameter(false, store, gadroKey::kBsrInitPatternOt, &bsr.m_bsrPatternOt);
   return true;
 }

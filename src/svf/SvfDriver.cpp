@@ -5,6 +5,7 @@
 
 #include "GadroGenerator.h"
 #include "device/DeviceProfile.h"
+#include "gadro/GadroParameterKeys.h"
 #include "svf/SvfInputs.h"
 #include "template/StoreLookup.h"
 
@@ -12,19 +13,19 @@ namespace {
 
 // Label, store name and the text written when the store has no such value.
 constexpr const char* kHeader[13][3] = {
-    {"! CREATOR: ", "ProgramName", "NA"},
-    {"! DEVICE: ", "DeviceName", "ZLV_DEV"},
-    {"! PACKAGE: ", "DevicePackage", "ZLV_DEV_PCK"},
-    {"! DATE: ", "Date", "NA"},
-    {"! IDCODE: ", "IDCODE", "00000000"},
-    {"! DESIGN: ", "DesignName", "NA"},
-    {"! CHECKSUM: ", "hexChecksum", "0000"},
-    {"! SECURITY: ", "Security", "Unknown"},
-    {"! ALG_VERSION: ", "AlgorithmVersion", "0"},
-    {"! MAP_VERSION: ", "MapVersion", "0"},
-    {"! TOOL_VERSION: ", "MinToolVersion", "0"},
-    {"! MAX_FREQ: ", "MaxTCKFreq", "0"},
-    {"! SILSIG: ", "usercode", "0"},
+    {"! CREATOR: ", gadroKey::kProgramName, "NA"},
+    {"! DEVICE: ", gadroKey::kDeviceName, "ZLV_DEV"},
+    {"! PACKAGE: ", gadroKey::kDevicePackage, "ZLV_DEV_PCK"},
+    {"! DATE: ", gadroKey::kDate, "NA"},
+    {"! IDCODE: ", gadroKey::kIdcode, "00000000"},
+    {"! DESIGN: ", gadroKey::kDesignName, "NA"},
+    {"! CHECKSUM: ", gadroKey::kHexChecksum, "0000"},
+    {"! SECURITY: ", gadroKey::kSecurity, "Unknown"},
+    {"! ALG_VERSION: ", gadroKey::kAlgorithmVersion, "0"},
+    {"! MAP_VERSION: ", gadroKey::kMapVersion, "0"},
+    {"! TOOL_VERSION: ", gadroKey::kMinToolVersion, "0"},
+    {"! MAX_FREQ: ", gadroKey::kMaxTckFreq, "0"},
+    {"! SILSIG: ", gadroKey::kUsercode, "0"},
 };
 
 // Leading-integer conversion of a decimal text; 0 when it does not start with digits.
@@ -56,21 +57,21 @@ void GadroGenerator::svfGatherInputs(svfInputs& in) {
 
   in.header.clear();
   for (const auto& row : kHeader) in.header.push_back(GetStrParameterVal(row[1], row[2]));
-  in.idcode = GetStrParameterVal("IDCODE", "00000000");
-  in.idmask = GetStrParameterVal("IDMASK", "00000000");
-  in.ulock = GetStrParameterVal("ULOCK", "");
-  in.usercode = GetStrParameterVal("usercode", "0");
-  in.hexChecksum = GetStrParameterVal("hexChecksum", "ffff");
-  in.ch7DesignName = GetStrParameterVal("ch7DesignName", "fffffffffffffffff");
-  in.kdata = text("KDATA");
-  in.fromAddressMask = text("FromAddressMask");
-  in.rows = text("NumberOfMapRows");
+  in.idcode = GetStrParameterVal(gadroKey::kIdcode, "00000000");
+  in.idmask = GetStrParameterVal(gadroKey::kIdmask, "00000000");
+  in.ulock = GetStrParameterVal(gadroKey::kUlock, "");
+  in.usercode = GetStrParameterVal(gadroKey::kUsercode, "0");
+  in.hexChecksum = GetStrParameterVal(gadroKey::kHexChecksum, "ffff");
+  in.ch7DesignName = GetStrParameterVal(gadroKey::kCh7DesignName, "fffffffffffffffff");
+  in.kdata = text(gadroKey::kKdata);
+  in.fromAddressMask = text(gadroKey::kFromAddressMask);
+  in.rows = text(gadroKey::kNumberOfMapRows);
   in.rowCount = in.rows ? svfDecimal(*in.rows) : 0;
-  in.tileCount = svfDecimal(GetStrParameterVal("NumberOfSDTiles", ""));
-  in.dataParameter = stored("Data") != nullptr;
+  in.tileCount = svfDecimal(GetStrParameterVal(gadroKey::kNumberOfSdTiles, ""));
+  in.dataParameter = stored(gadroKey::kData) != nullptr;
 
-  in.arrayData = bits("Data");
-  in.rlockPattern = bits("rlockPattern");
+  in.arrayData = bits(gadroKey::kData);
+  in.rlockPattern = bits(gadroKey::kRlockPattern);
   // Each file of a split run programs the first image of its own STAPL file.
   in.fromImage = nullptr;
   if (!m_from.m_fromPages.empty()) {

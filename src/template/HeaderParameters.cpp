@@ -12,6 +12,7 @@
 #include "config/gadroConfig.h"
 #include "data/gadroBitBuffer.h"
 #include "gadro/GadroParameterData.h"
+#include "gadro/GadroParameterKeys.h"
 #include "output/HexString.h"
 #include "template/HeaderValues.h"
 #include "template/StoreLookup.h"
@@ -77,50 +78,50 @@ std::string gadroCh7DesignName(const std::string& designName) {
 bool gadroSetupHeaderParameters(ParameterMap* store, const GadroDeviceInfo& info, const gadroTemplateState& templates,
                                 const gadroBitBuffer& arrayData) {
 
-  gadroSetParameter("ProgramName", store, info.GetProgramName() + " " + info.GetProgramVersion());
+  gadroSetParameter(gadroKey::kProgramName, store, info.GetProgramName() + " " + info.GetProgramVersion());
   const char* dieExt = gadroDefGet("DIE_EXT");
   const std::string deviceName = dieExt != nullptr ? std::string(dieExt) : info.GetInDeviceName();
-  gadroSetParameter("DeviceName", store, deviceName);
+  gadroSetParameter(gadroKey::kDeviceName, store, deviceName);
 
   const char* package = gadroDefGet("PACKAGE");
   if (package != nullptr) {
     const std::string packageName(package);
-    gadroSetParameter("DesignPackageType", store, std::to_string(GadroDeviceInfo::GetK5ExtPackageEnum(packageName)));
+    gadroSetParameter(gadroKey::kDesignPackageType, store, std::to_string(GadroDeviceInfo::GetK5ExtPackageEnum(packageName)));
     // Without "DIE_EXT" the device name stands in for it.
     std::string devicePackage = deviceName + "-" + packageName;
     std::transform(devicePackage.begin(), devicePackage.end(), devicePackage.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    gadroSetParameter("DevicePackage", store, devicePackage);
+    gadroSetParameter(gadroKey::kDevicePackage, store, devicePackage);
   } else {
-    gadroSetParameter("DesignPackageType", store, "0");
-    gadroSetParameter("DevicePackage", store, info.GetInPackageName());
+    gadroSetParameter(gadroKey::kDesignPackageType, store, "0");
+    gadroSetParameter(gadroKey::kDevicePackage, store, info.GetInPackageName());
   }
 
-  gadroSetParameter("StaplVersion", store, templates.m_staplStandard);
-  gadroSetParameter("Date", store, gadroTodayText());
-  gadroSetParameter("DesignName", store, info.GetDesignName());
-  gadroSetParameter("ch7DesignName", store, gadroCh7DesignName(info.GetDesignName()));
-  gadroSetParameter("SaveDataName", store, "FRomStream");
+  gadroSetParameter(gadroKey::kStaplVersion, store, templates.m_staplStandard);
+  gadroSetParameter(gadroKey::kDate, store, gadroTodayText());
+  gadroSetParameter(gadroKey::kDesignName, store, info.GetDesignName());
+  gadroSetParameter(gadroKey::kCh7DesignName, store, gadroCh7DesignName(info.GetDesignName()));
+  gadroSetParameter(gadroKey::kSaveDataName, store, "FRomStream");
   // The templates declare the user code as a 32-bit array initialised from this text, so a
   // shorter code ("C0DE") is written with its leading zeros.
   std::string usercode = info.GetUsercode();
   if (usercode.size() < 8) usercode.insert(0, 8 - usercode.size(), '0');
-  gadroSetParameter("usercode", store, usercode);
+  gadroSetParameter(gadroKey::kUsercode, store, usercode);
 
   const uint16_t checksum = gadroDesignChecksum(arrayData);
-  gadroSetParameter("hexChecksum", store, HexString(checksum, std::string()).GetStr());
-  gadroSetParameter("intChecksum", store, std::to_string(checksum));
-  gadroSetParameter("Frequency", store, "4");
+  gadroSetParameter(gadroKey::kHexChecksum, store, HexString(checksum, std::string()).GetStr());
+  gadroSetParameter(gadroKey::kIntChecksum, store, std::to_string(checksum));
+  gadroSetParameter(gadroKey::kFrequency, store, "4");
 
   std::string speed = "STD";
   gadroDefGetString("SPEED", speed);
-  gadroSetParameter("SpeedGrade", store, speed);
+  gadroSetParameter(gadroKey::kSpeedGrade, store, speed);
   std::string temperature = "COM";
   gadroDefGetString("TEMPR", temperature);
-  gadroSetParameter("TemperatureGrade", store, temperature);
+  gadroSetParameter(gadroKey::kTemperatureGrade, store, temperature);
   std::string bsrSetIo = "Z";
   gadroDefGetString("PRG_BSR_SET_IO", bsrSetIo);
-  gadroSetParameter("DefVarPrgBsrSetIo", store, bsrSetIo);
+  gadroSetParameter(gadroKey::kDefVarPrgBsrSetIo, store, bsrSetIo);
   return true;
 }
 
@@ -130,7 +131,7 @@ bool gadroGetExitCodeFromTemplate(gadroDOMDoc& document, ParameterMap* store) {
   const std::vector<std::string> messages = document.GetTextList("ecMessage");
   if (names.size() != values.size() || names.size() != messages.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!gadroSetParameter(names[i], store, values[i])) return false;
+    if (!gadroStoreInputParameter(store, names[i], values[i])) return false;
   }
   return true;
 }

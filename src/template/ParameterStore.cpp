@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "GadroGenerator.h"
+#include "gadro/GadroParameterKeys.h"
 #include "host/ZelvoText.h"
+#include "template/ParameterKeyCheck.h"
 #include "template/StoreLookup.h"
 #include "template/rpParameter.h"
 
@@ -26,11 +28,17 @@ bool storeValue(ParameterMap* store, const std::string& name, const rpParameter&
 
 }  // namespace
 
+bool gadroStoreInputParameter(ParameterMap* store, const std::string& name, const std::string& text) {
+  return storeValue(store, name, rpParameter(text));
+}
+
 bool gadroSetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
+  gadroCheckParameterKey(name);
   return storeValue(store, name, rpParameter(text));
 }
 
 bool gadroSetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer) {
+  gadroCheckParameterKey(name);
   return storeValue(store, name, rpParameter(compressed, buffer));
 }
 
@@ -71,7 +79,7 @@ ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
 
 ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
   for (const auto& store : m_cbeParameterMaps) {
-    const rpParameter* found = gadroFindParameter(store.get(), "DeviceTargetID");
+    const rpParameter* found = gadroFindParameter(store.get(), gadroKey::kDeviceTargetId);
     if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
   }
   return nullptr;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gadro/GadroParameterKeys.h"
 #include "output/HexString.h"
 #include "output/OutputState.h"
 #include "template/StoreLookup.h"
@@ -58,7 +59,7 @@ bool gadroWriteStaplProcedures(const gadroStaplWriter& writer) {
 
 bool gadroWriteStaplFileCRC(const gadroStaplWriter& writer) {
   const std::string crc = HexString(writer.output.m_crc.crc_value(), std::string()).GetStr();
-  if (!gadroSetParameter("FileCRC", writer.fileStore, crc)) return false;
+  if (!gadroSetParameter(gadroKey::kFileCrc, writer.fileStore, crc)) return false;
   SectionNodes crcSections(writer.document, "Stapl_CRC");
   return writer.writeNodes(crcSections.Nodes(), false);
 }

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "gadro/GadroParameterMap.h"
+#include "template/ParameterKeyCheck.h"
 #include "template/rpParameter.h"
 
 class gadroBitBuffer;
 
-// The name's value, or null when the store or the name is absent.
+// The name's value, or null when the store or the name is absent. The code names the key
+// (gadro/GadroParameterKeys.h); a name an input file chose is looked up in the store directly.
 inline const rpParameter* gadroFindParameter(const ParameterMap* store, const std::string& name) {
+  gadroCheckParameterKey(name);
   if (store == nullptr) return nullptr;
   const auto entry = store->find(name);
   return entry == store->end() ? nullptr : &entry->second;
@@ -19,3 +22,7 @@ inline const rpParameter* gadroFindParameter(const ParameterMap* store, const st
 // under the name, replacing a value stored before; false when the store is absent.
 bool gadroSetParameter(const std::string& name, ParameterMap* store, const std::string& text);
 bool gadroSetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer);
+
+// Stores a text value under a name that an input file chose (a device data entry, a template's
+// parName or ecName), which the key table need not list. False when the store is absent.
+bool gadroStoreInputParameter(ParameterMap* store, const std::string& name, const std::string& text);

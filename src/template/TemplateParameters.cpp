@@ -8,7 +8,7 @@ bool gadroGetParameterFromTemplate(gadroDOMDoc& document, ParameterMap* store) {
   const std::vector<std::string> values = document.GetTextList("parValue");
   if (names.size() != values.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!gadroSetParameter(names[i], store, values[i])) return false;
+    if (!gadroStoreInputParameter(store, names[i], values[i])) return false;
   }
   return true;
 }

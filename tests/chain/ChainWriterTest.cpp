@@ -7,6 +7,7 @@
 
 #include "ChainTestSupport.h"
 #include "ReadWholeFile.h"
+#include "StrictParameterKeys.h"
 #include "X25Crc.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -18,6 +19,7 @@ ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pa
   auto* store = new ParameterMap;
   EXPECT_TRUE(g.SetMapParameter(store));
   g.InsertParameter(store, "DeviceTargetID", std::to_string(id));
+  const UnknownParameterKeys templateValues;  // "Value" is the fixture template's own
   for (const auto& value : values) g.InsertParameter(store, value.first, value.second);
   return store;
 }

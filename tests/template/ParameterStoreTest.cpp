@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GeneratorProbe.h"
+#include "StrictParameterKeys.h"
 #include "template/rpParameter.h"
 
 namespace {
@@ -18,9 +20,9 @@ TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   gadroBitBuffer bits;
   bits.AppendBits(0xA5, 8);
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(probe.setParameter("Size", store, "12"));
-  EXPECT_TRUE(probe.setParameter("Size", store, "13"));
-  EXPECT_EQ(generator.GetStrParameterVal("Size", "dflt"), "13");
+  EXPECT_TRUE(probe.setParameter("DataSize", store, "12"));
+  EXPECT_TRUE(probe.setParameter("DataSize", store, "13"));
+  EXPECT_EQ(generator.GetStrParameterVal("DataSize", "dflt"), "13");
 
   EXPECT_TRUE(probe.setBufferParameter(true, store, "Data", &bits));
   const rpParameter& data = store->at("Data");
@@ -40,26 +42,28 @@ TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   EXPECT_EQ(bits[0], 0xA5);
 
   // A bit value over a text clears the old text.
-  EXPECT_TRUE(probe.setBufferParameter(false, store, "Size", &bits));
-  EXPECT_EQ(store->at("Size").m_text, "");
-  EXPECT_FALSE(store->at("Size").m_compressed);
+  EXPECT_TRUE(probe.setBufferParameter(false, store, "DataSize", &bits));
+  EXPECT_EQ(store->at("DataSize").m_text, "");
+  EXPECT_FALSE(store->at("DataSize").m_compressed);
   EXPECT_EQ(store->size(), 2u);
 }
 
 TEST_F(ParameterStore, LookupsGiveDefaultsForAbsentNames) {
-  EXPECT_EQ(generator.GetStrParameterVal("missing", "dflt"), "dflt");
-  EXPECT_FALSE(generator.FindParameterIsOne(store, "missing"));
-  EXPECT_EQ(generator.GetHexValue("missing", store), 0u);
-  probe.setParameter("name", store, "v");
-  EXPECT_EQ(generator.GetStrParameterVal("Name", "case"), "case") << "names are case-sensitive";
+  EXPECT_EQ(generator.GetStrParameterVal("FromSize", "dflt"), "dflt");
+  EXPECT_FALSE(generator.FindParameterIsOne(store, "FromSize"));
+  EXPECT_EQ(generator.GetHexValue("FromSize", store), 0u);
+  probe.setParameter("usercode", store, "v");
+  const UnknownParameterKeys unknown;
+  EXPECT_EQ(generator.GetStrParameterVal("Usercode", "case"), "case") << "names are case-sensitive";
+  EXPECT_EQ(unknown.names(), std::vector<std::string>{"Usercode"});
 }
 
 TEST_F(ParameterStore, FindParameterIsOneWantsExactlyOne) {
   const std::pair<const char*, bool> cases[] = {{"1", true}, {"01", false}, {" 1", false}, {"1 ", false},
                                                 {"true", false}, {"", false}, {"0", false}};
   for (const auto& c : cases) {
-    probe.setParameter("flag", store, c.first);
-    EXPECT_EQ(generator.FindParameterIsOne(store, "flag"), c.second) << "'" << c.first << "'";
+    probe.setParameter("bCbeWriteCore", store, c.first);
+    EXPECT_EQ(generator.FindParameterIsOne(store, "bCbeWriteCore"), c.second) << "'" << c.first << "'";
   }
 }
 
@@ -70,8 +74,8 @@ TEST_F(ParameterStore, GetHexValueReadsHexWithAnOptionalDollar) {
       {" 1F", 0},      {"-1", 0},
   };
   for (const auto& c : cases) {
-    probe.setParameter("hex", store, c.first);
-    EXPECT_EQ(generator.GetHexValue("hex", store), c.second) << "'" << c.first << "'";
+    probe.setParameter("IDCODE", store, c.first);
+    EXPECT_EQ(generator.GetHexValue("IDCODE", store), c.second) << "'" << c.first << "'";
   }
 }
 
