@@ -5,6 +5,7 @@
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "chain/ChainOrder.h"
+#include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 #include "template/HeaderValues.h"
 #include "template/rpParameter.h"
@@ -27,25 +28,27 @@ ParameterMap* GadroCbeInterface::GetMapParameter(int deviceTargetId) {
 ParameterMap* GadroCbeInterface::NewMapParameter() { return new (std::nothrow) ParameterMap; }
 
 bool GadroCbeInterface::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {
-  return m_generator->InsertParameter(store, name, text);
+  return gadroNoThrow(false, [&] { return m_generator->InsertParameter(store, name, text); });
 }
 
 bool GadroCbeInterface::FindParameterIsOne(ParameterMap* store, const std::string& name) {
-  return m_generator->FindParameterIsOne(store, name);
+  return gadroNoThrow(false, [&] { return m_generator->FindParameterIsOne(store, name); });
 }
 
 uint32_t GadroCbeInterface::GetHexValue(const std::string& name, ParameterMap* store) {
-  return m_generator->GetHexValue(name, store);
+  return gadroNoThrow(uint32_t{0}, [&] { return m_generator->GetHexValue(name, store); });
 }
 
 void GadroCbeInterface::SetGadroDeviceInfo(const GadroDeviceInfo& deviceInfo) {
   m_generator->SetDeviceInfo(&deviceInfo);
 }
 
-bool GadroCbeInterface::ReadXMLfile(ParameterMap* deviceStore) { return m_generator->ReadXMLfile(deviceStore); }
+bool GadroCbeInterface::ReadXMLfile(ParameterMap* deviceStore) {
+  return gadroNoThrow(false, [&] { return m_generator->ReadXMLfile(deviceStore); });
+}
 
 void GadroCbeInterface::OpenProgFile(const char* fileName) {
-  m_generator->OpenProgFile(fileName);
+  gadroNoThrowVoid([&] { m_generator->OpenProgFile(fileName); });
   m_order->Open();
 }
 
@@ -59,32 +62,24 @@ int GadroCbeInterface::CloseProgFile() {
 bool GadroCbeInterface::WriteInOrder(GadroCbeSection section, const std::string& templateFile,
                                      int deviceTargetId) {
   if (!m_order->Admit(section, deviceTargetId, m_generator->GetCbeChainTargets())) return false;
-  bool written = false;
-  // A template that cannot be read is thrown out to the caller; the file stays incomplete then too.
-  try {
+  // A fault inside a section (a template that cannot be read) fails it; the file stays incomplete.
+  const bool written = gadroNoThrow(false, [&] {
     switch (section) {
       case eCbeNotes:
-        written = m_generator->WriteCbeStaplFileForNotes(templateFile, deviceTargetId);
-        break;
+        return m_generator->WriteCbeStaplFileForNotes(templateFile, deviceTargetId);
       case eCbeActions:
-        written = m_generator->WriteCbeStaplFileForActions(templateFile, deviceTargetId);
-        break;
+        return m_generator->WriteCbeStaplFileForActions(templateFile, deviceTargetId);
       case eCbeDatas:
-        written = m_generator->WriteCbeStaplFileForDatas(templateFile, deviceTargetId);
-        break;
+        return m_generator->WriteCbeStaplFileForDatas(templateFile, deviceTargetId);
       case eCbeProcedures:
-        written = m_generator->WriteCbeStaplFileForProcedures(templateFile, deviceTargetId);
-        break;
+        return m_generator->WriteCbeStaplFileForProcedures(templateFile, deviceTargetId);
       case eCbeCrc:
-        written = m_generator->WriteCbeStaplFileForCRC(templateFile, deviceTargetId);
-        break;
+        return m_generator->WriteCbeStaplFileForCRC(templateFile, deviceTargetId);
       case eCbeComplete:
         break;
     }
-  } catch (...) {
-    m_order->Done(false);
-    throw;
-  }
+    return false;
+  });
   m_order->Done(written);
   return written;
 }
@@ -124,7 +119,7 @@ const std::string& GadroCbeInterface::CbeOrderProblem() const { return m_order->
 void GadroCbeInterface::SetFirstTargetDevID(int targetId) { m_generator->SetFirstTargetDevID(targetId); }
 
 void GadroCbeInterface::GetCh7DesignName(std::string& out, const std::string& designName) {
-  out = gadroCh7DesignName(designName);
+  gadroNoThrowVoid([&] { out = gadroCh7DesignName(designName); });
 }
 
 int GadroCbeInterface::ConvertPackageType(const char* packageName) const {
@@ -132,15 +127,17 @@ int GadroCbeInterface::ConvertPackageType(const char* packageName) const {
 }
 
 bool GadroCbeInterface::IsArmPart() {
-  const GadroDeviceInfo* info = m_generator->GetDeviceInfo();
-  if (info == nullptr) return false;
-  // The classification reads the device's options, which the host resolves from the chain table.
-  const cbeDeviceTables tables(*info);
-  return m_generator->IsArmPart();
+  return gadroNoThrow(false, [&] {
+    const GadroDeviceInfo* info = m_generator->GetDeviceInfo();
+    if (info == nullptr) return false;
+    // The classification reads the device's options, which the host resolves from the chain table.
+    const cbeDeviceTables tables(*info);
+    return m_generator->IsArmPart();
+  });
 }
 
 bool GadroCbeInterface::InitCbeNvmModuleDatas(int deviceCount) {
-  return m_generator->InitCbeNvmModuleDatas(deviceCount);
+  return gadroNoThrow(false, [&] { return m_generator->InitCbeNvmModuleDatas(deviceCount); });
 }
 
 bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partitions, const char* parSize,
@@ -148,37 +145,43 @@ bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partit
                                             int dataSize, const char* protect, int protectSize, const char* encData,
                                             int encDataSize, const char* encProtect, int encProtectSize,
                                             const char* encCtrl, int encCtrlSize, const std::string& instanceName) {
-  GadroGenerator::cbeNvmModuleData record;
-  record.m_instance = instance;
-  record.m_numPartitions = partitions;
-  const auto keep = [](const char* text, int size, const char*& stream, int32_t& streamSize) {
-    stream = text;
-    streamSize = text != nullptr ? size : -1;
-  };
-  keep(parSize, parSizeSize, record.m_parSizeStream, record.m_parSizeStreamSize);
-  keep(addr, addrSize, record.m_addrStream, record.m_addrStreamSize);
-  keep(data, dataSize, record.m_dataStream, record.m_dataStreamSize);
-  keep(protect, protectSize, record.m_protectStream, record.m_protectStreamSize);
-  keep(encData, encDataSize, record.m_encDataStream, record.m_encDataStreamSize);
-  keep(encProtect, encProtectSize, record.m_encProtectStream, record.m_encProtectStreamSize);
-  keep(encCtrl, encCtrlSize, record.m_encCtrlStream, record.m_encCtrlStreamSize);
-  record.m_instanceName = instanceName;
-  return m_generator->AddCbeNvmModuleData(device, std::move(record));
+  return gadroNoThrow(false, [&] {
+    GadroGenerator::cbeNvmModuleData record;
+    record.m_instance = instance;
+    record.m_numPartitions = partitions;
+    const auto keep = [](const char* text, int size, const char*& stream, int32_t& streamSize) {
+      stream = text;
+      streamSize = text != nullptr ? size : -1;
+    };
+    keep(parSize, parSizeSize, record.m_parSizeStream, record.m_parSizeStreamSize);
+    keep(addr, addrSize, record.m_addrStream, record.m_addrStreamSize);
+    keep(data, dataSize, record.m_dataStream, record.m_dataStreamSize);
+    keep(protect, protectSize, record.m_protectStream, record.m_protectStreamSize);
+    keep(encData, encDataSize, record.m_encDataStream, record.m_encDataStreamSize);
+    keep(encProtect, encProtectSize, record.m_encProtectStream, record.m_encProtectStreamSize);
+    keep(encCtrl, encCtrlSize, record.m_encCtrlStream, record.m_encCtrlStreamSize);
+    record.m_instanceName = instanceName;
+    return m_generator->AddCbeNvmModuleData(device, std::move(record));
+  });
 }
 
 bool GadroCbeInterface::SetFromRegionInfo(const char* regionName, int device, int startPage, int startWord,
                                           int endPage, int endWord) {
-  return m_generator->SetCbeFromRegionInfo(regionName, device, startPage, startWord, endPage, endWord);
+  return gadroNoThrow(false, [&] {
+    return m_generator->SetCbeFromRegionInfo(regionName, device, startPage, startWord, endPage, endWord);
+  });
 }
 
-bool GadroCbeInterface::DoFromRegionTranslation(int device) { return m_generator->DoCbeFromRegionTranslation(device); }
+bool GadroCbeInterface::DoFromRegionTranslation(int device) {
+  return gadroNoThrow(false, [&] { return m_generator->DoCbeFromRegionTranslation(device); });
+}
 
 std::string GadroCbeInterface::DateText() { return gadroTodayText(); }
 
 bool GadroCbeInterface::InsertChainPosition(ParameterMap* deviceStore, int position, int deviceCount) {
-  return m_generator->InsertCbeChainPosition(deviceStore, position, deviceCount);
+  return gadroNoThrow(false, [&] { return m_generator->InsertCbeChainPosition(deviceStore, position, deviceCount); });
 }
 
 bool GadroCbeInterface::InsertFromRegionFill(ParameterMap* deviceStore, int device) {
-  return m_generator->InsertCbeFromRegionFill(deviceStore, device);
+  return gadroNoThrow(false, [&] { return m_generator->InsertCbeFromRegionFill(deviceStore, device); });
 }

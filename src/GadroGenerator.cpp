@@ -8,6 +8,7 @@
 #include "data/FromMap.h"
 #include "data/NvmData.h"
 #include "data/Security.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "host/SysPrint.h"
@@ -55,7 +56,8 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   m_profile = gadroReadDeviceProfile();
   m_profile.m_deviceInfo = &parameterData.GetDeviceInfo();
   m_profile.m_smaSupport = parameterData.IsZelvoSMASupport();
-  gadroSetUpKeys(m_security, m_parameters, parameterData, m_profile);
+  const GadroError_t keys = gadroSetUpKeys(m_security, m_parameters, parameterData, m_profile);
+  if (keys != GadroErrorCode::eSuccess) return keys;
 
   // The device data sections into the store and the template map; a failure is reported once the
   // template has been looked up, so that the standard and "DevName" are set either way.
@@ -65,7 +67,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   // The STAPL standard whose template the program is written from (the early-silicon rule).
   m_templates.m_staplStandard = m_profile.TemplateStandard();
 
-  if (!SetParameter(gadroKey::kDevName, m_parameters, devName)) throw GadroErrorCode::eSetParameterError;
+  if (!SetParameter(gadroKey::kDevName, m_parameters, devName)) return GadroErrorCode::eSetParameterError;
 
   // The template registered for that standard; the program itself always names "JESD71".
   const std::string standard = m_templates.m_staplStandard;
@@ -74,7 +76,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   m_templates.m_staplStandard = "JESD71";
   if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
   if (algoTemplate == m_templates.m_algoTemplates.end()) {
-    SysPrintf("ERROR: no algorithm template for the STAPL standard %s.\n", standard.c_str());
+    gadroPrintError("no algorithm template for the STAPL standard %s.\n", standard.c_str());
     return GadroErrorCode::eDeviceDataError;
   }
 

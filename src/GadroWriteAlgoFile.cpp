@@ -12,7 +12,7 @@
 #include "data/Security.h"
 #include "gadro/GadroParameterKeys.h"
 #include "host/DefConfig.h"
-#include "host/SysPrint.h"
+#include "frame/gadroMessage.h"
 #include "output/BufferTexts.h"
 #include "output/OutputPath.h"
 #include "output/OutputRun.h"
@@ -73,7 +73,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     }
     std::string reason;
     if (!gadroOpenOutputFile(m_output.m_progFile, m_output.m_outputFileName, gadroOutputHoldsKeys(m_security, m_profile, false), reason)) {
-      SysPrintf("gadro ERROR: cannot create the STAPL file \"%s\": %s\n", m_output.m_outputFileName.c_str(), reason.c_str());
+      gadroPrintError("cannot create the STAPL file \"%s\": %s\n", m_output.m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
     svfOut.Start(svfIn);
@@ -88,7 +88,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     if (!written) {
       outputs.Fail(std::string());
     } else if (!streamGood || m_output.m_progFile.fail()) {
-      outputs.Fail("gadro ERROR: cannot write the STAPL file \"" + m_output.m_outputFileName + "\"\n");
+      outputs.Fail(gadroErrorText("cannot write the STAPL file \"" + m_output.m_outputFileName + "\"\n"));
     }
     svfOut.Finish();
     outputs.Report();
@@ -97,36 +97,35 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
 
   auto run = [&]() -> GadroError_t {
     if (!gadroGetExitCodeFromTemplate(*document, m_parameters)) {
-      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu ecName, %zu ecValue and %zu ecMessage elements\n",
+      gadroPrintError("the algorithm template \"%s\" has %zu ecName, %zu ecValue and %zu ecMessage elements\n",
                 m_templates.m_algoTemplateFile.c_str(), document->GetTextList("ecName").size(),
                 document->GetTextList("ecValue").size(), document->GetTextList("ecMessage").size());
-      throw GadroErrorCode::eExitCodeError;
+      return GadroErrorCode::eExitCodeError;
     }
     if (!gadroGetParameterFromTemplate(*document, m_parameters)) {
-      SysPrintf("gadro ERROR: the algorithm template \"%s\" has %zu parName and %zu parValue elements\n",
+      gadroPrintError("the algorithm template \"%s\" has %zu parName and %zu parValue elements\n",
                 m_templates.m_algoTemplateFile.c_str(), document->GetTextList("parName").size(),
                 document->GetTextList("parValue").size());
-      throw GadroErrorCode::eParameterError;
+      return GadroErrorCode::eParameterError;
     }
     if (!gadroSetParameter(gadroKey::kAesInitData, m_parameters, "$00000000000000000000000000000000")) {
-      throw GadroErrorCode::eSetParameterError;
+      return GadroErrorCode::eSetParameterError;
     }
     const GadroDeviceInfo& device =
         m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
-    if (!gadroSetupHeaderParameters(m_parameters, device, m_templates, m_array.m_arrayData)) throw GadroErrorCode::eHeaderParameterError;
-    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) throw GadroErrorCode::eSecurityParameterError;
+    if (!gadroSetupHeaderParameters(m_parameters, device, m_templates, m_array.m_arrayData)) return GadroErrorCode::eHeaderParameterError;
+    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) return GadroErrorCode::eSecurityParameterError;
 
     const std::size_t pages = m_from.m_fromPages.size();
     const std::size_t perFile = parameterData.GetFromPerFile();
     const bool svf = DefIsOptSupported("SVF") != 0;
     if (pages == 0) {
       const GadroError_t code = writeOneFile(svf);
-      if (code != GadroErrorCode::eSuccess) throw code;
-      return GadroErrorCode::eSuccess;
+      return code;
     }
     if (perFile == 0) {
-      SysPrintf("gadro ERROR: %zu FROM pages to write but 0 FROM pages per file; nothing written\n", pages);
-      throw GadroErrorCode::eWriteAlgoFileError;
+      gadroPrintError("%zu FROM pages to write but 0 FROM pages per file; nothing written\n", pages);
+      return GadroErrorCode::eWriteAlgoFileError;
     }
 
     const bool split = pages > perFile;
@@ -139,9 +138,9 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       }
       if (split) m_output.m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
       GadroError_t code = GadroPrepareFrom(m_from, m_security, m_parameters);
-      if (code != GadroErrorCode::eSuccess) throw code;
+      if (code != GadroErrorCode::eSuccess) return code;
       code = writeOneFile(svf);
-      if (code != GadroErrorCode::eSuccess) throw code;
+      if (code != GadroErrorCode::eSuccess) return code;
     }
     return GadroErrorCode::eSuccess;
   };
@@ -149,8 +148,6 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
   GadroError_t result;
   try {
     result = run();
-  } catch (GadroError_t code) {
-    result = code;
   } catch (const xercesc::SAXParseException&) {
     result = GadroErrorCode::eTemplateParseError;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/gadroConfig.h"
+#include "frame/gadroFault.h"
 #include "host/SysPrint.h"
 #include "host/YxelSection.h"
 #include "template/StoreLookup.h"
@@ -15,6 +16,13 @@ constexpr std::size_t kVersionListCount = 16;
 constexpr int kMaxBsrGroups = 1000000;  // the geometry's largest grid side
 
 gadroDdf& LoaderOf(void* context) { return *static_cast<gadroDdf*>(context); }
+
+// The host's section reader calls the record functions: a fault inside one fails the record
+// instead of unwinding through the host.
+template <int (*Record)(void*, int, char**)>
+int RecordWithoutThrow(void* context, int count, char** fields) noexcept {
+  return gadroNoThrow(1, [&] { return Record(context, count, fields); });
+}
 
 }  // namespace
 
@@ -46,19 +54,23 @@ bool gadroDdf::readSection(const char* section, int (*record)(void*, int, char**
 }
 
 bool gadroDdf::loadDeviceInfoSection() {
-  return readSection("DEVICE_PROG_INFO", deviceInfoRecord, "gadroDdf ERROR in loadDeviceInfoSection\n");
+  return readSection("DEVICE_PROG_INFO", RecordWithoutThrow<&gadroDdf::deviceInfoRecord>,
+                     "gadroDdf ERROR in loadDeviceInfoSection\n");
 }
 
 bool gadroDdf::loadAlgoTemplate() {
-  return readSection("PRG_TEMPLATE", algoTemplateRecord, "gadroDdf ERROR in loadAlgoTemplate\n");
+  return readSection("PRG_TEMPLATE", RecordWithoutThrow<&gadroDdf::algoTemplateRecord>,
+                     "gadroDdf ERROR in loadAlgoTemplate\n");
 }
 
 bool gadroDdf::loadVersionSection() {
-  return readSection("VERSION_MAPPING", versionRecord, "gadroDdf ERROR in loadVersionSection\n");
+  return readSection("VERSION_MAPPING", RecordWithoutThrow<&gadroDdf::versionRecord>,
+                     "gadroDdf ERROR in loadVersionSection\n");
 }
 
 bool gadroDdf::loadBsrInfoSection() {
-  return readSection("DEVICE_BSR_INFO", bsrInfoRecord, "gadroDdf ERROR in loadBsrInfoSection\n");
+  return readSection("DEVICE_BSR_INFO", RecordWithoutThrow<&gadroDdf::bsrInfoRecord>,
+                     "gadroDdf ERROR in loadBsrInfoSection\n");
 }
 
 bool gadroDdf::getAnalogOffsets(int& startOffset, int& endPortRemain) const {

@@ -1,9 +1,7 @@
 // gadro generate JOB.toml: one single-device generation through the exported generator interface.
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,50 +45,6 @@ int Fail(int status, const std::string& kind, const std::string& lead, const std
   gadrotool::ErrorRecord record;
   record.message = message;
   return Fail(status, kind, lead, std::move(record));
-}
-
-const char* ErrorName(GadroErrorCode::GadroError_t code) {
-  using namespace GadroErrorCode;
-  switch (code) {
-    case eSuccess: return "eSuccess";
-    case eFromMapError: return "eFromMapError";
-    case eArrayDataError: return "eArrayDataError";
-    case eWriteAlgoFileError: return "eWriteAlgoFileError";
-    case eNvmNoAesKey: return "eNvmNoAesKey";
-    case eNullParameterData: return "eNullParameterData";
-    case eNvmDataError: return "eNvmDataError";
-    case eDeviceDataError: return "eDeviceDataError";
-    case ePassKeyRequired: return "ePassKeyRequired";
-    case eTemplateParseError: return "eTemplateParseError";
-    case eExitCodeError: return "eExitCodeError";
-    case eParameterError: return "eParameterError";
-    case eSetParameterError: return "eSetParameterError";
-    case eHeaderParameterError: return "eHeaderParameterError";
-    case eSecurityParameterError: return "eSecurityParameterError";
-  }
-  return "unknown";
-}
-
-// The step of the generation that a result code stands for, in words.
-const char* FailedStep(GadroErrorCode::GadroError_t code) {
-  using namespace GadroErrorCode;
-  switch (code) {
-    case eFromMapError: return "reading the FROM map file";
-    case eArrayDataError: return "reading the core data file";
-    case eWriteAlgoFileError: return "writing the STAPL program from the algorithm template";
-    case eNvmNoAesKey: return "encrypting NVM data (no AES key)";
-    case eNullParameterData: return "handing the parameters to the generator";
-    case eNvmDataError: return "reading an NVM data file";
-    case eDeviceDataError: return "loading the device data sections";
-    case ePassKeyRequired: return "checking the keys (several AES keys need a pass key)";
-    case eTemplateParseError: return "parsing the algorithm template";
-    case eExitCodeError: return "reading the exit codes of the algorithm template";
-    case eParameterError: return "reading the template parameters or building the boundary-scan pattern";
-    case eSetParameterError: return "storing a parameter";
-    case eHeaderParameterError: return "setting up the header parameters";
-    case eSecurityParameterError: return "setting up the security parameters";
-    default: return "generating the programming files";
-  }
 }
 
 std::string ProgramVersion() {
@@ -163,23 +117,12 @@ int RunGenerate(const GenerateOptions& options) {
   }
   const GadroParameterData data = gadrojob::MakeParameterData(stagedJob, "gadro", ProgramVersion());
   GadroGeneratorInterface generator;
-  GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
-  try {
-    result = generator.GenerateProgramFile(&data);
-  } catch (GadroErrorCode::GadroError_t thrown) {
-    result = thrown;
-  } catch (bool) {
-    // The library has printed why (a missing configuration value).
-    return Fail(1, "generation", "", "generation stopped while preparing the device key");
-  } catch (const std::bad_alloc&) {
-    return Fail(1, "generation", "", "generation failed: out of memory");
-  } catch (const std::exception& problem) {
-    return Fail(1, "generation", "generation failed: ", problem.what());
-  }
+  // The library throws nothing; its messages, if any, went to standard error first.
+  const GadroErrorCode::GadroError_t result = generator.GenerateProgramFile(&data);
   if (result != GadroErrorCode::eSuccess) {
     return Fail(1, "generation", "",
-                std::string("generation failed while ") + FailedStep(result) + " (GadroError_t " +
-                    std::to_string(static_cast<int>(result)) + ", " + ErrorName(result) + ")");
+                std::string("generation failed while ") + GadroErrorStep(result) + " (GadroError_t " +
+                    std::to_string(static_cast<int>(result)) + ", " + GadroErrorName(result) + ")");
   }
   // The files the run would replace under their final names.
   const std::vector<gadrotool::ReportedFile> files =

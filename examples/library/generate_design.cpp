@@ -9,7 +9,6 @@
 // generation failed, 2 the set-up or a key file was refused.
 #include <cctype>
 #include <cstdio>
-#include <exception>
 #include <fstream>
 #include <string>
 
@@ -70,44 +69,17 @@ bool ReadKeyFile(const std::string& path, std::string& key) {
 // --- end of keys ---
 
 // --- errors ---
-// The step a result code stands for.
-const char* FailedStep(GadroErrorCode::GadroError_t code) {
-  using namespace GadroErrorCode;
-  switch (code) {
-    case eFromMapError: return "reading the FROM map file";
-    case eArrayDataError: return "reading the core data file";
-    case eWriteAlgoFileError: return "writing the STAPL program";
-    case eNullParameterData: return "handing over the parameters";
-    case eNvmDataError: return "reading an NVM data file";
-    case eDeviceDataError: return "loading the device data sections";
-    case ePassKeyRequired: return "checking the keys (several AES keys need a pass key)";
-    case eTemplateParseError: return "parsing the algorithm template";
-    default: return "preparing the parameters of the program";
-  }
-}
-
-// One generation; the library's messages are gathered and shown with the failure.
+// One generation; the library's messages are gathered and shown with the failure. The library
+// throws nothing: GadroErrorStep and GadroErrorName say what a result code stands for.
 int Generate(const GadroParameterData& data) {
   std::string messages;
   const SysPrintSink previous = SysSetPrintSink([&messages](const std::string& text) { messages += text; });
   GadroGeneratorInterface generator;
-  GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
-  std::string failure;
-  try {
-    result = generator.GenerateProgramFile(&data);
-  } catch (GadroErrorCode::GadroError_t thrown) {  // a parameter the store refused
-    result = thrown;
-  } catch (bool) {  // a configuration value the device key needs is missing
-    failure = "a configuration value is missing";
-  } catch (const std::exception& problem) {
-    failure = problem.what();
-  }
+  const GadroErrorCode::GadroError_t result = generator.GenerateProgramFile(&data);
   SysSetPrintSink(previous);
-  if (failure.empty() && result != GadroErrorCode::eSuccess) {
-    failure = std::string(FailedStep(result)) + " failed (GadroError_t " + std::to_string(result) + ")";
-  }
-  if (!failure.empty()) {
-    std::fprintf(stderr, "generate_design: %s\n%s", failure.c_str(), messages.c_str());
+  if (result != GadroErrorCode::eSuccess) {
+    std::fprintf(stderr, "generate_design: %s failed (GadroError_t %d, %s)\n%s", GadroErrorStep(result),
+                 static_cast<int>(result), GadroErrorName(result), messages.c_str());
     return 1;
   }
   const char* checksum = generator.GetDesignChecksum();

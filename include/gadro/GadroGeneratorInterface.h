@@ -33,9 +33,9 @@ class GADRO_EXPORT GadroGeneratorInterface {
   ~GadroGeneratorInterface();
 
   // Runs one generation over the record: null gives eNullParameterData and nothing else happens.
-  // Exceptions of the run (a thrown GadroError_t, the boolean false, standard exceptions) pass to
-  // the caller unchanged; running out of memory is std::bad_alloc, also inside the XML parser (whose
-  // own out-of-memory exception is no std::exception) and on a helper thread.
+  // Throws nothing: every failure is the result (GadroErrorName, GadroErrorStep name it), running
+  // out of memory eOutOfMemory, also inside the XML parser and on a helper thread; its message, if
+  // any, went to the print service first.
   GadroErrorCode::GadroError_t GenerateProgramFile(const GadroParameterData* parameterData);
   // Checksum text of the last run that produced one; null when none has.
   const char* GetDesignChecksum() const;

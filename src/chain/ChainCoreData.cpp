@@ -5,6 +5,7 @@
 #include "data/CoreDataReader.h"
 #include "data/gadroBitBuffer.h"
 #include "gadro/GadroCoreData.h"
+#include "frame/gadroFault.h"
 #include "template/HeaderValues.h"
 
 std::size_t GadroCoreDataFile::MaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits) {
@@ -13,19 +14,21 @@ std::size_t GadroCoreDataFile::MaxBytes(std::size_t mapRows, std::size_t plainRo
 
 bool GadroCoreDataFile::ReadPlain(const std::string& text, std::size_t mapRows, std::size_t rowBits,
                                   GadroCbeCoreData& data, GadroCbeCoreDataFault& fault) {
-  gadroCoreDataReader reader(mapRows, rowBits, text.size());
-  if (!reader.Read(text.data(), text.size()) || !reader.Finish()) {
-    fault = reader.Fault();
-    return false;
-  }
-  gadroBitBuffer lockPattern;
-  gadroBitBuffer arrayData;
-  reader.TakeRows(lockPattern, arrayData);
-  data.lockPattern = cbeHexLine(lockPattern);
-  data.lockBits = static_cast<int>(lockPattern.GetBitCount());
-  data.data = cbeHexLine(arrayData);
-  data.dataBits = static_cast<int>(arrayData.GetBitCount());
-  // The checksum a generation states in the user row.
-  data.checksum = GadroGenerator::HexString(gadroDesignChecksum(arrayData), std::string()).GetStr();
-  return true;
+  return gadroNoThrow(false, [&] {
+    gadroCoreDataReader reader(mapRows, rowBits, text.size());
+    if (!reader.Read(text.data(), text.size()) || !reader.Finish()) {
+      fault = reader.Fault();
+      return false;
+    }
+    gadroBitBuffer lockPattern;
+    gadroBitBuffer arrayData;
+    reader.TakeRows(lockPattern, arrayData);
+    data.lockPattern = cbeHexLine(lockPattern);
+    data.lockBits = static_cast<int>(lockPattern.GetBitCount());
+    data.data = cbeHexLine(arrayData);
+    data.dataBits = static_cast<int>(arrayData.GetBitCount());
+    // The checksum a generation states in the user row.
+    data.checksum = GadroGenerator::HexString(gadroDesignChecksum(arrayData), std::string()).GetStr();
+    return true;
+  });
 }

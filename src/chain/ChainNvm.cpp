@@ -8,6 +8,7 @@
 #include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
 #include "data/NvmLayout.h"
+#include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroParameterKeys.h"
 
@@ -81,24 +82,26 @@ bool GadroGenerator::isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules)
 
 bool GadroCbeInterface::ReadPlainNvmStreams(const std::string& nvmFile, int module, GadroCbeNvmStreams& streams,
                                             std::string& error) {
-  VeskNvmDataHandler reader;
-  if (!reader.ReadNvmDataFile(nvmFile.c_str())) {
-    error = reader.GetLastError();
-    return false;
-  }
-  nvmModuleData record;
-  if (!gadroAppendPlainNvmStreams(reader, module, record)) {
-    error = nvmFile + ": a partition lacks the data of its size";
-    return false;
-  }
-  const auto text = [](const gadroBitBuffer& bits, std::string& hex, int& size) {
-    hex = cbeHexLine(bits);
-    size = static_cast<int>(bits.GetBitCount());
-  };
-  streams.partitions = reader.GetNumOfNvmPartition();
-  text(record.m_parSizeStream, streams.parSize, streams.parSizeBits);
-  text(record.m_addrStream, streams.addr, streams.addrBits);
-  text(record.m_dataStream, streams.data, streams.dataBits);
-  text(record.m_protectStream, streams.protect, streams.protectBits);
-  return true;
+  return gadroNoThrow(false, [&] {
+    VeskNvmDataHandler reader;
+    if (!reader.ReadNvmDataFile(nvmFile.c_str())) {
+      error = reader.GetLastError();
+      return false;
+    }
+    nvmModuleData record;
+    if (!gadroAppendPlainNvmStreams(reader, module, record)) {
+      error = nvmFile + ": a partition lacks the data of its size";
+      return false;
+    }
+    const auto text = [](const gadroBitBuffer& bits, std::string& hex, int& size) {
+      hex = cbeHexLine(bits);
+      size = static_cast<int>(bits.GetBitCount());
+    };
+    streams.partitions = reader.GetNumOfNvmPartition();
+    text(record.m_parSizeStream, streams.parSize, streams.parSizeBits);
+    text(record.m_addrStream, streams.addr, streams.addrBits);
+    text(record.m_dataStream, streams.data, streams.dataBits);
+    text(record.m_protectStream, streams.protect, streams.protectBits);
+    return true;
+  });
 }

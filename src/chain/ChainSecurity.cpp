@@ -11,6 +11,7 @@
 #include "chain/ChainValueText.h"
 #include "data/NvmData.h"
 #include "data/Security.h"
+#include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 
 namespace {
@@ -36,58 +37,60 @@ void FillStreams(const nvmModuleData& record, GadroCbeNvmStreams& streams) {
 bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroParameterData& record,
                                               bool writePassCode, bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm,
                                               std::string& error) {
-  if (store == nullptr) {
-    error = "no device store";
-    return false;
-  }
-  // The device's own records, gone with the call: the generator keeps no key and no module of it.
-  gadroSecurityState security;
-  gadroNvmState nvmState;
-  // The device's profile, read under its configuration.
-  const gadroDeviceProfile profile = gadroReadDeviceProfile();
-  nvmState.m_nvmModules.resize(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
-  try {
-    gadroSetUpKeys(security, store, record, profile);
-  } catch (const std::bad_alloc&) {
-    error = "no memory for the keys";
-    return false;
-  } catch (bool) {
-    error = "the die derives its key from PRG_INT_VALUE, which is not set";
-    return false;
-  }
-
-  // A pass key or design key the chain does not program is left out of the store, as the
-  // single-device rules leave out a key the record does not give.
-  if (!writePassCode) security.m_passKey.reset();
-  if (security.m_programSecuritySetting && !security.m_passKey) {
-    error = "the security setting programs the pass key, which this device does not write";
-    return false;
-  }
-  // Without the design key in the store, the NVM data below are still encrypted under it.
-  std::list<gadroBitBuffer> keys;
-  if (!writeDmk) keys.swap(security.m_aesKeys);
-  const bool stored = gadroSetSecurityParameter(security, profile, store, record);
-  if (!writeDmk) keys.swap(security.m_aesKeys);
-  if (!stored) {
-    error = "its security values cannot be stored";
-    return false;
-  }
-
-  nvm.clear();
-  for (int i = 0; i < record.GetNumberOfNvmInst(); ++i) {
-    const GadroErrorCode::GadroError_t code = gadroReadNvmData(nvmState, security, profile, record, i, record.GetNvmModule(i));
-    if (code == GadroErrorCode::eNvmNoAesKey) {
-      error = "NVM instance " + record.GetNvmInstanceName(i) + " is encrypted, and no AES key is given";
+  return gadroNoThrow(false, [&] {
+    if (store == nullptr) {
+      error = "no device store";
       return false;
     }
-    if (code != GadroErrorCode::eSuccess) {
-      const std::string why = nvmState.m_nvmDataHandler ? nvmState.m_nvmDataHandler->GetLastError() : std::string();
-      error = "NVM instance " + record.GetNvmInstanceName(i) + ": " +
-              (why.empty() ? record.GetNvmFileName(i) + ": a partition cannot be laid out" : why);
+    // The device's own records, gone with the call: the generator keeps no key and no module of it.
+    gadroSecurityState security;
+    gadroNvmState nvmState;
+    // The device's profile, read under its configuration.
+    const gadroDeviceProfile profile = gadroReadDeviceProfile();
+    nvmState.m_nvmModules.resize(static_cast<std::size_t>(std::max(record.GetNumberOfNvmInst(), 0)));
+    const GadroErrorCode::GadroError_t setUp = gadroSetUpKeys(security, store, record, profile);
+    if (setUp == GadroErrorCode::eOutOfMemory) {
+      error = "no memory for the keys";
       return false;
     }
-    nvm.emplace_back();
-    FillStreams(nvmState.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
-  }
-  return true;
+    if (setUp != GadroErrorCode::eSuccess) {
+      error = "the die derives its key from PRG_INT_VALUE, which is not set";
+      return false;
+    }
+
+    // A pass key or design key the chain does not program is left out of the store, as the
+    // single-device rules leave out a key the record does not give.
+    if (!writePassCode) security.m_passKey.reset();
+    if (security.m_programSecuritySetting && !security.m_passKey) {
+      error = "the security setting programs the pass key, which this device does not write";
+      return false;
+    }
+    // Without the design key in the store, the NVM data below are still encrypted under it.
+    std::list<gadroBitBuffer> keys;
+    if (!writeDmk) keys.swap(security.m_aesKeys);
+    const bool stored = gadroSetSecurityParameter(security, profile, store, record);
+    if (!writeDmk) keys.swap(security.m_aesKeys);
+    if (!stored) {
+      error = "its security values cannot be stored";
+      return false;
+    }
+
+    nvm.clear();
+    for (int i = 0; i < record.GetNumberOfNvmInst(); ++i) {
+      const GadroErrorCode::GadroError_t code = gadroReadNvmData(nvmState, security, profile, record, i, record.GetNvmModule(i));
+      if (code == GadroErrorCode::eNvmNoAesKey) {
+        error = "NVM instance " + record.GetNvmInstanceName(i) + " is encrypted, and no AES key is given";
+        return false;
+      }
+      if (code != GadroErrorCode::eSuccess) {
+        const std::string why = nvmState.m_nvmDataHandler ? nvmState.m_nvmDataHandler->GetLastError() : std::string();
+        error = "NVM instance " + record.GetNvmInstanceName(i) + ": " +
+                (why.empty() ? record.GetNvmFileName(i) + ": a partition cannot be laid out" : why);
+        return false;
+      }
+      nvm.emplace_back();
+      FillStreams(nvmState.m_nvmModules.at(static_cast<std::size_t>(i)), nvm.back());
+    }
+    return true;
+  });
 }

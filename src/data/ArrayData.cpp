@@ -10,8 +10,8 @@
 
 #include "data/CoreDataReader.h"
 #include "frame/gadroInputFile.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
-#include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 
 namespace {
@@ -27,12 +27,12 @@ void PrintFault(const std::string& fileName, const gadroCoreDataFault& fault, bo
   const char* const onlyBits = "the file holds only the characters 0 and 1, blanks and line ends";
   switch (fault.kind) {
     case gadroCoreDataFault::kByteOrderMark:
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s:1:1: starts with a UTF-8 byte-order mark; %s\n", file,
+      gadroPrintError("core data file %s:1:1: starts with a UTF-8 byte-order mark; %s\n", file,
                 onlyBits);
       return;
     case gadroCoreDataFault::kCharacter:
       // Any other character once read as a 0 bit: a typo then changed the design silently.
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s:%zu:%zu: %s; %s\n", file, fault.line, fault.column,
+      gadroPrintError("core data file %s:%zu:%zu: %s; %s\n", file, fault.line, fault.column,
                 fault.character.c_str(), onlyBits);
       return;
     case gadroCoreDataFault::kLockRowWidth: {
@@ -40,30 +40,30 @@ void PrintFault(const std::string& fileName, const gadroCoreDataFault& fault, bo
       const std::string other = otherBits == 0 ? std::string()
                                                : ", " + std::to_string(otherBits) + " when it is written " +
                                                      (encrypted ? "plain (RowBits)" : "encrypted (EncRowBits)");
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s:%zu: the lock row has %zu bits; the rows of this "
+      gadroPrintError("core data file %s:%zu: the lock row has %zu bits; the rows of this "
                 "die have %zu bits when the core is written %s%s\n",
                 file, fault.line, fault.bits, fault.expected, encrypted ? "encrypted (EncRowBits)" : "plain (RowBits)",
                 other.c_str());
       return;
     }
     case gadroCoreDataFault::kRowWidth:
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s:%zu: token %zu has %zu characters, %zu expected\n", file,
+      gadroPrintError("core data file %s:%zu: token %zu has %zu characters, %zu expected\n", file,
                 fault.line, fault.token, fault.bits, fault.expected);
       return;
     case gadroCoreDataFault::kRowCount:
       if (fault.rows > fault.expected) {
-        SysPrintf("gadroEncodeArrayData ERROR: core data file %s:%zu: token %zu is one array row more than the %zu "
+        gadroPrintError("core data file %s:%zu: token %zu is one array row more than the %zu "
                   "rows of this die (NumberOfMapRows) after the lock row\n",
                   file, fault.line, fault.token, fault.expected);
       } else {
-        SysPrintf("gadroEncodeArrayData ERROR: core data file %s holds %zu array rows after the lock row; this die "
+        gadroPrintError("core data file %s holds %zu array rows after the lock row; this die "
                   "has %zu (NumberOfMapRows)\n",
                   file, fault.rows, fault.expected);
       }
       return;
     case gadroCoreDataFault::kTooFewTokens:
     case gadroCoreDataFault::kNone:
-      SysPrintf("gadroEncodeArrayData ERROR: core data file %s holds %zu token(s), at least 2 expected\n", file,
+      gadroPrintError("core data file %s holds %zu token(s), at least 2 expected\n", file,
                 fault.tokens);
       return;
   }
@@ -89,12 +89,12 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   if (openResult == gadroInputOpen::kCannotOpen) {
     // refusal: "cannot be opened: <the system's words>".
     const std::size_t why = refusal.find(": ");
-    SysPrintf("gadroEncodeArrayData ERROR: cannot open the core data file %s: %s\n", coreFileName.c_str(),
+    gadroPrintError("cannot open the core data file %s: %s\n", coreFileName.c_str(),
               why == std::string::npos ? refusal.c_str() : refusal.c_str() + why + 2);
     return GadroErrorCode::eArrayDataError;
   }
   if (openResult != gadroInputOpen::kOpened) {
-    SysPrintf("gadroEncodeArrayData ERROR: core data file %s %s\n", coreFileName.c_str(), refusal.c_str());
+    gadroPrintError("core data file %s %s\n", coreFileName.c_str(), refusal.c_str());
     return GadroErrorCode::eArrayDataError;
   }
 
@@ -108,7 +108,7 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   // The die fixes how much its core data can be; a larger file is refused before it is read.
   const std::uint64_t maxBytes = gadroCoreDataMaxBytes(mapRows, plainRowBits, encryptedRowBits);
   if (maxBytes > 0 && fileSize > maxBytes) {
-    SysPrintf("gadroEncodeArrayData ERROR: core data file %s has %llu bytes; the lock row and the %zu rows of this "
+    gadroPrintError("core data file %s has %llu bytes; the lock row and the %zu rows of this "
               "die (NumberOfMapRows) of at most %zu bits fill at most %llu\n",
               coreFileName.c_str(), static_cast<unsigned long long>(fileSize), mapRows,
               std::max(plainRowBits, encryptedRowBits), static_cast<unsigned long long>(maxBytes));
@@ -124,7 +124,7 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   bool read = true;
   while (read && (got = std::fread(block.data(), 1, block.size(), file.get())) > 0) read = reader.Read(block.data(), got);
   if (read && std::ferror(file.get())) {
-    SysPrintf("gadroEncodeArrayData ERROR: cannot read the core data file %s\n", coreFileName.c_str());
+    gadroPrintError("cannot read the core data file %s\n", coreFileName.c_str());
     return GadroErrorCode::eArrayDataError;
   }
   file.reset();
@@ -137,7 +137,7 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   gadroSetBufferParameter(false, store, gadroKey::kRlockPattern, &security.m_rlockPattern);
   gadroSetParameter(gadroKey::kRlockLength, store, std::to_string(security.m_rlockPattern.GetBitCount()));
   if (!gadroSetParameter(gadroKey::kDataSize, store, std::to_string(array.m_arrayData.GetBitCount())))
-    throw GadroErrorCode::eSetParameterError;
+    return GadroErrorCode::eSetParameterError;
   gadroSetBufferParameter(true, store, gadroKey::kData, &array.m_arrayData);
   return GadroErrorCode::eSuccess;
 }

@@ -15,9 +15,9 @@
 
 #include "data/FromEncryption.h"
 #include "data/FromGeometry.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
-#include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -102,18 +102,18 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     // break the program or write statements of its own into it.
     const std::string nameProblem = GadroStaplNames::Problem(region.GetName());
     if (!nameProblem.empty()) {
-      SysPrintf("gadroFrom ERROR: region name %s cannot be declared in a STAPL program: %s.\n", name.c_str(),
+      gadroPrintError("region name %s cannot be declared in a STAPL program: %s.\n", name.c_str(),
                 nameProblem.c_str());
       return false;
     }
     const std::string key = GadroStaplNames::Key(region.GetName());
     if (key == GadroStaplNames::Key(GadroStaplNames::PageBufferName())) {
-      SysPrintf("gadroFrom ERROR: region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
+      gadroPrintError("region name %s is the name of the FROM page buffer of the program.\n", name.c_str());
       return false;
     }
     for (const RegionInfo& earlier : from.m_fromRegions) {
       if (GadroStaplNames::Key(earlier.GetName()) == key) {
-        SysPrintf("gadroFrom ERROR: region name %s is given twice (STAPL names do not differ by letter case).\n",
+        gadroPrintError("region name %s is given twice (STAPL names do not differ by letter case).\n",
                   name.c_str());
         return false;
       }
@@ -123,7 +123,7 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     for (int k = 0; k < 4; ++k) {
       const std::string text = document.GetChildAttributeValue(node, where[k][0], where[k][1]);
       if (!positionValue(text, position[k])) {
-        SysPrintf("gadroFrom ERROR: region %s: %s %s %s is not a decimal number.\n", name.c_str(), where[k][0],
+        gadroPrintError("region %s: %s %s %s is not a decimal number.\n", name.c_str(), where[k][0],
                   where[k][1], quoted(text).c_str());
         return false;
       }
@@ -136,7 +136,7 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     // make the page walk run away.
     for (const auto& [page, word] : {std::pair<int, int>{startPage, startWord}, {endPage, endWord}}) {
       if (page < 0 || page >= static_cast<int>(kFromPages) || word < 0 || word >= kWordsPerPage) {
-        SysPrintf("gadroFrom ERROR: region %s: page %d word %d lies outside the FROM (pages 0 to 7, words 0 to 15).\n",
+        gadroPrintError("region %s: page %d word %d lies outside the FROM (pages 0 to 7, words 0 to 15).\n",
                   name.c_str(), page, word);
         return false;
       }
@@ -144,7 +144,7 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     // A region runs downwards from its start; one that ends above its start would get a negative
     // bit length and slices that count the wrong way.
     if (endPage > startPage || (endPage == startPage && endWord > startWord)) {
-      SysPrintf("gadroFrom ERROR: region %s: its end (page %d word %d) lies above its start (page %d word %d).\n",
+      gadroPrintError("region %s: its end (page %d word %d) lies above its start (page %d word %d).\n",
                 name.c_str(), endPage, endWord, startPage, startWord);
       return false;
     }
@@ -154,7 +154,7 @@ bool readFromRegion(gadroFromState& from, ParameterMap* store, gadroDOMDoc& docu
     for (const RegionInfo& earlier : from.m_fromRegions) {
       const std::pair<int, int> taken = coveredWords(earlier);
       if (words.first <= taken.second && taken.first <= words.second) {
-        SysPrintf("gadroFrom ERROR: region %s (page %d word %d to page %d word %d) overlaps region %s.\n",
+        gadroPrintError("region %s (page %d word %d to page %d word %d) overlaps region %s.\n",
                   name.c_str(), startPage, startWord, endPage, endWord, quoted(earlier.GetName()).c_str());
         return false;
       }
@@ -174,7 +174,7 @@ bool readFromSections(gadroFromState& from, gadroDOMDoc& document, xercesc::DOMN
     ++sectionNumber;
     const std::vector<std::string> tokens = splitTokens(section);
     if (tokens.size() > kFromPages) {
-      SysPrintf("gadroFrom ERROR: FROM section %u lists %u pages, at most 8 are allowed.\n", sectionNumber,
+      gadroPrintError("FROM section %u lists %u pages, at most 8 are allowed.\n", sectionNumber,
                 static_cast<unsigned>(tokens.size()));
       return false;
     }
@@ -184,7 +184,7 @@ bool readFromSections(gadroFromState& from, gadroDOMDoc& document, xercesc::DOMN
       if (first) from.m_fromAddressMask[1 + t] = present ? '1' : '0';
       if (!present) continue;
       if (tokens[t].size() != kPageChars) {
-        SysPrintf("gadroFrom ERROR: FROM section %u: the token of page %u (token %u of the section) has %u "
+        gadroPrintError("FROM section %u: the token of page %u (token %u of the section) has %u "
                   "characters, 128 expected.\n",
                   sectionNumber, static_cast<unsigned>(7 - t), static_cast<unsigned>(t + 1),
                   static_cast<unsigned>(tokens[t].size()));
@@ -194,7 +194,7 @@ bool readFromSections(gadroFromState& from, gadroDOMDoc& document, xercesc::DOMN
     }
     // An image without pages would declare an empty FROM image and program nothing.
     if (image.GetBitCount() == 0) {
-      SysPrintf("gadroFrom ERROR: FROM section %u holds no page: every page is absent (\"-\") or the section is "
+      gadroPrintError("FROM section %u holds no page: every page is absent (\"-\") or the section is "
                 "empty.\n",
                 sectionNumber);
       return false;
@@ -214,7 +214,7 @@ bool readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode, std::list
     gadroBitBuffer key;
     for (const std::string& token : splitTokens(section)) {
       if (token.size() != kPageChars) {
-        SysPrintf("gadroFrom ERROR: AES key section %u: a key token has %u characters, 128 expected.\n",
+        gadroPrintError("AES key section %u: a key token has %u characters, 128 expected.\n",
                   sectionNumber, static_cast<unsigned>(token.size()));
         return false;
       }
@@ -231,7 +231,7 @@ bool readAesSections(gadroDOMDoc& document, xercesc::DOMNode* mapNode, std::list
 bool readFromMap(gadroFromState& from, gadroSecurityState& security, ParameterMap* store, const std::string& fileName) {
   // The readers below name the value at fault; this names the file.
   auto refuse = [&fileName](const std::string& why) {
-    SysPrintf("gadroFrom ERROR: FROM map file %s %s\n", fileName.c_str(), why.c_str());
+    gadroPrintError("FROM map file %s %s\n", fileName.c_str(), why.c_str());
     return false;
   };
   try {

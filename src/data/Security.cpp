@@ -6,8 +6,8 @@
 
 #include "data/AesKey.h"
 #include "frame/gadroHexDigit.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
-#include "host/SysPrint.h"
 #include "output/HexString.h"
 #include "template/StoreLookup.h"
 
@@ -30,7 +30,7 @@ bool gadroSetSecurityParameter(gadroSecurityState& security, const gadroDevicePr
   bool permanent = false;
   if (security.m_programSecuritySetting) {
     if (!security.m_passKey) {
-      SysPrintf("gadroSecurity ERROR: the security setting requires a pass key.\n");
+      gadroPrintError("the security setting requires a pass key.\n");
       return false;
     }
     permanent = true;

@@ -5,6 +5,7 @@
 
 #include "data/SecurityState.h"
 #include "device/DeviceProfile.h"
+#include "gadro/GadroErrorCode.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 
@@ -13,10 +14,10 @@ void KeyTextToBytes(const std::string& text, unsigned char out[16]);
 
 // The record's key material and security flags into security: the lock bits, the pass key, the
 // design key, the encryption flags and, on an ARM part, its core variant ("NotM7", "NotM1" into
-// store) and a single-key device's key. Throws std::bad_alloc, or false when "PRG_INT_VALUE" is
-// missing (it has said so).
-void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& record,
-                    const gadroDeviceProfile& profile);
+// store) and a single-key device's key. eOutOfMemory when a key block cannot be had,
+// eDeviceKeyError when "PRG_INT_VALUE" is missing (it has said so).
+GadroErrorCode::GadroError_t gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store,
+                                            const GadroParameterData& record, const gadroDeviceProfile& profile);
 
 // Whether NVM instance index of the record is written encrypted (always on a single-key device).
 bool IsNvmEncrypted(const gadroSecurityState& security, const gadroDeviceProfile& profile,

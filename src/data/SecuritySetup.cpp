@@ -16,12 +16,6 @@
 
 namespace {
 
-gadroKeyBlock newKeyBlockOrThrow() {
-  gadroKeyBlock block = gadroNewKeyBlock();
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
 // The key bytes reversed in byte and bit order as the working key, and appended to the AES keys as
 // a new buffer.
 bool InstallDesignKey(gadroSecurityState& security, const unsigned char keyBytes[16]) {
@@ -46,13 +40,15 @@ void KeyTextToBytes(const std::string& text, unsigned char out[16]) {
   }
 }
 
-void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const GadroParameterData& parameterData,
-                    const gadroDeviceProfile& profile) {
+GadroErrorCode::GadroError_t gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store,
+                                            const GadroParameterData& parameterData,
+                                            const gadroDeviceProfile& profile) {
   security.m_lockId = parameterData.GetLockID();
   // The pass key text as 16 bytes, when the host gave one.
   security.m_passKey.reset();
   if (!parameterData.GetPassCode().empty()) {
-    security.m_passKey = newKeyBlockOrThrow();
+    security.m_passKey = gadroNewKeyBlock();
+    if (!security.m_passKey) return GadroErrorCode::eOutOfMemory;
     KeyTextToBytes(parameterData.GetPassCode(), security.m_passKey.get());
   }
 
@@ -63,7 +59,7 @@ void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const Gad
     KeyTextToBytes(parameterData.GetAesCode(), keyBytes);
     const bool installed = InstallDesignKey(security, keyBytes);
     gadroWipe(keyBytes, sizeof keyBytes);
-    if (!installed) throw std::bad_alloc();
+    if (!installed) return GadroErrorCode::eOutOfMemory;
   }
 
   // Security flags; FROM and core are encrypted only for a secured device outside the
@@ -94,16 +90,18 @@ void gadroSetUpKeys(gadroSecurityState& security, ParameterMap* store, const Gad
       char seeds[1024];
       if (gadroDefGetStr("PRG_INT_VALUE", seeds, sizeof seeds) != 0) {
         SysPrintf("ERROR: PRG_INT_VALUE def variable is not set.\n");
-        throw false;
+        return GadroErrorCode::eDeviceKeyError;
       }
       long w[4] = {0, 0, 0, 0};
       (void)std::sscanf(seeds, "%ld %ld %ld %ld", &w[0], &w[1], &w[2], &w[3]);
       gadroWipe(seeds, sizeof seeds);
-      gadroKeyBlock built = newKeyBlockOrThrow();
+      gadroKeyBlock built = gadroNewKeyBlock();
+      if (!built) return GadroErrorCode::eOutOfMemory;
       BuildSingleKey(static_cast<int32_t>(w[0]), static_cast<int32_t>(w[1]), static_cast<int32_t>(w[2]),
                      static_cast<int32_t>(w[3]), built.get());
       gadroWipe(w, sizeof w);
-      if (!InstallDesignKey(security, built.get())) throw std::bad_alloc();
+      if (!InstallDesignKey(security, built.get())) return GadroErrorCode::eOutOfMemory;
     }
   }
+  return GadroErrorCode::eSuccess;
 }

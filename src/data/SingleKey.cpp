@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/gadroConfig.h"
-#include "host/SysPrint.h"
+#include "frame/gadroMessage.h"
 
 namespace {
 struct MwcState {
@@ -47,7 +47,7 @@ bool parseTwo(const char* text, uint32_t& first, uint32_t& second) {
 void loadPair(const char* name, const char* fallback, uint32_t& first, uint32_t& second) {
   const char* text = gadroDefGet(name);
   if (text != nullptr && parseTwo(text, first, second)) return;
-  if (text != nullptr) SysPrintf("gadroKey ERROR: \"%s\" must hold two decimal numbers; using \"%s\".\n", name, fallback);
+  if (text != nullptr) gadroPrintError("\"%s\" must hold two decimal numbers; using \"%s\".\n", name, fallback);
   parseTwo(fallback, first, second);
 }
 

@@ -1,27 +1,27 @@
 // The host's entry point for one single-device generation.
 #include "gadro/GadroGeneratorInterface.h"
 
+#include <memory>
 #include <new>
 
-#include <xercesc/util/OutOfMemoryException.hpp>
-
 #include "GadroGenerator.h"
+#include "frame/gadroFault.h"
 
 GadroGeneratorInterface::GadroGeneratorInterface() {}
 GadroGeneratorInterface::~GadroGeneratorInterface() {}
 
 GadroErrorCode::GadroError_t GadroGeneratorInterface::GenerateProgramFile(const GadroParameterData* parameterData) {
   if (parameterData == nullptr) return GadroErrorCode::eNullParameterData;
-  GadroGenerator generator;
-  GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
+  // Every fault of the run becomes its result; the host sees no exception.
   try {
-    result = generator(*parameterData);
-  } catch (const xercesc::OutOfMemoryException&) {
-    throw std::bad_alloc();
+    const std::unique_ptr<GadroGenerator> generator(new GadroGenerator);
+    const GadroErrorCode::GadroError_t result = (*generator)(*parameterData);
+    // A failed run keeps the checksum of the last run that computed one.
+    if (const char* checksum = generator->GetDesignChecksum()) m_designChecksum = checksum;
+    return result;
+  } catch (...) {
+    return gadroReportFault();
   }
-  // A failed run keeps the checksum of the last run that computed one.
-  if (const char* checksum = generator.GetDesignChecksum()) m_designChecksum = checksum;
-  return result;
 }
 
 const char* GadroGeneratorInterface::GetDesignChecksum() const {

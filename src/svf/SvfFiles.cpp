@@ -1,5 +1,6 @@
 #include "svf/SvfFiles.h"
 
+#include "frame/gadroMessage.h"
 #include "frame/gadroThreads.h"
 #include "output/OutputStream.h"
 
@@ -18,7 +19,7 @@ bool svfFiles::Create(bool holdsKeys) {
   for (File& file : m_files) {
     std::string reason;
     if (!gadroOpenOutputFile(file.stream, file.name, holdsKeys, reason)) {
-      m_run.Fail("ERROR: cannot create SVF file " + file.name + ": " + reason + "\n");
+      m_run.Fail(gadroErrorText("cannot create SVF file " + file.name + ": " + reason + "\n"));
       return false;
     }
   }
@@ -56,5 +57,5 @@ void svfFiles::Write(File& file, const svfInputs& in) {
     m_run.Fail(std::string());
   }
   file.stream.close();
-  if (file.stream.fail()) m_run.Fail("ERROR: cannot write SVF file " + file.name + "\n");
+  if (file.stream.fail()) m_run.Fail(gadroErrorText("cannot write SVF file " + file.name + "\n"));
 }

@@ -24,7 +24,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "frame/gadroInputFile.h"
-#include "host/SysPrint.h"
+#include "frame/gadroMessage.h"
 #include "host/ZelvoText.h"
 
 using namespace xercesc;
@@ -285,21 +285,21 @@ std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName) 
     return std::make_unique<gadroDOMDoc>(fileName, true, kGadroValAuto, std::string(), nullptr);
   } catch (const SAXParseException& error) {
     if (error.getLineNumber() == 0) {
-      SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+      gadroPrintError("cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
                 gadroTranscode(error.getMessage()).c_str());
       throw;
     }
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n",
+    gadroPrintError("cannot parse the algorithm template \"%s\" at line %llu, column %llu: %s\n",
               fileName.c_str(), static_cast<unsigned long long>(error.getLineNumber()),
               static_cast<unsigned long long>(error.getColumnNumber()), gadroTranscode(error.getMessage()).c_str());
     throw;
   } catch (const XMLException& error) {
     // The parser refuses some documents (an XML version it does not know) before it has a line.
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+    gadroPrintError("cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
               gadroTranscode(error.getMessage()).c_str());
     throw;
   } catch (const DOMException& error) {
-    SysPrintf("gadro ERROR: cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
+    gadroPrintError("cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),
               gadroTranscode(error.getMessage()).c_str());
     throw;
   }

@@ -172,15 +172,12 @@ TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
   }
 }
 
-TEST_F(ArrayData, RefusedDataSizeIsThrown) {
+TEST_F(ArrayData, RefusedDataSizeIsReturned) {
   target = nullptr;  // a store that refuses every value
   const std::string path = WriteScratchFile("refused.txt", "10\n01\n");
-  try {
-    Encode(path);
-    FAIL() << "no error thrown";
-  } catch (GadroErrorCode::GadroError_t error) {
-    EXPECT_EQ(error, GadroErrorCode::eSetParameterError);
-  }
+  GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
+  EXPECT_NO_THROW(result = Encode(path));
+  EXPECT_EQ(result, GadroErrorCode::eSetParameterError);
 }
 
 }  // namespace

@@ -167,16 +167,13 @@ TEST_F(Driver, CoreVariantFollowsTheOptionsAndTheInternalDie) {
   }
 }
 
-TEST_F(Driver, SingleKeyDeviceWithoutSeedsPrintsAndThrowsFalse) {
+TEST_F(Driver, SingleKeyDeviceWithoutSeedsPrintsAndFailsWithTheDeviceKeyCode) {
   DefSetOption("CORE_INSTANTIATION", true);
   DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
   useDeviceData("device.ddf");
-  try {
-    generator(record);
-    FAIL() << "no exception";
-  } catch (bool value) {
-    EXPECT_FALSE(value);
-  }
+  GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
+  EXPECT_NO_THROW(result = generator(record));
+  EXPECT_EQ(result, GadroErrorCode::eDeviceKeyError);
   EXPECT_EQ(printed, "ERROR: PRG_INT_VALUE def variable is not set.\n");
   EXPECT_TRUE(probe.security().m_encryptFrom);
   EXPECT_TRUE(probe.security().m_encryptCore);

@@ -70,7 +70,7 @@ endforeach()
 # file that is missing. Each writes no STAPL file.
 file(WRITE "${WORK}/short.key" "# a key one digit short\n2B7E151628AED2A6ABF7158809CF4F3\n")
 set(failures
-    "1|reading the core data file failed [(]GadroError_t 2[)].*cannot open the core data file ${WORK}/none.dat|${prefix}/share/gadro|${WORK}/none.dat"
+    "1|reading the core data file failed [(]GadroError_t 2, eArrayDataError[)].*cannot open the core data file ${WORK}/none.dat|${prefix}/share/gadro|${WORK}/none.dat"
     "2|${WORK}/short.key:2: a key is 32 hexadecimal digits|${prefix}/share/gadro|${core}|${WORK}/short.key|${keys}/aes.key"
     "2|${WORK}/dies/KQ4T2F6.settings: cannot open the settings file|${WORK}|${core}")
 foreach(failure IN LISTS failures)

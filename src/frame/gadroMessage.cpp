@@ -1,0 +1,21 @@
+#include "frame/gadroMessage.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "host/SysPrint.h"
+
+void gadroPrintError(const char* format, ...) noexcept {
+  // A message is short; one that is not is cut rather than allocated for, so that running out of
+  // memory can still be reported.
+  char text[8192];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  try {
+    SysPrintf("%s%s", kGadroErrorPrefix, text);
+  } catch (...) {
+    // The host's print sink failed; the result code still tells the host what happened.
+  }
+}
