@@ -45,6 +45,18 @@ const char* GadroGenerator::GetDesignChecksum() {
   return found != nullptr ? found->m_text.c_str() : nullptr;
 }
 
+// The classification members, answered by the device profile.
+int GadroGenerator::ConvertPackageType(const char* packageName) const {
+  return packageName == nullptr ? 0 : GadroDeviceInfo::GetK5ExtPackageEnum(packageName);
+}
+
+// A host's question outside a generation: the configuration as it stands now.
+bool GadroGenerator::IsArmPart() { return gadroReadDeviceProfile().m_armPart; }
+
+bool GadroGenerator::gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const {
+  return !gadroDeviceListNames(deviceList, dieName);
+}
+
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
   // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
   m_parameterData = parameterData;

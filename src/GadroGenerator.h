@@ -1,9 +1,9 @@
 #pragma once
 // The state of one generation and the operations that run it. The class is declared once here;
 // each member is defined in the subsystem folder of the behaviour it implements:
-//   GadroGenerator.cpp     construction, destruction, the generation driver (operator())
+//   GadroGenerator.cpp     construction, destruction, the generation driver (operator()), classification
 //   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
-//   device/                the device profile, classification, boundary-scan pattern
+//   device/                the device profile and the boundary-scan pattern (free functions)
 //   template/              parameter store, conditions, node writer
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   svf/                   the SVF writer
@@ -131,7 +131,7 @@ class GadroGenerator {
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
 
-  // ---- classification (device/) ----------------------------------------------------------------
+  // ---- classification (GadroGenerator.cpp, by the device profile) ----------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
 
   // ---- parameter store (template/) ------------------------------------------------------------

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
+#include "data/NvmModuleData.h"
+#include "data/gadroBitBuffer.h"
 #include "svf/SvfText.h"
 
 struct svfInputs {
