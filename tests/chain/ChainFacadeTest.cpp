@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ReadWholeFile.h"
+#include "StrictParameterKeys.h"
 #include "X25Crc.h"
 #include "gadro/GadroCbeInterface.h"
 #include "host/DefConfig.h"
@@ -143,6 +144,7 @@ TEST_F(ChainFacade, ArmPartTestUsesTheDeviceAndLeavesNoVariables) {
 // The facade holds the sections to the chain order: a call out of order writes nothing and names
 // the call that is due, and the file written around the refused calls is the one written in order.
 TEST_F(ChainFacade, RefusesSectionsOutOfOrderNamingTheDueCall) {
+  const UnknownParameterKeys templateValues;  // "Value" is the fixture template's own
   const std::string templateFile = kFixtures + "/writer.xml";
   const auto setUp = [&](GadroCbeInterface& facade) {
     facade.InsertParameter(facade.GetMapParameter(), "ChainDeviceNumbers", "2");
@@ -222,7 +224,8 @@ TEST_F(ChainFacade, AFailedSectionEndsTheFileUntilTheNextOpen) {
   facade.InsertParameter(facade.GetMapParameter(), "ChainDeviceNumbers", "0");
   const std::string path = std::string(GADRO_BINARY_DIR) + "/chain_facade_failed.stp";
   facade.OpenProgFile(path.c_str());
-  EXPECT_ANY_THROW(facade.WriteCbeStaplFileForNotes(kFixtures + "/no_such_template.xml", 1));
+  // A template that cannot be read fails the section; nothing is thrown out of the facade.
+  EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(kFixtures + "/no_such_template.xml", 1));
   EXPECT_EQ(facade.CbeOrderProblem(), "");
   EXPECT_EQ(facade.NextCbeSection().section, eCbeComplete);
   EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
