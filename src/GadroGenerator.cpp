@@ -11,7 +11,6 @@
 #include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
-#include "host/SysPrint.h"
 #include "output/OutputPath.h"
 #include "template/StoreLookup.h"
 

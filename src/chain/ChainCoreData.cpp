@@ -4,8 +4,8 @@
 #include "chain/ChainValueText.h"
 #include "data/CoreDataReader.h"
 #include "data/gadroBitBuffer.h"
-#include "gadro/GadroCoreData.h"
 #include "frame/gadroFault.h"
+#include "gadro/GadroCoreData.h"
 #include "template/HeaderValues.h"
 
 std::size_t GadroCoreDataFile::MaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits) {
