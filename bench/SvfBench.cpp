@@ -12,6 +12,7 @@
 #include "GeneratorProbe.h"
 #include "output/OutputStream.h"
 #include "svf/SvfInputs.h"
+#include "template/StoreLookup.h"
 #include "template/rpParameter.h"
 
 namespace {
@@ -26,10 +27,10 @@ void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
   probe.array().m_arrayData.Flush();
   for (int w = 0; w < tiles * 8; ++w) probe.security().m_rlockPattern.AppendBits(random() & 0x3FFFFFF, 26);
   probe.security().m_rlockPattern.Flush();
-  probe.setParameter("NumberOfMapRows", probe.parameters(), std::to_string(rows));
-  probe.setParameter("NumberOfSDTiles", probe.parameters(), std::to_string(tiles));
-  probe.setBufferParameter(true, probe.parameters(), "Data", &probe.array().m_arrayData);
-  probe.setBufferParameter(false, probe.parameters(), "rlockPattern", &probe.security().m_rlockPattern);
+  gadroSetParameter("NumberOfMapRows", probe.parameters(), std::to_string(rows));
+  gadroSetParameter("NumberOfSDTiles", probe.parameters(), std::to_string(tiles));
+  gadroSetBufferParameter(true, probe.parameters(), "Data", &probe.array().m_arrayData);
+  gadroSetBufferParameter(false, probe.parameters(), "rlockPattern", &probe.security().m_rlockPattern);
 }
 
 // One SVF file, written as a generation's writer thread writes it.

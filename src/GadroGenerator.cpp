@@ -11,6 +11,7 @@
 #include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
+#include "host/ZelvoText.h"
 #include "output/OutputPath.h"
 #include "template/StoreLookup.h"
 
@@ -38,6 +39,48 @@ void GadroGenerator::OpenProgFile(const char* fileName) { gadroOpenProgFile(m_ou
 void GadroGenerator::CloseProgFile() { gadroCloseProgFile(m_output); }
 
 int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.fail() ? 1 : 0; }
+
+// The store members of the chain facade and the chain writer, over the free functions of the store
+// (template/StoreLookup.h).
+bool GadroGenerator::SetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
+  return gadroSetParameter(name, store, text);
+}
+
+bool GadroGenerator::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {
+  return gadroSetParameter(name, store, text);
+}
+
+bool GadroGenerator::FindParameterIsOne(ParameterMap* store, const std::string& name) {
+  return gadroParameterIsOne(store, name);
+}
+
+std::string GadroGenerator::GetStrParameterVal(const std::string& name, const std::string& defaultText) {
+  return gadroParameterText(m_parameters, name, defaultText);
+}
+
+uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* store) {
+  return gadroParameterHexValue(store, name);
+}
+
+ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
+
+ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
+  for (const auto& store : m_cbeParameterMaps) {
+    const rpParameter* found = gadroFindParameter(store.get(), gadroKey::kDeviceTargetId);
+    if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
+  }
+  return nullptr;
+}
+
+bool GadroGenerator::SetMapParameter(ParameterMap* store) {
+  if (store == nullptr) return false;
+  bool listed = false;
+  for (const auto& known : m_cbeParameterMaps)
+    if (known.get() == store) listed = true;
+  if (!listed) m_cbeParameterMaps.emplace_back(store);
+  m_parameters = store;
+  return true;
+}
 
 const char* GadroGenerator::GetDesignChecksum() {
   const rpParameter* found = gadroFindParameter(m_parameters, gadroKey::kHexChecksum);
@@ -78,7 +121,7 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   // The STAPL standard whose template the program is written from (the early-silicon rule).
   m_templates.m_staplStandard = m_profile.TemplateStandard();
 
-  if (!SetParameter(gadroKey::kDevName, m_parameters, devName)) return GadroErrorCode::eSetParameterError;
+  if (!gadroSetParameter(gadroKey::kDevName, m_parameters, devName)) return GadroErrorCode::eSetParameterError;
 
   // The template registered for that standard; the program itself always names "JESD71".
   const std::string standard = m_templates.m_staplStandard;

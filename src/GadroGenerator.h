@@ -4,7 +4,7 @@
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator()), classification
 //   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
-//   template/              parameter store, conditions, node writer
+//   template/              conditions, node writer (the parameter store has free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   svf/                   the SVF writer
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members
@@ -89,7 +89,7 @@ class GadroGenerator {
   void CloseProgFile();
   int GetOutputFileIOStatus() const;
 
-  // ---- parameter store --------------------------------------------------------------------
+  // ---- parameter store: the chain facade's calls, forwarded to template/StoreLookup.h -----------
   ParameterMap* GetMapParameter();
   ParameterMap* GetMapParameter(int deviceTargetId);
   bool SetMapParameter(ParameterMap* store);
@@ -134,9 +134,9 @@ class GadroGenerator {
   // ---- classification (GadroGenerator.cpp, by the device profile) ----------------------------
   bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
 
-  // ---- parameter store (template/) ------------------------------------------------------------
+  // ---- parameter store (GadroGenerator.cpp) -----------------------------------------------------
+  // The chain writer's way to the store (template/StoreLookup.h has the store's own functions).
   bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);
-  bool SetBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer);
 
   // ---- node conditions and node writer (template/) --------------------------------------------
   // The facts of the single-device conditions (template/NodeConditions.h) from the prepared data.

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing a name of a parameter store that may be absent: every reader of a store goes
 // through here, so that an absent store and an absent name read alike.
+#include <cstdint>
 #include <string>
 
 #include "gadro/GadroParameterMap.h"
@@ -26,3 +27,17 @@ bool gadroSetBufferParameter(bool compressed, ParameterMap* store, const std::st
 // Stores a text value under a name that an input file chose (a device data entry, a template's
 // parName or ecName), which the key table need not list. False when the store is absent.
 bool gadroStoreInputParameter(ParameterMap* store, const std::string& name, const std::string& text);
+
+// The name's text, or defaultText when the store or the name is absent.
+inline std::string gadroParameterText(const ParameterMap* store, const std::string& name,
+                                      const std::string& defaultText) {
+  const rpParameter* found = gadroFindParameter(store, name);
+  return found == nullptr ? defaultText : found->m_text;
+}
+
+// Whether the name's text is "1".
+bool gadroParameterIsOne(const ParameterMap* store, const std::string& name);
+
+// The name's text read as hexadecimal digits after an optional '$'; 0 when the store or the name
+// is absent or the text starts with no digit.
+uint32_t gadroParameterHexValue(const ParameterMap* store, const std::string& name);

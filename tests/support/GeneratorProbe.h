@@ -44,12 +44,6 @@ struct GadroGeneratorProbe {
   }
 
   // ---- parameter store, node writer, header, STAPL assembly ------------------------------------------
-  bool setParameter(const std::string& name, ParameterMap* store, const std::string& text) {
-    return g.SetParameter(name, store, text);
-  }
-  bool setBufferParameter(bool compressed, ParameterMap* store, const std::string& name, gadroBitBuffer* buffer) {
-    return g.SetBufferParameter(compressed, store, name, buffer);
-  }
   bool skip(xercesc::DOMNode* node, gadroDOMDoc& document) { return g.gadroSkip(node, document); }
   bool recWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
     return g.gadroRecWriteStaplAlgo(document, nodes, smaFlag);

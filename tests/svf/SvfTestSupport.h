@@ -20,15 +20,16 @@
 #include "output/OutputRun.h"
 #include "svf/SvfFiles.h"
 #include "svf/SvfInputs.h"
+#include "template/StoreLookup.h"
 
 // A generator's internals through the probe, with the SVF operations run on what it holds.
 class SvfProbe : public GadroGeneratorProbe {
  public:
   using GadroGeneratorProbe::GadroGeneratorProbe;
 
-  void set(const std::string& name, const std::string& text) { setParameter(name, parameters(), text); }
+  void set(const std::string& name, const std::string& text) { gadroSetParameter(name, parameters(), text); }
   void setBits(const std::string& name, gadroBitBuffer* buffer, bool compressed = false) {
-    setBufferParameter(compressed, parameters(), name, buffer);
+    gadroSetBufferParameter(compressed, parameters(), name, buffer);
   }
   // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
   std::string writeToStapl(const std::string& name) {

@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "GeneratorProbe.h"
+#include "data/gadroBitBuffer.h"
 #include "StrictParameterKeys.h"
 #include "gadro/GadroParameterKeys.h"
+#include "template/StoreLookup.h"
 
 namespace {
 
@@ -92,25 +93,24 @@ TEST(ParameterKeys, TheBundleNamesListedKeysOnly) {
 
 // A lookup by a name the table does not list reaches the check, through every operation of the store.
 TEST(ParameterKeys, StoreOperationsCheckTheirName) {
-  GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
-  ParameterMap* store = generator.GetMapParameter();
+  ParameterMap owned;
+  ParameterMap* store = &owned;
   gadroBitBuffer bits;
   {
     UnknownParameterKeys unknown;
-    probe.setParameter("userCode", store, "1");
-    probe.setBufferParameter(false, store, "Dta", &bits);
-    generator.InsertParameter(store, "hexCheckSum", "1");
-    generator.FindParameterIsOne(store, "bCbeWriteDmk");
-    generator.GetHexValue("IDCODE_", store);
-    generator.GetStrParameterVal("NumberOfMapRow", "");
+    gadroSetParameter("userCode", store, "1");
+    gadroSetBufferParameter(false, store, "Dta", &bits);
+    gadroFindParameter(store, "hexCheckSum");
+    gadroParameterIsOne(store, "bCbeWriteDmk");
+    gadroParameterHexValue(store, "IDCODE_");
+    gadroParameterText(store, "NumberOfMapRow", "");
     EXPECT_EQ(unknown.names(), (std::vector<std::string>{"userCode", "Dta", "hexCheckSum", "bCbeWriteDmk",
                                                          "IDCODE_", "NumberOfMapRow"}));
   }
   {
     UnknownParameterKeys unknown;
-    probe.setParameter(gadroKey::kUsercode, store, "1");
-    generator.GetHexValue(gadroKey::Numbered(gadroKey::kDmk, 3), store);
+    gadroSetParameter(gadroKey::kUsercode, store, "1");
+    gadroParameterHexValue(store, gadroKey::Numbered(gadroKey::kDmk, 3));
     EXPECT_TRUE(unknown.names().empty());
   }
 }

@@ -5,34 +5,35 @@
 
 #include "GeneratorProbe.h"
 #include "StrictParameterKeys.h"
+#include "data/gadroBitBuffer.h"
+#include "template/StoreLookup.h"
 #include "template/rpParameter.h"
 
 namespace {
 
 class ParameterStore : public ::testing::Test {
  protected:
-  GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
-  ParameterMap* store = generator.GetMapParameter();
+  ParameterMap owned;
+  ParameterMap* store = &owned;
 };
 
 TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   gadroBitBuffer bits;
   bits.AppendBits(0xA5, 8);
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(probe.setParameter("DataSize", store, "12"));
-  EXPECT_TRUE(probe.setParameter("DataSize", store, "13"));
-  EXPECT_EQ(generator.GetStrParameterVal("DataSize", "dflt"), "13");
+  EXPECT_TRUE(gadroSetParameter("DataSize", store, "12"));
+  EXPECT_TRUE(gadroSetParameter("DataSize", store, "13"));
+  EXPECT_EQ(gadroParameterText(store, "DataSize", "dflt"), "13");
 
-  EXPECT_TRUE(probe.setBufferParameter(true, store, "Data", &bits));
+  EXPECT_TRUE(gadroSetBufferParameter(true, store, "Data", &bits));
   const rpParameter& data = store->at("Data");
   EXPECT_EQ(data.m_buffer, &bits);
   EXPECT_EQ(data.m_isBuffer, 1);
   EXPECT_TRUE(data.m_compressed);
-  EXPECT_EQ(generator.GetStrParameterVal("Data", "dflt"), "") << "an unwritten bit value reads empty";
+  EXPECT_EQ(gadroParameterText(store, "Data", "dflt"), "") << "an unwritten bit value reads empty";
 
   // A text over a bit value drops the pointer and leaves the buffer alone.
-  EXPECT_TRUE(generator.InsertParameter(store, "Data", "text"));
+  EXPECT_TRUE(gadroSetParameter("Data", store, "text"));
   const rpParameter& text = store->at("Data");
   EXPECT_EQ(text.m_text, "text");
   EXPECT_EQ(text.m_buffer, nullptr);
@@ -42,19 +43,29 @@ TEST_F(ParameterStore, TextAndBitValuesOverwriteEachOther) {
   EXPECT_EQ(bits[0], 0xA5);
 
   // A bit value over a text clears the old text.
-  EXPECT_TRUE(probe.setBufferParameter(false, store, "DataSize", &bits));
+  EXPECT_TRUE(gadroSetBufferParameter(false, store, "DataSize", &bits));
   EXPECT_EQ(store->at("DataSize").m_text, "");
   EXPECT_FALSE(store->at("DataSize").m_compressed);
   EXPECT_EQ(store->size(), 2u);
 }
 
+TEST_F(ParameterStore, AnAbsentStoreTakesNothingAndReadsAsEmpty) {
+  gadroBitBuffer bits;
+  EXPECT_FALSE(gadroSetParameter("DataSize", nullptr, "12"));
+  EXPECT_FALSE(gadroSetBufferParameter(true, nullptr, "Data", &bits));
+  EXPECT_FALSE(gadroStoreInputParameter(nullptr, "AnyName", "1"));
+  EXPECT_EQ(gadroParameterText(nullptr, "DataSize", "dflt"), "dflt");
+  EXPECT_FALSE(gadroParameterIsOne(nullptr, "bCbeWriteCore"));
+  EXPECT_EQ(gadroParameterHexValue(nullptr, "IDCODE"), 0u);
+}
+
 TEST_F(ParameterStore, LookupsGiveDefaultsForAbsentNames) {
-  EXPECT_EQ(generator.GetStrParameterVal("FromSize", "dflt"), "dflt");
-  EXPECT_FALSE(generator.FindParameterIsOne(store, "FromSize"));
-  EXPECT_EQ(generator.GetHexValue("FromSize", store), 0u);
-  probe.setParameter("usercode", store, "v");
+  EXPECT_EQ(gadroParameterText(store, "FromSize", "dflt"), "dflt");
+  EXPECT_FALSE(gadroParameterIsOne(store, "FromSize"));
+  EXPECT_EQ(gadroParameterHexValue(store, "FromSize"), 0u);
+  gadroSetParameter("usercode", store, "v");
   const UnknownParameterKeys unknown;
-  EXPECT_EQ(generator.GetStrParameterVal("Usercode", "case"), "case") << "names are case-sensitive";
+  EXPECT_EQ(gadroParameterText(store, "Usercode", "case"), "case") << "names are case-sensitive";
   EXPECT_EQ(unknown.names(), std::vector<std::string>{"Usercode"});
 }
 
@@ -62,8 +73,8 @@ TEST_F(ParameterStore, FindParameterIsOneWantsExactlyOne) {
   const std::pair<const char*, bool> cases[] = {{"1", true}, {"01", false}, {" 1", false}, {"1 ", false},
                                                 {"true", false}, {"", false}, {"0", false}};
   for (const auto& c : cases) {
-    probe.setParameter("bCbeWriteCore", store, c.first);
-    EXPECT_EQ(generator.FindParameterIsOne(store, "bCbeWriteCore"), c.second) << "'" << c.first << "'";
+    gadroSetParameter("bCbeWriteCore", store, c.first);
+    EXPECT_EQ(gadroParameterIsOne(store, "bCbeWriteCore"), c.second) << "'" << c.first << "'";
   }
 }
 
@@ -74,12 +85,15 @@ TEST_F(ParameterStore, GetHexValueReadsHexWithAnOptionalDollar) {
       {" 1F", 0},      {"-1", 0},
   };
   for (const auto& c : cases) {
-    probe.setParameter("IDCODE", store, c.first);
-    EXPECT_EQ(generator.GetHexValue("IDCODE", store), c.second) << "'" << c.first << "'";
+    gadroSetParameter("IDCODE", store, c.first);
+    EXPECT_EQ(gadroParameterHexValue(store, "IDCODE"), c.second) << "'" << c.first << "'";
   }
 }
 
-TEST_F(ParameterStore, StoresAreListedOnceAndFoundByTargetId) {
+TEST(GeneratorStores, StoresAreListedOnceAndFoundByTargetId) {
+  GadroGenerator generator;
+  GadroGeneratorProbe probe{generator};
+  ParameterMap* store = generator.GetMapParameter();
   EXPECT_EQ(probe.cbeParameterMaps().size(), 1u);
   EXPECT_FALSE(generator.SetMapParameter(nullptr));
   EXPECT_EQ(generator.GetMapParameter(), store);
