@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "InputFiles.h"
 #include "JobFile.h"
@@ -42,7 +43,7 @@ struct ChainError {
   ChainError(const std::string& message, int status) : status(status) { record.message = message; }
   ChainError(gadrotool::ErrorRecord error, int status) : record(std::move(error)), status(status) {}
   // A fault of the job or chain file found for one device, named after the device.
-  ChainError(const JobError& error, const std::string& device) : record(error.Record()), status(2) {
+  ChainError(const JobError& error, const std::string& device) : record(error.Record()), status(gadrotool::kExitInvalid) {
     record.context = record.context.empty() ? device : device + ": " + record.context;
   }
   gadrotool::ErrorRecord record;
@@ -474,9 +475,9 @@ std::unique_ptr<std::vector<ChainDevice>> ReadChainFile(const std::string& chain
       std::printf("Output: %s\n", output.c_str());
     }
     const std::string overInput = gadrojob::OutputOverInput(output, inputs);
-    if (!overInput.empty()) throw ChainError{outputWhere + ": " + overInput, 2};
+    if (!overInput.empty()) throw ChainError{outputWhere + ": " + overInput, gadrotool::kExitInvalid};
   } catch (const JobError& error) {
-    throw ChainError(error.Record(), 2);
+    throw ChainError(error.Record(), gadrotool::kExitInvalid);
   }
   return devices;
 }
@@ -492,14 +493,14 @@ void PrepareSecurity(GadroCbeInterface& facade, ChainDevice& device) {
   std::string error;
   if (!facade.PrepareDeviceSecurity(device.store, record, device.flags[eCbeWritePassCode], device.flags[eCbeWriteDmk],
                                     streams, error)) {
-    throw ChainError{device.label + ": " + error, 1};
+    throw ChainError{device.label + ": " + error, gadrotool::kExitRunFailed};
   }
   for (std::size_t i = 0; i < device.nvm.size() && i < streams.size(); ++i) {
     NvmModule& nvm = device.nvm[i];
     if (streams[i].encrypted != nvm.encrypted) {
       throw ChainError{device.label + ": " + device.dieWhere + ": the die writes NVM instance " + nvm.name + " " +
                            (streams[i].encrypted ? "encrypted" : "plain") + " where the design asks otherwise",
-                       2};
+                       gadrotool::kExitInvalid};
     }
     *nvm.streams = std::move(streams[i]);
   }
@@ -531,7 +532,7 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   bool chainFlags[kFlagCount] = {};
   int maxTargetId = 0;
   for (const ChainDevice& device : devices) maxTargetId = std::max(maxTargetId, device.targetId);
-  if (!facade.InitCbeNvmModuleDatas(maxTargetId)) throw ChainError{"chain: NVM data cannot be held", 1};
+  if (!facade.InitCbeNvmModuleDatas(maxTargetId)) throw ChainError{"chain: NVM data cannot be held", gadrotool::kExitRunFailed};
 
   for (std::size_t index = 0; index < devices.size(); ++index) {
     ChainDevice& device = devices[index];
@@ -556,7 +557,7 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
     for (const FromRegion& region : device.regions) {
       if (!facade.SetFromRegionInfo(region.name.c_str(), device.targetId, region.startPage, region.startWord,
                                     region.endPage, region.endWord)) {
-        throw ChainError{device.label + ": FROM region " + region.name + " cannot be held", 1};
+        throw ChainError{device.label + ": FROM region " + region.name + " cannot be held", gadrotool::kExitRunFailed};
       }
     }
     facade.InsertFromRegionFill(device.store, device.targetId);
@@ -565,7 +566,8 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
     facade.SetGadroDeviceInfo(device.info);
     if (!facade.ReadXMLfile(device.store)) {
       throw ChainError{device.label + ": " + device.dieWhere + ": no device data or template for " +
-                           device.info.m_inDeviceName, 1};
+                           device.info.m_inDeviceName,
+                       gadrotool::kExitRunFailed};
     }
   }
 
@@ -586,11 +588,11 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
                                       streams.dataBits, text(streams.protect), streams.protectBits,
                                       text(streams.encData), streams.encDataBits, text(streams.encProtect),
                                       streams.encProtectBits, nullptr, 0, nvm.name)) {
-        throw ChainError{device.label + ": NVM instance " + nvm.name + " cannot be held", 1};
+        throw ChainError{device.label + ": NVM instance " + nvm.name + " cannot be held", gadrotool::kExitRunFailed};
       }
     }
     if (!device.regions.empty() && !facade.DoFromRegionTranslation(device.targetId)) {
-      throw ChainError{device.label + ": the FROM page translations cannot be stored", 1};
+      throw ChainError{device.label + ": the FROM page translations cannot be stored", gadrotool::kExitRunFailed};
     }
   }
   facade.SetFirstTargetDevID(devices.front().targetId);
@@ -612,9 +614,9 @@ void WriteChain(std::vector<ChainDevice>& devices, const std::string& output, co
   if (!written) {
     const std::string& problem = facade.CbeOrderProblem();
     throw ChainError{"chain: writing " + output + " failed while " + stage + (problem.empty() ? "" : ": " + problem),
-                     1};
+                     gadrotool::kExitRunFailed};
   }
-  if (ioStatus != 0) throw ChainError{"chain: " + output + " could not be written", 1};
+  if (ioStatus != 0) throw ChainError{"chain: " + output + " could not be written", gadrotool::kExitRunFailed};
 }
 
 // What was written, like `gadro generate` reports it; never a key.
@@ -650,7 +652,7 @@ gadrotool::Json ChainJson(const std::vector<ChainDevice>& devices, const std::st
       .Set("devices", list);
 }
 
-int RunChain(const std::string& chainPath, const std::string& outputOverride, bool json, bool force) {
+gadrotool::CommandOutcome RunChain(const std::string& chainPath, const std::string& outputOverride, bool json, bool force) {
   std::string output;
   try {
     const std::unique_ptr<std::vector<ChainDevice>> devices = ReadChainFile(chainPath, outputOverride, output, gadrotool::Verbose() && !json);
@@ -662,9 +664,9 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
     try {
       staged = std::make_unique<gadrotool::StagedOutput>(output);
     } catch (const gadrotool::OutputError& problem) {
-      throw ChainError{std::string("chain: ") + problem.what(), 2};
+      throw ChainError{std::string("chain: ") + problem.what(), gadrotool::kExitInvalid};
     } catch (const gadrotool::ThreadError& problem) {
-      throw ChainError{std::string("chain: ") + problem.what(), 1};
+      throw ChainError{std::string("chain: ") + problem.what(), gadrotool::kExitRunFailed};
     }
     std::string stage = "preparing the chain";
     try {
@@ -672,42 +674,41 @@ int RunChain(const std::string& chainPath, const std::string& outputOverride, bo
     } catch (const ChainError&) {
       throw;
     } catch (const std::exception& problem) {
-      throw ChainError{"chain: writing " + output + " failed while " + stage + ": " + problem.what(), 1};
+      throw ChainError{"chain: writing " + output + " failed while " + stage + ": " + problem.what(), gadrotool::kExitRunFailed};
     } catch (...) {
       // The library has printed why (a template that does not parse, a missing configuration value).
-      throw ChainError{"chain: writing " + output + " failed while " + stage, 1};
+      throw ChainError{"chain: writing " + output + " failed while " + stage, gadrotool::kExitRunFailed};
     }
     const std::string readOnly = gadrojob::ReadOnlyOutputProblem({output}, force);
     if (!readOnly.empty()) {
       gadrotool::ErrorRecord record;
       record.kind = "output";
       record.message = readOnly;
-      throw ChainError(record, 2);
+      throw ChainError(record, gadrotool::kExitInvalid);
     }
     try {
       staged->Commit();
     } catch (const gadrotool::OutputError& problem) {
-      throw ChainError{std::string("chain: ") + problem.what(), 1};
+      throw ChainError{std::string("chain: ") + problem.what(), gadrotool::kExitRunFailed};
     }
+    gadrotool::CommandOutcome outcome = gadrotool::Succeeded();
     if (json) {
-      gadrotool::PrintJson(ChainJson(*devices, output));
+      outcome = gadrotool::WithDocument(std::move(outcome), ChainJson(*devices, output));
     } else if (!gadrotool::Quiet()) {
       PrintSummary(*devices, output);
     }
     DefResetAll();
-    return 0;
+    return outcome;
   } catch (const ChainError& error) {
     DefResetAll();
     gadrotool::ErrorRecord record = error.record;
-    if (record.kind.empty()) record.kind = error.status == 2 ? "chain" : "generation";
-    gadrotool::ReportError("gadro chain: ", std::move(record));
-    if (json) gadrotool::PrintFailedRunJson("chain", error.status);
-    return error.status;
+    if (record.kind.empty()) record.kind = error.status == gadrotool::kExitInvalid ? "chain" : "generation";
+    return gadrotool::Failed(error.status, "gadro chain: ", std::move(record));
   }
 }
 }  // namespace
 
-void AddChainCommand(CLI::App& app) {
+Command AddChainCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("chain", "Write one STAPL file for a JTAG chain of devices");
   command->footer(
       "The chain file (TOML) lists the devices in chain order, each with its target ID and its design,\n"
@@ -721,8 +722,9 @@ void AddChainCommand(CLI::App& app) {
   command->add_flag("--json", *json, "Print one JSON document on standard output (messages stay on standard error)");
   auto force = std::make_shared<bool>(false);
   command->add_flag("--force", *force, "Replace the output file even when it is read-only");
-  command->callback([chainPath, output, json, force]() {
-    const int status = RunChain(*chainPath, *output, *json, *force);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [chainPath, output, json, force] {
+            gadrotool::CommandOutcome outcome = RunChain(*chainPath, *output, *json, *force);
+            outcome.json = *json;
+            return outcome;
+          }};
 }

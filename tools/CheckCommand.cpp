@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "DevicePlay.h"
 #include "ErrorRecord.h"
@@ -289,7 +290,7 @@ bool CheckOne(const std::string& file, const CheckOptions& options, const std::v
   return passed;
 }
 
-int RunCheck(const CheckOptions& options) {
+gadrotool::CommandOutcome RunCheck(const CheckOptions& options) {
   std::vector<gadrotool::BundleDie> dies;
   // A file that cannot be read is a mistake in the request, not a file that is not sound.
   bool readable = true;
@@ -300,7 +301,7 @@ int RunCheck(const CheckOptions& options) {
       readable = false;
     }
   }
-  if (!readable) return 2;
+  if (!readable) return gadrotool::Failed(gadrotool::kExitInvalid);
   try {
     if (!options.play.empty()) {
       for (const std::string& file : options.files) {
@@ -313,23 +314,23 @@ int RunCheck(const CheckOptions& options) {
     gadrotool::Json files = gadrotool::Json::Array();
     bool sound = true;
     for (const std::string& file : options.files) sound = CheckOne(file, options, dies, files) && sound;
+    gadrotool::CommandOutcome outcome = sound ? gadrotool::Succeeded() : gadrotool::Failed(gadrotool::kExitRunFailed);
     if (options.json) {
-      gadrotool::Json document = gadrotool::RunDocument("check", sound, sound ? 0 : 1).Set("files", files);
+      gadrotool::Json document = gadrotool::RunDocument("check", sound, outcome.status).Set("files", files);
       if (!sound) document.Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors()));
-      gadrotool::PrintJson(document);
+      outcome = gadrotool::WithDocument(std::move(outcome), std::move(document));
     }
-    return sound ? 0 : 1;
+    return outcome;
   } catch (const gadrotool::BundleError& problem) {
-    gadrotool::ReportError("gadro check: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
+    return gadrotool::Failed(gadrotool::kExitInvalid, "gadro check: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
   } catch (const gadrotool::PlayError& problem) {
-    gadrotool::ReportError("gadro check: ", {"play", "", "", 0, 0, "", "", problem.what()});
+    return gadrotool::Failed(gadrotool::kExitInvalid, "gadro check: ", {"play", "", "", 0, 0, "", "", problem.what()});
   }
-  return 2;
 }
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& app) {
+Command AddCheckCommand(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* command = app.add_subcommand("check", "Check STAPL and SVF programming files; optionally play one into a simulated device");
   command->footer(
@@ -388,9 +389,9 @@ void AddCheckCommand(CLI::App& app) {
                           std::to_string(defaults.outputBytes) + ")")
       ->needs(play)
       ->check(CLI::PositiveNumber);
-  command->callback([options]() {
-    const int status = RunCheck(*options);
-    if (status == 2 && options->json) gadrotool::PrintFailedRunJson("check", status);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [options] {
+            gadrotool::CommandOutcome outcome = RunCheck(*options);
+            outcome.json = options->json;
+            return outcome;
+          }};
 }

@@ -1,16 +1,26 @@
 #pragma once
-// Subcommands of the gadro program; each lives in its own file.
+// Subcommands of the gadro program; each lives in its own file. Each Add function registers the
+// command's options and returns its run, which main calls once the command line is parsed.
+#include <functional>
+
 #include <CLI/CLI.hpp>
 
+#include "CommandOutcome.h"
+
+struct Command {
+  CLI::App* parser = nullptr;
+  std::function<gadrotool::CommandOutcome()> run;
+};
+
 // gadro generate JOB.toml  (GenerateCommand.cpp)
-void AddGenerateCommand(CLI::App& app);
+Command AddGenerateCommand(CLI::App& app);
 // gadro chain CHAIN.toml   (ChainCommand.cpp)
-void AddChainCommand(CLI::App& app);
+Command AddChainCommand(CLI::App& app);
 // gadro check FILE...      (CheckCommand.cpp)
-void AddCheckCommand(CLI::App& app);
+Command AddCheckCommand(CLI::App& app);
 // gadro info FILE          (InfoCommand.cpp)
-void AddInfoCommand(CLI::App& app);
+Command AddInfoCommand(CLI::App& app);
 // gadro play FILE... --cable CABLE  (PlayCommand.cpp)
-void AddPlayCommand(CLI::App& app);
+Command AddPlayCommand(CLI::App& app);
 // gadro list               (ListCommand.cpp)
-void AddListCommand(CLI::App& app);
+Command AddListCommand(CLI::App& app);

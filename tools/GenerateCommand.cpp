@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CheckOnlySink.h"
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "InterruptCleanup.h"
@@ -34,14 +35,13 @@ struct GenerateOptions {
   bool force = false;      // replace read-only outputs
 };
 
-// Prints the error as "gadro: <lead><text>" and keeps it for the run's JSON document.
-int Fail(int status, const std::string& kind, const std::string& lead, gadrotool::ErrorRecord record) {
+// The run's failure, printed by main as "gadro: <lead><text>".
+gadrotool::CommandOutcome Fail(int status, const std::string& kind, const std::string& lead, gadrotool::ErrorRecord record) {
   record.kind = kind;
-  gadrotool::ReportError("gadro: " + lead, std::move(record));
-  return status;
+  return gadrotool::Failed(status, "gadro: " + lead, std::move(record));
 }
 
-int Fail(int status, const std::string& kind, const std::string& lead, const std::string& message) {
+gadrotool::CommandOutcome Fail(int status, const std::string& kind, const std::string& lead, const std::string& message) {
   gadrotool::ErrorRecord record;
   record.message = message;
   return Fail(status, kind, lead, std::move(record));
@@ -54,12 +54,12 @@ std::string ProgramVersion() {
   return "unregistered";
 }
 
-int RunGenerate(const GenerateOptions& options) {
+gadrotool::CommandOutcome RunGenerate(const GenerateOptions& options) {
   gadrojob::Job job;
   try {
     job = gadrojob::ReadJobFile(options.jobFile);
   } catch (const gadrojob::JobError& error) {
-    return Fail(2, "job", "invalid job: ", error.Record());
+    return Fail(gadrotool::kExitInvalid, "job", "invalid job: ", error.Record());
   }
   if (!options.output.empty()) job.output = fs::absolute(options.output).lexically_normal().string();
   if (options.optionsGiven) {
@@ -69,7 +69,7 @@ int RunGenerate(const GenerateOptions& options) {
         gadrotool::ErrorRecord record;
         record.key = "--options";
         record.message = problem;
-        return Fail(2, "command line", "invalid command line: ", record);
+        return Fail(gadrotool::kExitInvalid, "command line", "invalid command line: ", record);
       }
     }
     job.options = options.options;
@@ -78,7 +78,7 @@ int RunGenerate(const GenerateOptions& options) {
   inputs.push_back({job.jobFile, "the job file"});
   const std::string overInput = gadrojob::OutputOverInput(job.output, inputs);
   if (!overInput.empty()) {
-    return Fail(2, "job", "invalid job: ", (options.output.empty() ? job.outputWhere : "-o/--output") + ": " + overInput);
+    return Fail(gadrotool::kExitInvalid, "job", "invalid job: ", (options.output.empty() ? job.outputWhere : "-o/--output") + ": " + overInput);
   }
   if (gadrotool::Verbose() && !options.json) {
     std::printf("Reading:\n");
@@ -89,7 +89,7 @@ int RunGenerate(const GenerateOptions& options) {
   try {
     gadrojob::LoadHostConfiguration(job);
   } catch (const gadrojob::JobError& problem) {
-    return Fail(2, "settings", "loading the die settings failed: ", problem.Record());
+    return Fail(gadrotool::kExitInvalid, "settings", "loading the die settings failed: ", problem.Record());
   }
 
   // Every file of the run is written into the staging folder and reaches its final name only when
@@ -109,9 +109,9 @@ int RunGenerate(const GenerateOptions& options) {
     try {
       staged = std::make_unique<gadrotool::StagedOutput>(fs::path(job.output), kLongestAddedName);
     } catch (const gadrotool::OutputError& problem) {
-      return Fail(2, "output", "", problem.what());
+      return Fail(gadrotool::kExitInvalid, "output", "", problem.what());
     } catch (const gadrotool::ThreadError& problem) {
-      return Fail(1, "output", "", problem.what());
+      return Fail(gadrotool::kExitRunFailed, "output", "", problem.what());
     }
     stagedJob.output = staged->StagedPath().string();
   }
@@ -120,7 +120,7 @@ int RunGenerate(const GenerateOptions& options) {
   // The library throws nothing; its messages, if any, went to standard error first.
   const GadroErrorCode::GadroError_t result = generator.GenerateProgramFile(&data);
   if (result != GadroErrorCode::eSuccess) {
-    return Fail(1, "generation", "",
+    return Fail(gadrotool::kExitRunFailed, "generation", "",
                 std::string("generation failed while ") + GadroErrorStep(result) + " (GadroError_t " +
                     std::to_string(static_cast<int>(result)) + ", " + GadroErrorName(result) + ")");
   }
@@ -130,27 +130,27 @@ int RunGenerate(const GenerateOptions& options) {
   std::vector<fs::path> finalPaths;
   for (const gadrotool::ReportedFile& file : files) finalPaths.push_back(file.path);
   const std::string readOnly = gadrojob::ReadOnlyOutputProblem(finalPaths, options.force);
-  if (!readOnly.empty()) return Fail(2, "output", "", readOnly);
+  if (!readOnly.empty()) return Fail(gadrotool::kExitInvalid, "output", "", readOnly);
   if (options.checkOnly) {
     if (options.json) {
-      gadrotool::PrintJson(gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), true));
-    } else if (!gadrotool::Quiet()) {
-      gadrotool::PrintCheckOnly(job, files, generator.GetDesignChecksum());
+      return gadrotool::WithDocument(gadrotool::Succeeded(),
+                                     gadrotool::GenerateJson(job, files, generator.GetDesignChecksum(), true));
     }
-    return 0;
+    if (!gadrotool::Quiet()) gadrotool::PrintCheckOnly(job, files, generator.GetDesignChecksum());
+    return gadrotool::Succeeded();
   }
   std::vector<fs::path> written;
   try {
     written = staged->Commit();
   } catch (const gadrotool::OutputError& problem) {
-    return Fail(1, "output", "", problem.what());
+    return Fail(gadrotool::kExitRunFailed, "output", "", problem.what());
   }
 
   if (options.json) {
-    gadrotool::PrintJson(gadrotool::GenerateJson(job, gadrotool::WithSizes(written), generator.GetDesignChecksum(), false));
-    return 0;
+    return gadrotool::WithDocument(gadrotool::Succeeded(), gadrotool::GenerateJson(job, gadrotool::WithSizes(written),
+                                                                                   generator.GetDesignChecksum(), false));
   }
-  if (gadrotool::Quiet()) return 0;
+  if (gadrotool::Quiet()) return gadrotool::Succeeded();
   std::printf("Generated for %s (%s, %s):\n", job.device.die.c_str(), job.device.family.c_str(),
               job.device.package.c_str());
   for (const fs::path& path : written) {
@@ -163,12 +163,12 @@ int RunGenerate(const GenerateOptions& options) {
   const char* checksum = generator.GetDesignChecksum();
   std::printf("Design checksum: %s\n", checksum ? checksum : "none");
   gadrotool::PrintSecurity(job);
-  return 0;
+  return gadrotool::Succeeded();
 }
 
 }  // namespace
 
-void AddGenerateCommand(CLI::App& app) {
+Command AddGenerateCommand(CLI::App& app) {
   auto options = std::make_shared<GenerateOptions>();
   CLI::App* command = app.add_subcommand("generate", "Write the STAPL (and SVF) programming files of one design");
   command->footer(
@@ -199,9 +199,9 @@ void AddGenerateCommand(CLI::App& app) {
   command->add_flag("--check-only", options->checkOnly,
                     "Validate the job and every input against the die by a whole generation that keeps no file");
   command->add_flag("--force", options->force, "Replace output files even when they are read-only");
-  command->callback([options]() {
-    const int status = RunGenerate(*options);
-    if (status != 0 && options->json) gadrotool::PrintFailedRunJson("generate", status);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [options] {
+            gadrotool::CommandOutcome outcome = RunGenerate(*options);
+            outcome.json = options->json;
+            return outcome;
+          }};
 }

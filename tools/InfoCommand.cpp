@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "FileFacts.h"
@@ -43,7 +44,7 @@ void PrintFacts(const std::vector<gadrotool::FileFact>& facts) {
   }
 }
 
-int ShowStapl(const std::string& file, const stapl::Program& program, bool json) {
+gadrotool::CommandOutcome ShowStapl(const std::string& file, const stapl::Program& program, bool json) {
   const auto facts = gadrotool::StaplFacts(stapl::Notes(program));
   const auto arrays = stapl::DataArrays(program);
   if (json) {
@@ -67,16 +68,15 @@ int ShowStapl(const std::string& file, const stapl::Program& program, bool json)
                     .Set("initialised", array.initialised)
                     .Set("line", array.line));
     }
-    gadrotool::PrintJson(gadrotool::RunDocument("info", true, 0)
-                             .Set("file", file)
-                             .Set("format", "STAPL")
-                             .Set("facts", FactsJson(facts))
-                             .Set("notes", notes)
-                             .Set("actions", actions)
-                             .Set("arrays", list));
-    return 0;
+    return gadrotool::WithDocument(gadrotool::Succeeded(), gadrotool::RunDocument("info", true, gadrotool::kExitSuccess)
+                                                               .Set("file", file)
+                                                               .Set("format", "STAPL")
+                                                               .Set("facts", FactsJson(facts))
+                                                               .Set("notes", notes)
+                                                               .Set("actions", actions)
+                                                               .Set("arrays", list));
   }
-  if (gadrotool::Quiet()) return 0;
+  if (gadrotool::Quiet()) return gadrotool::Succeeded();
   // The texts come from the file: shown escaped, so that none can act on a terminal.
   const auto shown = [](const std::string& text) { return gadrojob::EscapedText(text); };
   std::printf("%s: STAPL program\n", shown(file).c_str());
@@ -100,26 +100,25 @@ int ShowStapl(const std::string& file, const stapl::Program& program, bool json)
     std::printf("  %-16s %-28s %s[%u]%s\n", shown(array.block).c_str(), shown(array.name).c_str(), array.boolean ? "BOOLEAN" : "INTEGER",
                 array.length, array.initialised ? "" : " (no initial data)");
   }
-  return 0;
+  return gadrotool::Succeeded();
 }
 
-int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool json) {
+gadrotool::CommandOutcome ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool json) {
   const auto facts = gadrotool::SvfFacts(report.header);
   if (json) {
     Json header = Json::Array();
     for (const auto& [key, value] : report.header) header.Push(Json::Object().Set("key", key).Set("value", value));
     Json statements = Json::Object();
     for (const auto& [command, count] : report.statements) statements.Set(command, count);
-    gadrotool::PrintJson(gadrotool::RunDocument("info", true, 0)
-                             .Set("file", file)
-                             .Set("format", "SVF")
-                             .Set("facts", FactsJson(facts))
-                             .Set("header", header)
-                             .Set("statements", statements)
-                             .Set("ir_length", report.irLength));
-    return 0;
+    return gadrotool::WithDocument(gadrotool::Succeeded(), gadrotool::RunDocument("info", true, gadrotool::kExitSuccess)
+                                                               .Set("file", file)
+                                                               .Set("format", "SVF")
+                                                               .Set("facts", FactsJson(facts))
+                                                               .Set("header", header)
+                                                               .Set("statements", statements)
+                                                               .Set("ir_length", report.irLength));
   }
-  if (gadrotool::Quiet()) return 0;
+  if (gadrotool::Quiet()) return gadrotool::Succeeded();
   std::printf("%s: SVF file\n", file.c_str());
   PrintFacts(facts);
   if (gadrotool::Verbose()) {
@@ -129,11 +128,11 @@ int ShowSvf(const std::string& file, const gadrotool::SvfReport& report, bool js
   std::printf("Statements:");
   for (const auto& [command, count] : report.statements) std::printf(" %s %d", command.c_str(), count);
   std::printf("\nInstruction register: %d bits\n", report.irLength);
-  return 0;
+  return gadrotool::Succeeded();
 }
 
 // A file that is not sound is not described: its problems are printed instead.
-int Refuse(const std::string& file, const std::vector<stapl::Diagnostic>& problems, bool json) {
+gadrotool::CommandOutcome Refuse(const std::string& file, const std::vector<stapl::Diagnostic>& problems, bool json) {
   Json list = Json::Array();
   for (const stapl::Diagnostic& problem : problems) {
     list.Push(Json::Object().Set("line", problem.line).Set("rule", problem.rule).Set("message", problem.message));
@@ -146,24 +145,20 @@ int Refuse(const std::string& file, const std::vector<stapl::Diagnostic>& proble
     }
   }
   if (json) {
-    gadrotool::PrintJson(gadrotool::RunDocument("info", false, 1)
-                             .Set("file", file)
-                             .Set("problems", list)
-                             .Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors())));
-  } else {
-    std::fprintf(stderr, "gadro info: %s is not sound; run gadro check for the whole list\n", file.c_str());
+    return gadrotool::WithDocument(gadrotool::Failed(gadrotool::kExitRunFailed),
+                                   gadrotool::RunDocument("info", false, gadrotool::kExitRunFailed)
+                                       .Set("file", file)
+                                       .Set("problems", list)
+                                       .Set("errors", gadrotool::ErrorsJson(gadrotool::ReportedErrors())));
   }
-  return 1;
+  return gadrotool::Failed(gadrotool::kExitRunFailed, "gadro info: ",
+                           {"check", "", "", 0, 0, "", "", file + " is not sound; run gadro check for the whole list"});
 }
 
-int RunInfo(const std::string& file, bool json) {
+gadrotool::CommandOutcome RunInfo(const std::string& file, bool json) {
   // A file that cannot be read is a mistake in the request, not a file that is not sound.
   const std::string reason = gadrojob::MissingOrUnreadable(file);
-  if (!reason.empty()) {
-    gadrotool::ReportError("gadro info: ", {"input", "", file, 0, 0, "", "", reason});
-    if (json) gadrotool::PrintFailedRunJson("info", 2);
-    return 2;
-  }
+  if (!reason.empty()) return gadrotool::Failed(gadrotool::kExitInvalid, "gadro info: ", {"input", "", file, 0, 0, "", "", reason});
   if (gadrotool::IsSvfFileName(file)) {
     const gadrotool::SvfReport report = gadrotool::CheckSvfFile(file);
     return report.problems.empty() ? ShowSvf(file, report, json) : Refuse(file, report.problems, json);
@@ -177,7 +172,7 @@ int RunInfo(const std::string& file, bool json) {
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& app) {
+Command AddInfoCommand(CLI::App& app) {
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   CLI::App* command = app.add_subcommand("info", "Show what a STAPL or SVF programming file says about itself");
@@ -187,8 +182,9 @@ void AddInfoCommand(CLI::App& app) {
       "Exit status: 0 shown, 1 the file is not sound (its problems are printed), 2 invalid options.");
   command->add_option("file", *file, "STAPL or SVF file (*.svf, any case, is SVF)")->required();
   command->add_flag("--json", *json, "Print one JSON document on standard output");
-  command->callback([file, json]() {
-    const int status = RunInfo(*file, *json);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [file, json] {
+            gadrotool::CommandOutcome outcome = RunInfo(*file, *json);
+            outcome.json = *json;
+            return outcome;
+          }};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Bundle.h"
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "FileFacts.h"
@@ -68,7 +69,7 @@ Json DieJson(const BundleDie& die) {
       .Set("device_data_file", die.deviceDataFile);
 }
 
-void PrintJsonList(const std::string& bundle, const std::vector<BundleDie>& dies) {
+Json JsonList(const std::string& bundle, const std::vector<BundleDie>& dies) {
   std::map<std::string, Json> families;
   std::vector<std::string> order;
   std::set<std::string> packages;
@@ -84,32 +85,27 @@ void PrintJsonList(const std::string& bundle, const std::vector<BundleDie>& dies
   for (const std::string& name : order) familyList.Push(Json::Object().Set("name", name).Set("dies", families[name]));
   Json packageList = Json::Array();
   for (const std::string& package : packages) packageList.Push(package);
-  gadrotool::PrintJson(gadrotool::RunDocument("list", true, 0)
-                           .Set("bundle", bundle)
-                           .Set("families", familyList)
-                           .Set("packages", packageList));
+  return gadrotool::RunDocument("list", true, gadrotool::kExitSuccess)
+      .Set("bundle", bundle)
+      .Set("families", familyList)
+      .Set("packages", packageList);
 }
 
-int RunList(const std::string& folder, bool json) {
+gadrotool::CommandOutcome RunList(const std::string& folder, bool json) {
   try {
     const std::string bundle = gadrotool::ChosenBundle(folder).string();
     const std::vector<BundleDie> dies = gadrotool::ReadBundle(bundle);
-    if (json) {
-      PrintJsonList(bundle, dies);
-    } else if (!gadrotool::Quiet()) {
-      PrintText(bundle, dies);
-    }
-    return 0;
+    if (json) return gadrotool::WithDocument(gadrotool::Succeeded(), JsonList(bundle, dies));
+    if (!gadrotool::Quiet()) PrintText(bundle, dies);
+    return gadrotool::Succeeded();
   } catch (const gadrotool::BundleError& problem) {
-    gadrotool::ReportError("gadro list: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
-    if (json) gadrotool::PrintFailedRunJson("list", 2);
-    return 2;
+    return gadrotool::Failed(gadrotool::kExitInvalid, "gadro list: ", {"bundle", "", "", 0, 0, "", "", problem.what()});
   }
 }
 
 }  // namespace
 
-void AddListCommand(CLI::App& app) {
+Command AddListCommand(CLI::App& app) {
   auto bundle = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   CLI::App* command = app.add_subcommand("list", "List the families, dies and packages of a device data bundle");
@@ -118,8 +114,9 @@ void AddListCommand(CLI::App& app) {
       "Exit status: 0 listed, 2 the bundle cannot be read.");
   command->add_option("--bundle", *bundle, "Device data bundle folder (default: the installed bundle)");
   command->add_flag("--json", *json, "Print one JSON document on standard output");
-  command->callback([bundle, json]() {
-    const int status = RunList(*bundle, *json);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [bundle, json] {
+            gadrotool::CommandOutcome outcome = RunList(*bundle, *json);
+            outcome.json = *json;
+            return outcome;
+          }};
 }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "Json.h"
@@ -127,7 +128,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-int RunPlay(PlayCommandOptions options) {
+gadrotool::CommandOutcome RunPlay(PlayCommandOptions options) {
   try {
     std::string error;
     if (!gadrotool::IsCableString(options.cable, error)) throw UsageError(error);
@@ -152,10 +153,7 @@ int RunPlay(PlayCommandOptions options) {
         readable = false;
       }
     }
-    if (!readable) {
-      if (options.json) gadrotool::PrintFailedRunJson("play", 1);
-      return 1;
-    }
+    if (!readable) return gadrotool::Failed(gadrotool::kExitRunFailed);
     double limit = 0;
     if (actionsGiven && std::all_of(files.begin(), files.end(), [](const gadrotool::PlayFile& f) { return f.svf; }))
       throw UsageError("--action: SVF files have no actions; every file given is SVF");
@@ -173,11 +171,10 @@ int RunPlay(PlayCommandOptions options) {
     }
     for (const gadrotool::PlayFile& file : files) {
       if (file.devices.empty()) {
-        gadrotool::ReportError("gadro play: ", {"play", "", file.name, 0, 0, "", "",
-                                                std::string(file.svf ? "no '! IDCODE:' header line" : "no IDCODE note (nor IDCODE_DEV notes)") +
-                                                    ", so the chain cannot be checked before programming; not played"});
-        if (options.json) gadrotool::PrintFailedRunJson("play", 1);
-        return 1;
+        return gadrotool::Failed(gadrotool::kExitRunFailed, "gadro play: ",
+                                 {"play", "", file.name, 0, 0, "", "",
+                                  std::string(file.svf ? "no '! IDCODE:' header line" : "no IDCODE note (nor IDCODE_DEV notes)") +
+                                      ", so the chain cannot be checked before programming; not played"});
       }
       if (file.maxHz > 0) limit = limit > 0 ? std::min(limit, file.maxHz) : file.maxHz;
     }
@@ -197,23 +194,25 @@ int RunPlay(PlayCommandOptions options) {
     settings.verbose = gadrotool::Verbose();
     settings.progress = !options.quiet && !settings.verbose && isatty(STDERR_FILENO) != 0;
     const gadrotool::PlayOutcome outcome = gadrotool::Play(files, settings);
-    if (!outcome.failure.empty()) gadrotool::ReportError("gadro play: ", {"play", "", "", 0, 0, "", "", outcome.failure});
+    gadrotool::CommandOutcome ended = gadrotool::Failed(outcome.status);
+    if (!outcome.failure.empty()) {
+      ended = gadrotool::Failed(outcome.status, "gadro play: ", {"play", "", "", 0, 0, "", "", outcome.failure});
+    }
     if (options.json) {
-      gadrotool::PrintJson(OutcomeJson(outcome, options));
+      // Built once main has kept the failure: the document's errors hold it.
+      ended.document = [outcome, options] { return OutcomeJson(outcome, options); };
     } else if (!options.quiet) {
       PrintOutcome(outcome);
     }
-    return outcome.status;
+    return ended;
   } catch (const UsageError& problem) {
-    gadrotool::ReportError("gadro play: ", {"play", "", "", 0, 0, "", "", problem.what()});
-    if (options.json) gadrotool::PrintFailedRunJson("play", 2);
-    return 2;
+    return gadrotool::Failed(gadrotool::kExitInvalid, "gadro play: ", {"play", "", "", 0, 0, "", "", problem.what()});
   }
 }
 
 }  // namespace
 
-void AddPlayCommand(CLI::App& app) {
+Command AddPlayCommand(CLI::App& app) {
   auto options = std::make_shared<PlayCommandOptions>();
   CLI::App* command = app.add_subcommand("play", "Program devices through a JTAG cable with STAPL programs or SVF files");
   command->footer(
@@ -233,9 +232,10 @@ void AddPlayCommand(CLI::App& app) {
                     "Clock the waits' cycles but do not wait their times: for simulated devices only");
   command->add_option("--dmk-file", options->dmkFile, "Refused: a real device holds its design key itself");
   command->add_flag("--json", options->json, "Print one JSON document on standard output at the end");
-  command->callback([options]() {
-    options->quiet = gadrotool::Quiet();
-    const int status = RunPlay(*options);
-    if (status != 0) throw CLI::RuntimeError(status);
-  });
+  return {command, [options] {
+            options->quiet = gadrotool::Quiet();
+            gadrotool::CommandOutcome outcome = RunPlay(*options);
+            outcome.json = options->json;
+            return outcome;
+          }};
 }

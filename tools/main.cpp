@@ -3,11 +3,11 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "CommandOutcome.h"
 #include "Commands.h"
 #include "ErrorRecord.h"
 #include "KeyMemory.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-int Run(CLI::App& app, int argc, char** argv);
+gadrotool::CommandOutcome Run(CLI::App& app, const std::vector<Command>& commands, int argc, char** argv);
 
 // The command's own version, then each registration the library made with the host when it was
 // loaded: its contained component ("kolverin") and the library itself ("gadro").
@@ -76,38 +76,29 @@ std::string UnknownOption(const CLI::App& command, int argc, char** argv) {
 }
 
 // gadro help [COMMAND]: the help of gadro or of one command.
-void AddHelpCommand(CLI::App& app) {
+Command AddHelpCommand(CLI::App& app) {
   auto topic = std::make_shared<std::string>();
   CLI::App* command = app.add_subcommand("help", "Show the help of gadro or of one command");
   command->add_option("command", *topic, "The command to describe");
-  command->callback([&app, topic]() {
-    if (topic->empty()) {
-      std::fputs(app.get_formatter()->make_help(&app, "gadro", CLI::AppFormatMode::Normal).c_str(), stdout);
-      return;
-    }
-    for (CLI::App* sub : Commands(app)) {
-      if (sub->check_name(*topic)) {
-        std::fputs(sub->get_formatter()->make_help(sub, "gadro " + sub->get_name(), CLI::AppFormatMode::Normal).c_str(),
-                   stdout);
-        return;
-      }
-    }
-    gadrotool::ErrorRecord record;
-    record.kind = "command line";
-    record.message = "unknown command '" + *topic + "'" + gadrotool::DidYouMean(*topic, CommandNames(app)) +
-                     "; run 'gadro --help' for the commands";
-    gadrotool::ReportError("gadro help: ", std::move(record));
-    throw CLI::RuntimeError(2);
-  });
-}
-
-// A command line fault: printed, and kept for the --json document when the command line asks for one.
-int CommandLineFault(const std::string& lead, const std::string& message) {
-  gadrotool::ErrorRecord record;
-  record.kind = "command line";
-  record.message = message;
-  gadrotool::ReportError(lead, std::move(record));
-  return 2;
+  return {command, [&app, topic] {
+            if (topic->empty()) {
+              std::fputs(app.get_formatter()->make_help(&app, "gadro", CLI::AppFormatMode::Normal).c_str(), stdout);
+              return gadrotool::Succeeded();
+            }
+            for (CLI::App* sub : Commands(app)) {
+              if (sub->check_name(*topic)) {
+                std::fputs(
+                    sub->get_formatter()->make_help(sub, "gadro " + sub->get_name(), CLI::AppFormatMode::Normal).c_str(),
+                    stdout);
+                return gadrotool::Succeeded();
+              }
+            }
+            gadrotool::ErrorRecord record;
+            record.kind = "command line";
+            record.message = "unknown command '" + *topic + "'" + gadrotool::DidYouMean(*topic, CommandNames(app)) +
+                             "; run 'gadro --help' for the commands";
+            return gadrotool::Failed(gadrotool::kExitInvalid, "gadro help: ", std::move(record));
+          }};
 }
 
 bool AsksForJson(int argc, char** argv) {
@@ -115,6 +106,31 @@ bool AsksForJson(int argc, char** argv) {
     if (std::string(argv[i]) == "--json") return true;
   }
   return false;
+}
+
+// A command line fault, found before any command runs: a command that was asked for a document
+// gets the failed run's document.
+gadrotool::CommandOutcome CommandLineFault(const std::string& lead, const std::string& message, int argc, char** argv) {
+  gadrotool::ErrorRecord record;
+  record.kind = "command line";
+  record.message = message;
+  gadrotool::CommandOutcome outcome = gadrotool::Failed(gadrotool::kExitInvalid, lead, std::move(record));
+  outcome.json = AsksForJson(argc, argv);
+  return outcome;
+}
+
+// The one place a run ends: its error on standard error (and kept), then its --json document, then
+// its status.
+int Finish(const std::string& command, gadrotool::CommandOutcome outcome) {
+  if (outcome.error) gadrotool::ReportError(outcome.lead, std::move(*outcome.error));
+  if (outcome.json) {
+    if (outcome.document) {
+      gadrotool::PrintJson(outcome.document());
+    } else if (outcome.status != gadrotool::kExitSuccess) {
+      gadrotool::PrintFailedRunJson(command.c_str(), outcome.status);
+    }
+  }
+  return outcome.status;
 }
 
 }  // namespace
@@ -128,81 +144,87 @@ int main(int argc, char** argv) {
   app.set_version_flag("-V,--version", RegisteredVersion, "Print the version registered by the library");
   app.footer("Run 'gadro COMMAND --help' for a command's options; docs/command-line.md describes them all.\n"
              "Exit status: 0 success, 1 the run failed, 2 invalid command line, job, chain or settings.");
-  AddGenerateCommand(app);
-  AddChainCommand(app);
-  AddCheckCommand(app);
-  AddInfoCommand(app);
-  AddListCommand(app);
-  AddPlayCommand(app);
-  AddHelpCommand(app);
+  const std::vector<Command> commands = {AddGenerateCommand(app), AddChainCommand(app), AddCheckCommand(app),
+                                         AddInfoCommand(app),     AddListCommand(app),  AddPlayCommand(app),
+                                         AddHelpCommand(app)};
   for (CLI::App* command : Commands(app)) gadrotool::AddVerbosityFlags(*command);
-  const int status = Run(app, argc, argv);
-  // A fault of the command line leaves the command no chance to print its document.
-  if (status == 2 && AsksForJson(argc, argv) && gadrotool::ReportedErrors().size() == 1 &&
-      gadrotool::ReportedErrors().front().kind == "command line") {
-    CLI::App* command = argc > 1 ? NamedCommand(app, argv[1]) : nullptr;
-    gadrotool::PrintFailedRunJson(command != nullptr ? command->get_name().c_str() : "gadro", 2);
-  }
-  return status;
+  gadrotool::CommandOutcome outcome = Run(app, commands, argc, argv);
+  CLI::App* command = argc > 1 ? NamedCommand(app, argv[1]) : nullptr;
+  return Finish(command != nullptr ? command->get_name() : "gadro", std::move(outcome));
 }
 
 namespace {
 
-int Run(CLI::App& app, int argc, char** argv) {
+// A fault no command expected (memory, the system): said as it is, with no document.
+gadrotool::ErrorRecord Unexpected(const std::string& message) {
+  gadrotool::ErrorRecord record;
+  record.message = message;
+  return record;
+}
+
+// The outcome of the command the command line names, or of the fault that kept it from running.
+gadrotool::CommandOutcome Run(CLI::App& app, const std::vector<Command>& commands, int argc, char** argv) {
   // A first word that is neither a command nor an option of gadro itself: the parser would only say
   // that a command is required.
   if (argc > 1) {
     const std::string first = argv[1];
     if (first[0] == '-') {
       if (app.get_option_no_throw(first.substr(0, first.find('='))) == nullptr) {
-        return CommandLineFault("gadro: ", "unknown option '" + first + "' before the command" +
-                                               gadrotool::DidYouMean(first, OptionNames(app)) + "; run 'gadro --help'");
+        return CommandLineFault("gadro: ",
+                                "unknown option '" + first + "' before the command" +
+                                    gadrotool::DidYouMean(first, OptionNames(app)) + "; run 'gadro --help'",
+                                argc, argv);
       }
     } else {
-      std::string commands;
+      std::string names;
       bool known = false;
       for (const CLI::App* command : Commands(app)) {
         known = known || command->check_name(first);
-        commands += (commands.empty() ? "" : ", ") + command->get_name();
+        names += (names.empty() ? "" : ", ") + command->get_name();
       }
       if (!known) {
-        return CommandLineFault("gadro: ", "unknown command '" + first + "' (the commands: " + commands + ")" +
-                                               gadrotool::DidYouMean(first, CommandNames(app)) + "; run 'gadro --help'");
+        return CommandLineFault("gadro: ",
+                                "unknown command '" + first + "' (the commands: " + names + ")" +
+                                    gadrotool::DidYouMean(first, CommandNames(app)) + "; run 'gadro --help'",
+                                argc, argv);
       }
     }
   }
   try {
     app.parse(argc, argv);
+    for (const Command& command : commands) {
+      if (command.parser->parsed()) return command.run();
+    }
+    return gadrotool::Succeeded();
   } catch (const CLI::ExtrasError& error) {
     CLI::App* command = NamedCommand(app, argv[1]);
     const std::string unknown = command != nullptr ? UnknownOption(*command, argc, argv) : std::string();
     const std::string lead = "gadro" + (command != nullptr ? " " + command->get_name() : std::string()) + ": ";
-    if (unknown.empty()) return CommandLineFault(lead, std::string(error.what()) + "; run 'gadro " + argv[1] + " --help'");
-    return CommandLineFault(lead, "unknown option '" + unknown + "'" + gadrotool::DidYouMean(unknown, OptionNames(*command)) +
-                                      "; run 'gadro " + command->get_name() + " --help' for its options");
+    if (unknown.empty()) {
+      return CommandLineFault(lead, std::string(error.what()) + "; run 'gadro " + argv[1] + " --help'", argc, argv);
+    }
+    return CommandLineFault(lead,
+                            "unknown option '" + unknown + "'" + gadrotool::DidYouMean(unknown, OptionNames(*command)) +
+                                "; run 'gadro " + command->get_name() + " --help' for its options",
+                            argc, argv);
   } catch (const CLI::ParseError& error) {
     // Prints the help, the version or what is wrong with the command line.
-    const int status = app.exit(error);
-    // Help and version end well and a command's own failure keeps its status; the parser's own
-    // codes (105 and up) are not the command's: every fault of the command line is status 2.
-    if (status == 0 || dynamic_cast<const CLI::RuntimeError*>(&error) != nullptr) return status;
+    if (app.exit(error) == gadrotool::kExitSuccess) return gadrotool::Succeeded();
+    // The parser's own codes (105 and up) are not the command's: every fault of the command line
+    // is status 2. The parser printed the fault; it is kept for the document.
     gadrotool::ErrorRecord record;
     record.kind = "command line";
     record.message = error.what();
     gadrotool::KeepError(std::move(record));
-    return 2;
+    gadrotool::CommandOutcome outcome = gadrotool::Failed(gadrotool::kExitInvalid);
+    outcome.json = AsksForJson(argc, argv);
+    return outcome;
   } catch (const std::bad_alloc&) {
     // What the run had staged is gone with the objects that held it.
-    std::fprintf(stderr, "gadro: out of memory\n");
-    return 1;
-  } catch (const std::system_error& problem) {
-    std::fprintf(stderr, "gadro: %s\n", problem.what());
-    return 1;
+    return gadrotool::Failed(gadrotool::kExitRunFailed, "gadro: ", Unexpected("out of memory"));
   } catch (const std::exception& problem) {
-    std::fprintf(stderr, "gadro: %s\n", problem.what());
-    return 1;
+    return gadrotool::Failed(gadrotool::kExitRunFailed, "gadro: ", Unexpected(problem.what()));
   }
-  return 0;
 }
 
 }  // namespace

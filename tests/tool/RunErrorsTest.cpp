@@ -80,6 +80,8 @@ TEST(RunErrors, EveryFailedDocumentNamesItsErrorsAsTheMessagesDo) {
   const std::vector<FailureCase> cases = {
       {"unknown option", "generate --json --optons SVF " + Quote(misspelt), 2, "generate",
        {"command line", "", 0, "", "", "unknown option '--optons' (did you mean --options?)"}},
+      {"option that is none", "generate --json --options SVF,VERIFCATION " + Quote(readOnlyJob), 2, "generate",
+       {"command line", "", 0, "--options", "", "\"VERIFCATION\" is no option"}},
       {"job file missing", "generate --json /nonexistent/job.toml", 2, "generate",
        {"job", "/nonexistent/job.toml", 0, "", "", "job file not found (No such file or directory)"}},
       {"misspelt job key", "generate --json " + Quote(misspelt), 2, "generate",
