@@ -95,6 +95,15 @@ int GadroGenerator::ConvertPackageType(const char* packageName) const {
 // A host's question outside a generation: the configuration as it stands now.
 bool GadroGenerator::IsArmPart() { return gadroReadDeviceProfile().m_armPart; }
 
+// The chain conditions' NVM question: the chain writer's hooks answer for every device of the chain.
+bool GadroGenerator::IsAnyEncNvm() {
+  return m_writerHooks ? m_writerHooks->AnyNvmInForm(true) : gadroAnyNvmInForm(m_nvm, true);
+}
+
+bool GadroGenerator::IsAnyPlainNvm() {
+  return m_writerHooks ? m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
+}
+
 bool GadroGenerator::gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const {
   return !gadroDeviceListNames(deviceList, dieName);
 }

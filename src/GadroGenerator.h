@@ -4,7 +4,6 @@
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator()), classification
 //   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
-//   template/              conditions, node writer (the parameter store has free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   svf/                   the SVF writer
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members
@@ -32,6 +31,7 @@
 #include "output/FileCrc.h"
 #include "output/HexString.h"
 #include "output/OutputState.h"
+#include "template/NodeWriter.h"
 #include "template/NodeWriterHooks.h"
 #include "template/StaplAssembly.h"
 #include "template/TemplateState.h"
@@ -138,28 +138,16 @@ class GadroGenerator {
   // The chain writer's way to the store (template/StoreLookup.h has the store's own functions).
   bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);
 
-  // ---- node conditions and node writer (template/) --------------------------------------------
-  // The facts of the single-device conditions (template/NodeConditions.h) from the prepared data.
-  gadroConditionFacts gadroDeviceFacts();
-  bool gadroSkip(xercesc::DOMNode* node, gadroDOMDoc& document);
-  bool gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag);
-  bool gadroRecWriteNode(xercesc::DOMNode* node, gadroDOMDoc& document, bool& repeat, int iteration, int& count,
-                         bool smaFlag, int deviceIndex);
-  void WriteParameterToFile(const std::string& name);
-  void GetTagString(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
-                    bool smaFlag, int deviceIndex);
-  void WriteTagToFile(const std::string& tag, bool& repeat, int iteration, int& count, bool smaFlag,
-                      int deviceIndex);
-
   // ---- the files of a generation (GadroWriteAlgoFile.cpp) ---------------------------------------
   // The STAPL files of the run, each with its SVF files, through the template, output and SVF stages.
   GadroErrorCode::GadroError_t gadroWriteAlgoFile(const GadroParameterData& parameterData);
   // The section writers' view of this generator for one template document (template/StaplAssembly.h).
   gadroStaplWriter gadroSectionWriter(gadroDOMDoc& document);
+  // The node writer over this generator's records, current store and hooks (template/NodeWriter.h).
+  gadroNodeWriter gadroMakeNodeWriter();
 
-  // ---- data questions of the node conditions (template/) --------------------------------------
+  // ---- data questions of the chain conditions (GadroGenerator.cpp) ------------------------------
   // Whether some module (in chain mode: of any device) holds NVM data in that form.
-  bool IsAnyNvmInForm(bool encrypted);
   bool IsAnyEncNvm();
   bool IsAnyPlainNvm();
 
@@ -170,7 +158,8 @@ class GadroGenerator {
   void svfGatherInputs(svfInputs& inputs);
 
   // ---- chain (chain/) -------------------------------------------------------------------------
-  bool gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag);
+  bool gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes,
+                                 bool smaFlag);
   // The facts of the chain conditions for a device's store and flags (the chain store's for actions).
   gadroConditionFacts gadroCbeFacts(const ParameterMap* store, const CbeFlags& flags);
   bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules);
@@ -181,11 +170,12 @@ class GadroGenerator {
   // One section kind of a chain file: the template opened for the call, the writer run for the device.
   bool gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
                             bool (*writer)(const gadroStaplWriter&));
-  // Chain branches of the node writer, called by gadroRecWriteNode and GetTagString in chain mode.
+  // Chain branches of the node writer, called by its hooks in chain mode; the section and loop
+  // branches write the elements they choose through the node writer they are given.
   // gadroCbeWriteLoop: true when the loop type is a chain loop it wrote ("CBEACTION", "CBEREGION",
   // "NVM_MODULE"), with the write's outcome in result; false means the element is transparent.
-  bool gadroCbeWriteLoop(xercesc::DOMNode* node, gadroDOMDoc& document, const std::string& type, bool smaFlag,
-                         int deviceIndex, bool& result);
+  bool gadroCbeWriteLoop(gadroNodeWriter& writer, xercesc::DOMNode* node, gadroDOMDoc& document,
+                         const std::string& type, bool smaFlag, int deviceIndex, bool& result);
   // gadroCbeWriteOption: false when the write fails; otherwise skip tells whether to leave the option out.
   bool gadroCbeWriteOption(xercesc::DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
                            bool& skip);

@@ -155,11 +155,17 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
   return result;
 }
 
+gadroNodeWriter GadroGenerator::gadroMakeNodeWriter() {
+  const gadroDeviceRecords device{m_profile, m_parameterData, m_security, m_array, m_from, m_nvm, m_debug};
+  return gadroNodeWriter(m_output, m_parameters, device, m_nvm, m_writerHooks.get());
+}
+
 gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {
   // The generator's first store holds the values of the file as a whole, whichever store is current.
   return gadroStaplWriter{document, m_templates, m_output,
-                          [this, &document](std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
-                            return gadroRecWriteStaplAlgo(document, nodes, smaFlag);
+                          [writer = gadroMakeNodeWriter(), &document](std::vector<xercesc::DOMNode*>& nodes,
+                                                                      bool smaFlag) mutable {
+                            return writer.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
                           },
                           m_profile.m_smaSupport, m_cbeParameterMaps.front().get()};
 }

@@ -35,7 +35,8 @@ std::vector<int> GadroGenerator::GetCbeChainTargets() const {
   return targets;
 }
 
-bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<DOMNode*>& nodes, bool smaFlag) {
+bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document,
+                                               std::vector<DOMNode*>& nodes, bool smaFlag) {
   ParameterMap* chainStore = m_cbeParameterMaps.empty() ? nullptr : m_cbeParameterMaps.front().get();
   const int deviceCount = chainDeviceCount(chainStore);
   const int storeCount = static_cast<int>(m_cbeParameterMaps.size());
@@ -46,7 +47,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
       SetMapParameter(chainStore);
       bool repeat = false;
       int count = deviceCount;
-      if (!gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1)) return false;
+      if (!writer.gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1)) return false;
     } else if (name == "action") {
       // An action serves the whole chain, whichever device the facade named: its conditions (the
       // NVM rule reads the device index) ask whether any device carries the content.
@@ -56,7 +57,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
           gadroConditionsSkip(node, document, gadroCbeFacts(chainStore, cbeChainFlags(*this, chainStore)));
       bool repeat = false;
       int count = deviceCount;
-      const bool written = skip || gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
+      const bool written = skip || writer.gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
       m_cbeDeviceIndex = namedDevice;
       if (!written) return false;
     } else {
@@ -73,7 +74,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != m_cbeDeviceIndex) continue;
         if (gadroConditionsSkip(node, document, gadroCbeFacts(store, cbeDeviceFlags(*this, store)))) continue;
-        if (!gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
+        if (!writer.gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
         if (!repeat) break;
       }
     }
@@ -81,8 +82,8 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroDOMDoc& document, std::vecto
   return true;
 }
 
-bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, const std::string& type, bool smaFlag,
-                                       int deviceIndex, bool& result) {
+bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, gadroDOMDoc& document,
+                                       const std::string& type, bool smaFlag, int deviceIndex, bool& result) {
   ParameterMap* chainStore = m_cbeParameterMaps.empty() ? nullptr : m_cbeParameterMaps.front().get();
   const int deviceCount = chainDeviceCount(chainStore);
   const int storeCount = static_cast<int>(m_cbeParameterMaps.size());
@@ -99,7 +100,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         const int savedIndex = m_cbeDeviceIndex;
         m_cbeDeviceIndex = targetId;
-        const bool written = gadroRecWriteNode(child, document, repeat, k, count, smaFlag, targetId);
+        const bool written = writer.gadroRecWriteNode(child, document, repeat, k, count, smaFlag, targetId);
         m_cbeDeviceIndex = savedIndex;
         if (!written) return (result = false, true);
       }
@@ -120,7 +121,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
         for (int region = 0; region < regionCount; ++region) {
           bool repeat = false;
           int count = 0;
-          if (!gadroRecWriteNode(child, document, repeat, region, count, smaFlag, targetId))
+          if (!writer.gadroRecWriteNode(child, document, repeat, region, count, smaFlag, targetId))
             return (result = false, true);
         }
       }
@@ -145,7 +146,7 @@ bool GadroGenerator::gadroCbeWriteLoop(DOMNode* node, gadroDOMDoc& document, con
       for (DOMNode* child : children) {
         bool repeat = false;
         int count = 0;
-        if (!gadroRecWriteNode(child, document, repeat, 0, count, smaFlag, deviceIndex))
+        if (!writer.gadroRecWriteNode(child, document, repeat, 0, count, smaFlag, deviceIndex))
           return (result = false, true);
       }
     }

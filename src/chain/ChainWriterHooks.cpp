@@ -7,12 +7,13 @@ class cbeNodeWriterHooks final : public gadroNodeWriterHooks {
  public:
   explicit cbeNodeWriterHooks(GadroGenerator& generator) : m_generator(generator) {}
 
-  bool WriteSections(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) override {
-    return m_generator.gadroCbeRecWriteStaplAlgo(document, nodes, smaFlag);
+  bool WriteSections(gadroNodeWriter& writer, gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes,
+                     bool smaFlag) override {
+    return m_generator.gadroCbeRecWriteStaplAlgo(writer, document, nodes, smaFlag);
   }
-  bool WriteLoop(xercesc::DOMNode* node, gadroDOMDoc& document, const std::string& type, bool smaFlag,
-                 int deviceIndex, bool& written) override {
-    return m_generator.gadroCbeWriteLoop(node, document, type, smaFlag, deviceIndex, written);
+  bool WriteLoop(gadroNodeWriter& writer, xercesc::DOMNode* node, gadroDOMDoc& document, const std::string& type,
+                 bool smaFlag, int deviceIndex, bool& written) override {
+    return m_generator.gadroCbeWriteLoop(writer, node, document, type, smaFlag, deviceIndex, written);
   }
   bool WriteOption(xercesc::DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
                    bool& skip) override {

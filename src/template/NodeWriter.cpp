@@ -2,13 +2,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GadroGenerator.h"
+#include "template/NodeWriter.h"
+
 #include "data/FromMap.h"
+#include "data/FromState.h"
 #include "data/NvmData.h"
+#include "data/NvmState.h"
+#include "data/SecurityState.h"
 #include "host/ZelvoText.h"
 #include "output/OutputPath.h"
-#include "template/ParameterWrite.h"
+#include "output/OutputState.h"
 #include "template/NodeWriterHooks.h"
+#include "template/ParameterWrite.h"
+#include "template/rpParameter.h"
 #include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
@@ -19,11 +25,11 @@ bool Contains(const std::string& text, const char* word) { return text.find(word
 
 }  // namespace
 
-bool GadroGenerator::gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<DOMNode*>& nodes, bool smaFlag) {
-  if (m_writerHooks) return m_writerHooks->WriteSections(document, nodes, smaFlag);
+bool gadroNodeWriter::gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<DOMNode*>& nodes, bool smaFlag) {
+  if (m_hooks) return m_hooks->WriteSections(*this, document, nodes, smaFlag);
   for (DOMNode* node : nodes) {
     const std::string name = gadroTranscode(node->getNodeName());
-    if ((name == "action" || name == "procedure" || name == "data") && gadroSkip(node, document)) continue;
+    if ((name == "action" || name == "procedure" || name == "data") && gadroSkip(node, document, m_device)) continue;
     bool repeat = false;
     int count = 0;
     int iteration = 0;
@@ -35,7 +41,7 @@ bool GadroGenerator::gadroRecWriteStaplAlgo(gadroDOMDoc& document, std::vector<D
   return true;
 }
 
-bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, bool& repeat, int iteration, int& count,
+bool gadroNodeWriter::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, bool& repeat, int iteration, int& count,
                                        bool smaFlag, int deviceIndex) {
   const DOMNode::NodeType type = node->getNodeType();
   if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
@@ -73,13 +79,13 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
   }
   if (name == "loop") {
     const std::string loopType = document.GetAttributeValue(node, "TYPE");
-    if (m_writerHooks) {
+    if (m_hooks) {
       bool written = false;
-      if (m_writerHooks->WriteLoop(node, document, loopType, smaFlag, deviceIndex, written)) return written;
+      if (m_hooks->WriteLoop(*this, node, document, loopType, smaFlag, deviceIndex, written)) return written;
     } else if (loopType == "NVM_MODULE") {
       bool written = true;
       for (std::size_t module = 0; module < m_nvm.m_nvmModules.size() && written; ++module) {
-        if (!insertNvmParameters(m_nvm, m_parameters, m_parameterData, static_cast<int>(module))) {
+        if (!insertNvmParameters(m_nvm, m_store, m_device.parameterData, static_cast<int>(module))) {
           written = false;
           break;
         }
@@ -112,11 +118,11 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
     }
     return true;
   } else if (name == "option") {
-    if (m_writerHooks) {
+    if (m_hooks) {
       bool skip = true;
-      if (!m_writerHooks->WriteOption(node, document, iteration, deviceIndex, skip)) return false;
+      if (!m_hooks->WriteOption(node, document, iteration, deviceIndex, skip)) return false;
       if (skip) return true;
-    } else if (gadroSkip(node, document)) {
+    } else if (gadroSkip(node, document, m_device)) {
       return true;
     }
   }
@@ -127,10 +133,10 @@ bool GadroGenerator::gadroRecWriteNode(DOMNode* node, gadroDOMDoc& document, boo
   return true;
 }
 
-void GadroGenerator::WriteParameterToFile(const std::string& name) {
-  if (m_parameters != nullptr) {
-    const auto found = m_parameters->find(name);
-    if (found != m_parameters->end()) {
+void gadroNodeWriter::WriteParameterToFile(const std::string& name) {
+  if (m_store != nullptr) {
+    const auto found = m_store->find(name);
+    if (found != m_store->end()) {
       gadroWriteFileWithCRC(m_output, found->second);
       return;
     }
@@ -139,7 +145,7 @@ void GadroGenerator::WriteParameterToFile(const std::string& name) {
   gadroWriteFileWithCRC(m_output, "?" + name + "?");
 }
 
-void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
+void gadroNodeWriter::GetTagString(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
                                   bool smaFlag, int deviceIndex) {
   out.clear();
   if (Contains(tag, "nvm_instance")) {
@@ -147,33 +153,33 @@ void GadroGenerator::GetTagString(const std::string& tag, std::string& out, bool
     WriteParameterToFile(tag);
     return;
   }
-  if (m_writerHooks) {
-    m_writerHooks->TagSuffix(tag, out, repeat, iteration, count, deviceIndex);
+  if (m_hooks) {
+    m_hooks->TagSuffix(tag, out, repeat, iteration, count, deviceIndex);
     return;
   }
   if (Contains(tag, "postfix")) {
-    if (m_from.m_fromFilePages.size() <= 1 || smaFlag) return;
+    if (m_device.from.m_fromFilePages.size() <= 1 || smaFlag) return;
   } else if (Contains(tag, "aes")) {
-    if (m_security.m_aesKeys.size() <= 1 || smaFlag) return;
+    if (m_device.security.m_aesKeys.size() <= 1 || smaFlag) return;
   } else if (Contains(tag, "region")) {
-    if (m_from.m_fromRegions.empty()) return;
-    if (iteration == 1) count = static_cast<int>(m_from.m_fromRegions.size());
+    if (m_device.from.m_fromRegions.empty()) return;
+    if (iteration == 1) count = static_cast<int>(m_device.from.m_fromRegions.size());
     repeat = true;
-    if (iteration >= 1 && iteration <= static_cast<int>(m_from.m_fromRegions.size())) {
-      gadroInsertFromRegionInfo(m_from, iteration, tag, out);
+    if (iteration >= 1 && iteration <= static_cast<int>(m_device.from.m_fromRegions.size())) {
+      gadroInsertFromRegionInfo(m_device.from, iteration, tag, out);
     }
     return;
   } else {
     return;
   }
-  if (iteration == 1) count = static_cast<int>(m_from.m_fromFilePages.size());
+  if (iteration == 1) count = static_cast<int>(m_device.from.m_fromFilePages.size());
   repeat = true;
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "_%d", iteration);
   out = suffix;
 }
 
-void GadroGenerator::WriteTagToFile(const std::string& tag, bool& repeat, int iteration, int& count, bool smaFlag,
+void gadroNodeWriter::WriteTagToFile(const std::string& tag, bool& repeat, int iteration, int& count, bool smaFlag,
                                     int deviceIndex) {
   std::string suffix;
   GetTagString(tag, suffix, repeat, iteration, count, smaFlag, deviceIndex);

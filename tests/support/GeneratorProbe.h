@@ -43,18 +43,13 @@ struct GadroGeneratorProbe {
     return g.gadroSkipDevice(dieName, deviceList);
   }
 
-  // ---- parameter store, node writer, header, STAPL assembly ------------------------------------------
-  bool skip(xercesc::DOMNode* node, gadroDOMDoc& document) { return g.gadroSkip(node, document); }
-  bool recWriteStaplAlgo(gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes, bool smaFlag) {
-    return g.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
-  }
-  void writeParameterToFile(const std::string& name) { g.WriteParameterToFile(name); }
+  // ---- STAPL assembly ----------------------------------------------------------------------------------
   GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
     return g.gadroWriteAlgoFile(parameterData);
   }
   gadroStaplWriter sectionWriter(gadroDOMDoc& document) { return g.gadroSectionWriter(document); }
 
-  // ---- node conditions ---------------------------------------------------------------------------
+  // ---- chain conditions ---------------------------------------------------------------------------
   bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
   bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
 

@@ -20,6 +20,7 @@
 #include "output/OutputRun.h"
 #include "svf/SvfFiles.h"
 #include "svf/SvfInputs.h"
+#include "template/ParameterWrite.h"
 #include "template/StoreLookup.h"
 
 // A generator's internals through the probe, with the SVF operations run on what it holds.
@@ -35,7 +36,7 @@ class SvfProbe : public GadroGeneratorProbe {
   std::string writeToStapl(const std::string& name) {
     std::string reason;
     output().m_progFile.Open("/dev/null", false, reason);
-    writeParameterToFile(name);
+    gadroWriteFileWithCRC(output(), parameters()->at(name));
     output().m_progFile.close();
     return parameters()->at(name).m_text;
   }

@@ -1,7 +1,6 @@
 #include "TemplateTestSupport.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
@@ -125,25 +124,25 @@ TEST_P(Conditions, SkipOrWrite) {
   const ConditionCase& c = GetParam();
   for (const auto& [name, value] : c.variables) DefSetVariable(name, value);
   for (const char* option : c.options) DefSetOption(option, true);
-  GadroGenerator generator;
-  Probe(generator).profile() = gadroReadDeviceProfile();
+  DeviceRecords device;
+  device.profile = gadroReadDeviceProfile();
   GadroDeviceInfo info;
   info.m_usercode = c.state.usercode;
-  generator.SetDeviceInfo(&info);
-  Probe(generator).parameterData().m_coreFeature = GadroFeatureFpga(c.state.recordCoreEncrypted, "core.dat");
-  if (c.state.arrayData) Probe(generator).array().m_arrayData = Bits({0x01}, 8);
+  device.profile.m_deviceInfo = &info;
+  device.record.m_coreFeature = GadroFeatureFpga(c.state.recordCoreEncrypted, "core.dat");
+  if (c.state.arrayData) device.array.m_arrayData = Bits({0x01}, 8);
   std::list<gadroBitBuffer> pages(static_cast<std::size_t>(c.state.filePages), Bits({0x00}, 8));
-  for (auto& page : pages) Probe(generator).from().m_fromFilePages.push_back(&page);
-  for (int i = 0; i < c.state.aesKeys; ++i) Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
-  if (c.state.passKey) Probe(generator).security().m_passKey = gadroNewKeyBlock();
-  Probe(generator).security().m_programSecuritySetting = c.state.security;
-  Probe(generator).profile().m_smaSupport = c.state.sma;
-  Probe(generator).security().m_encryptCore = c.state.encryptCore;
-  Probe(generator).security().m_encryptFrom = c.state.encryptFrom;
+  for (auto& page : pages) device.from.m_fromFilePages.push_back(&page);
+  for (int i = 0; i < c.state.aesKeys; ++i) device.security.m_aesKeys.push_back(Bits({0x00}, 8));
+  if (c.state.passKey) device.security.m_passKey = gadroNewKeyBlock();
+  device.security.m_programSecuritySetting = c.state.security;
+  device.profile.m_smaSupport = c.state.sma;
+  device.security.m_encryptCore = c.state.encryptCore;
+  device.security.m_encryptFrom = c.state.encryptFrom;
 
   auto document = ParseText(dir, std::string("<t><action ") + c.attributes + "/></t>");
   Nodes actions(*document, "action");
-  EXPECT_EQ(Probe(generator).skip(actions[0], *document), c.skip);
+  EXPECT_EQ(gadroSkip(actions[0], *document, device.Records()), c.skip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Conditions, ::testing::ValuesIn(kCases));
@@ -151,17 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Conditions, ::testing::ValuesIn(kCases));
 TEST(ConditionsNvm, ModuleStreamsDecideForTheModuleBeingWritten) {
   const std::string dir = ScratchDir();
   const std::string nvmFile = WriteFile(dir + "/nvm.dat", "PARTITION 0 2 0 0 0\n01 02\nEND\n");
-  GadroGenerator generator;
-  Probe(generator).nvm().m_nvmDataHandler.reset(new VeskNvmDataHandler);
-  ASSERT_TRUE(Probe(generator).nvm().m_nvmDataHandler->ReadNvmDataFile(nvmFile.c_str()));
-  Probe(generator).nvm().m_nvmModules.resize(1);
-  Probe(generator).nvm().m_nvmModules[0].m_dataStream = Bits({0x01}, 8);
-  Probe(generator).nvm().m_curNvmModule = &Probe(generator).nvm().m_nvmModules[0];
+  DeviceRecords device;
+  device.nvm.m_nvmDataHandler.reset(new VeskNvmDataHandler);
+  ASSERT_TRUE(device.nvm.m_nvmDataHandler->ReadNvmDataFile(nvmFile.c_str()));
+  device.nvm.m_nvmModules.resize(1);
+  device.nvm.m_nvmModules[0].m_dataStream = Bits({0x01}, 8);
+  device.nvm.m_curNvmModule = &device.nvm.m_nvmModules[0];
 
   auto document = ParseText(dir, R"(<t><action WRITE="NVM"/><action WRITE="NVM" ENCRYPT="OFF"/>
                                       <action WRITE="NVM" ENCRYPT="ON"/></t>)");
   Nodes actions(*document, "action");
-  EXPECT_FALSE(Probe(generator).skip(actions[0], *document));
-  EXPECT_FALSE(Probe(generator).skip(actions[1], *document));
-  EXPECT_TRUE(Probe(generator).skip(actions[2], *document));
+  EXPECT_FALSE(gadroSkip(actions[0], *document, device.Records()));
+  EXPECT_FALSE(gadroSkip(actions[1], *document, device.Records()));
+  EXPECT_TRUE(gadroSkip(actions[2], *document, device.Records()));
+  // With no module current, any module's streams decide.
+  device.nvm.m_curNvmModule = nullptr;
+  EXPECT_TRUE(gadroSkip(actions[2], *document, device.Records()));
+  device.nvm.m_nvmModules[0].m_encDataStream = Bits({0x01}, 8);
+  EXPECT_FALSE(gadroSkip(actions[2], *document, device.Records()));
 }

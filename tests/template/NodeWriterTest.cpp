@@ -1,11 +1,10 @@
 #include "TemplateTestSupport.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
-class NodeWriter : public ::testing::Test {
+class NodeWriter : public ::testing::Test, protected NodeWriterRecords {
  protected:
   void SetUp() override { DefResetAll(); }
   void TearDown() override { DefResetAll(); }
@@ -15,27 +14,27 @@ class NodeWriter : public ::testing::Test {
     auto document = ParseText(dir, "<t>" + body + "</t>");
     Nodes nodes(*document, tag);
     bool ok = false;
-    std::string text = Capture(generator, dir + "/out.txt",
-                               [&] { ok = Probe(generator).recWriteStaplAlgo(*document, nodes.get(), sma); });
+    gadroNodeWriter writer = Writer();
+    std::string text =
+        Capture(output, dir + "/out.txt", [&] { ok = writer.gadroRecWriteStaplAlgo(*document, nodes.get(), sma); });
     EXPECT_TRUE(ok) << body;
     return text;
   }
 
   void UsePages(int count) {
     pages.assign(static_cast<std::size_t>(count), Bits({0x00}, 8));
-    Probe(generator).from().m_fromFilePages.clear();
-    for (auto& page : pages) Probe(generator).from().m_fromFilePages.push_back(&page);
+    from.m_fromFilePages.clear();
+    for (auto& page : pages) from.m_fromFilePages.push_back(&page);
   }
 
   std::string dir = ScratchDir();
-  GadroGenerator generator;
   std::list<gadroBitBuffer> pages;
 };
 
 }  // namespace
 
 TEST_F(NodeWriter, ContentElements) {
-  SetText(generator, "Size", "128");
+  SetText("Size", "128");
   const struct {
     const char* body;
     std::string text;
@@ -68,14 +67,14 @@ TEST_F(NodeWriter, SectionConditionsApplyToActionsDataAndProceduresOnly) {
 }
 
 TEST_F(NodeWriter, PostfixRepeatsTheSectionOncePerFromPage) {
-  for (int i = 1; i <= 3; ++i) SetText(generator, "From_" + std::to_string(i), "P" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) SetText("From_" + std::to_string(i), "P" + std::to_string(i));
   UsePages(3);
   const std::string body = "<data>D<param tag=\"postfix\"/>=<param name=\"From\" tag=\"postfix\"/>;</data>";
   EXPECT_EQ(Write(body), "D_1=P1;D_2=P2;D_3=P3;");
   // With the SMA flag, or a single page, there is no suffix and one copy.
   EXPECT_EQ(Write("<action>D<param tag=\"postfix\"/>;</action>", "action", true), "D;");
   UsePages(1);
-  SetText(generator, "From", "ONE");
+  SetText("From", "ONE");
   EXPECT_EQ(Write(body), "D=ONE;");
 }
 
@@ -86,9 +85,9 @@ TEST_F(NodeWriter, RepeatAroundAPostfixRepeatsOncePerPage) {
 
 TEST_F(NodeWriter, AesTagCountsFromPagesWhenSeveralKeysAreKnown) {
   UsePages(2);
-  Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
+  security.m_aesKeys.push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K;");
-  Probe(generator).security().m_aesKeys.push_back(Bits({0x00}, 8));
+  security.m_aesKeys.push_back(Bits({0x00}, 8));
   EXPECT_EQ(Write("<data>K<param tag=\"aes\"/>;</data>"), "K_1;K_2;");
 }
 
@@ -98,29 +97,28 @@ TEST_F(NodeWriter, RegionTagsRepeatOncePerRegion) {
     RegionInfo region;
     region.SetName(name);
     region.AddRegionSpec(1, 2, 3, 4);
-    Probe(generator).from().m_fromRegions.push_back(region);
+    from.m_fromRegions.push_back(region);
   }
   EXPECT_EQ(Write("<data>R<param tag=\"region_name\"/>;</data>"), "Ralpha;Rbeta;");
 }
 
 TEST_F(NodeWriter, NvmInstanceTagPrecedesTheNamedValue) {
-  SetText(generator, "nvm_instance", "2");
-  SetText(generator, "NvmData", "DD");
+  SetText("nvm_instance", "2");
+  SetText("NvmData", "DD");
   EXPECT_EQ(Write("<data><param name=\"NvmData\" tag=\"nvm_instance\"/></data>"), "_2DD");
   EXPECT_EQ(Write("<data><param tag=\"nvm_instance\"/></data>"), "_2");
 }
 
 TEST_F(NodeWriter, NvmModuleLoopWritesOncePerModule) {
-  GadroParameterData& record = Probe(generator).parameterData();
-  record.m_nvmFeatures.emplace_back(false, "a.nvm", "first", 0);
+    record.m_nvmFeatures.emplace_back(false, "a.nvm", "first", 0);
   record.m_nvmFeatures.emplace_back(false, "b.nvm", "second", 1);
   for (int module = 0; module < 2; ++module) {
     nvmModuleData data;
     data.m_numPartitions = 1;
     data.m_dataStream = Bits({static_cast<unsigned char>(0xA0 + module)}, 8);
-    Probe(generator).nvm().m_nvmModules.push_back(data);
+    nvm.m_nvmModules.push_back(data);
   }
   EXPECT_EQ(Write("<data><loop TYPE=\"NVM_MODULE\">lost<w>[<param name=\"nvm_instance_name\"/>]</w></loop></data>"),
             "[first][second]");
-  EXPECT_EQ(Probe(generator).nvm().m_curNvmModule, nullptr);
+  EXPECT_EQ(nvm.m_curNvmModule, nullptr);
 }

@@ -7,7 +7,6 @@
 #include "template/ParameterWrite.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
@@ -79,24 +78,23 @@ TEST(BufferTextsOfTheStore, AValueSetAnewOnAnotherBufferIsWrittenFromThatBuffer)
   std::remove(path.c_str());
 }
 
-class ParameterWrite : public ::testing::Test {
+class ParameterWrite : public ::testing::Test, protected NodeWriterRecords {
  protected:
   std::string dir = ScratchDir();
-  GadroGenerator generator;
 };
 
 TEST_F(ParameterWrite, BitValueKeepsItsFirstTextBesideItsBitsAndFeedsTheCrc) {
   gadroBitBuffer buffer = Bits({0xAB, 0x0C}, 12);
-  Store(generator).insert_or_assign("Pattern", rpParameter(false, &buffer));
-  const std::string written = Capture(generator, dir + "/out.txt", [&] {
-    Probe(generator).writeParameterToFile("Pattern");
+  store.insert_or_assign("Pattern", rpParameter(false, &buffer));
+  const std::string written = Capture(output, dir + "/out.txt", [&] {
+    Writer().WriteParameterToFile("Pattern");
     buffer.AppendBits(0xFFFF, 16);  // the second write must not read the buffer again
-    Probe(generator).writeParameterToFile("Pattern");
-    Probe(generator).writeParameterToFile("Missing");
+    Writer().WriteParameterToFile("Pattern");
+    Writer().WriteParameterToFile("Missing");
   });
   EXPECT_EQ(written, "CABCAB?Missing?");
-  EXPECT_EQ(Probe(generator).output().m_crc.crc_value(), CrcOf("CABCAB?Missing?"));
-  const rpParameter& stored = Store(generator).at("Pattern");
+  EXPECT_EQ(output.m_crc.crc_value(), CrcOf("CABCAB?Missing?"));
+  const rpParameter& stored = store.at("Pattern");
   EXPECT_EQ(stored.m_isBuffer, 1);
   EXPECT_EQ(stored.m_buffer, &buffer);
   EXPECT_EQ(stored.m_text, "CAB");
@@ -107,9 +105,9 @@ TEST_F(ParameterWrite, CompressedValueUsesTheCompressedArrayForm) {
   for (int i = 0; i < 64; ++i) buffer.AppendBits(0xA5, 8);
   const std::string expected = CompressedString(CompressedString::CapacityHint(buffer.GetBitCount())).Encode(buffer);
   ASSERT_FALSE(expected.empty());
-  Store(generator).insert_or_assign("Data", rpParameter(true, &buffer));
+  store.insert_or_assign("Data", rpParameter(true, &buffer));
   const std::string written =
-      Capture(generator, dir + "/out.txt", [&] { Probe(generator).writeParameterToFile("Data"); });
+      Capture(output, dir + "/out.txt", [&] { Writer().WriteParameterToFile("Data"); });
   EXPECT_EQ(written, expected);
   EXPECT_EQ(written[0], '@');
 }
@@ -117,8 +115,8 @@ TEST_F(ParameterWrite, CompressedValueUsesTheCompressedArrayForm) {
 TEST_F(ParameterWrite, BitsWaitingForAFullByteAreWritten) {
   gadroBitBuffer buffer;
   buffer.AppendBits(0x5, 3);  // 101, never flushed
-  Store(generator).insert_or_assign("Odd", rpParameter(false, &buffer));
+  store.insert_or_assign("Odd", rpParameter(false, &buffer));
   const std::string written =
-      Capture(generator, dir + "/out.txt", [&] { Probe(generator).writeParameterToFile("Odd"); });
+      Capture(output, dir + "/out.txt", [&] { Writer().WriteParameterToFile("Odd"); });
   EXPECT_EQ(written, "5");
 }

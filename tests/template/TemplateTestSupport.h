@@ -15,6 +15,9 @@
 #include "ReadWholeFile.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
+#include "output/OutputState.h"
+#include "template/NodeWriter.h"
+#include "template/SingleDeviceFacts.h"
 #include "template/rpParameter.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -37,14 +40,41 @@ inline void SetText(GadroGenerator& generator, const std::string& name, const st
 }
 
 // Runs body with the output stream open on a scratch file; gives what was written.
-inline std::string Capture(GadroGenerator& generator, const std::string& path, const std::function<void()>& body) {
-  gadroOutputStream& file = GadroGeneratorProbe(generator).output().m_progFile;
+inline std::string Capture(gadroOutputState& output, const std::string& path, const std::function<void()>& body) {
   std::string reason;
-  file.Open(path, false, reason);
+  output.m_progFile.Open(path, false, reason);
   body();
-  file.close();
+  output.m_progFile.close();
   return ReadWholeFile(path);
 }
+
+inline std::string Capture(GadroGenerator& generator, const std::string& path, const std::function<void()>& body) {
+  return Capture(GadroGeneratorProbe(generator).output(), path, body);
+}
+
+// The records of one device as a fresh generation holds them, for the node writer and its
+// conditions; a test sets what its case needs.
+struct DeviceRecords {
+  gadroDeviceProfile profile;
+  GadroParameterData record;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
+  bool debug = false;
+
+  gadroDeviceRecords Records() const { return {profile, record, security, array, from, nvm, debug}; }
+};
+
+// A single-device node writer over a store of its own and the records.
+struct NodeWriterRecords : DeviceRecords {
+  gadroOutputState output;
+  ParameterMap store;
+  ParameterMap* current = &store;
+
+  gadroNodeWriter Writer() { return gadroNodeWriter(output, current, Records(), nvm, nullptr); }
+  void SetText(const std::string& name, const std::string& text) { store.insert_or_assign(name, rpParameter(text)); }
+};
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(GADRO_SOURCE_DIR) + "/tests/template/fixtures/" + name;
