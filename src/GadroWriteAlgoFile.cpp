@@ -11,6 +11,7 @@
 #include "data/FromPrepare.h"
 #include "data/Security.h"
 #include "frame/gadroMessage.h"
+#include "frame/gadroThreads.h"
 #include "gadro/GadroParameterKeys.h"
 #include "host/DefConfig.h"
 #include "output/BufferTexts.h"
@@ -39,6 +40,9 @@ std::string WithoutExtension(const std::string& fileName) {
 }  // namespace
 
 GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
+  // The SVF files, the longest writers of the run, have their threads before the texts of the
+  // compressed arrays take helpers of their own.
+  gadroThreadPlaces svfPlaces(DefIsOptSupported("SVF") != 0 ? static_cast<unsigned>(svfFileSuffixes().size()) : 0u);
   gadroBufferTexts bufferTexts;
   if (m_parameters != nullptr) gadroStartBufferTexts(bufferTexts, *m_parameters);
   m_output.m_bufferTexts = &bufferTexts;
@@ -76,7 +80,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
       gadroPrintError("cannot create the STAPL file \"%s\": %s\n", m_output.m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
-    svfOut.Start(svfIn);
+    svfOut.Start(svfIn, svfPlaces);
     bool written = false;
     {
       m_output.m_outputRun = &outputs;

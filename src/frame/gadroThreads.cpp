@@ -34,8 +34,11 @@ bool gadroTakeThreadPlace() {
 
 void gadroGiveThreadPlace() { g_helpers.fetch_sub(1); }
 
-std::thread gadroStartThread(std::function<void()> work) {
-  if (!gadroTakeThreadPlace()) return std::thread();
+namespace {
+
+// Starts work in a place already taken; the place is given back when work ends, or at once when
+// no thread can be had.
+std::thread StartInPlace(std::function<void()> work) {
   try {
     return std::thread([work = std::move(work)] {
       work();
@@ -45,4 +48,25 @@ std::thread gadroStartThread(std::function<void()> work) {
     gadroGiveThreadPlace();
     return std::thread();
   }
+}
+
+}  // namespace
+
+std::thread gadroStartThread(std::function<void()> work) {
+  if (!gadroTakeThreadPlace()) return std::thread();
+  return StartInPlace(std::move(work));
+}
+
+gadroThreadPlaces::gadroThreadPlaces(unsigned wanted) {
+  while (m_held < wanted && gadroTakeThreadPlace()) ++m_held;
+}
+
+gadroThreadPlaces::~gadroThreadPlaces() {
+  for (; m_held > 0; --m_held) gadroGiveThreadPlace();
+}
+
+std::thread gadroThreadPlaces::Start(std::function<void()> work) {
+  if (m_held == 0) return gadroStartThread(std::move(work));
+  --m_held;
+  return StartInPlace(std::move(work));
 }

@@ -22,6 +22,24 @@ unsigned gadroThreadBudget();
 // not leave it (see gadroThreadFault).
 std::thread gadroStartThread(std::function<void()> work);
 
+// Places within the budget held for the helpers that a stage starts later, so that the helpers
+// that other stages of the generation start meanwhile cannot take them all: wanted places, or as
+// many as the budget has free. The places not used are given back when the object ends.
+class gadroThreadPlaces {
+ public:
+  explicit gadroThreadPlaces(unsigned wanted);
+  ~gadroThreadPlaces();
+  gadroThreadPlaces(const gadroThreadPlaces&) = delete;
+  gadroThreadPlaces& operator=(const gadroThreadPlaces&) = delete;
+
+  unsigned Held() const { return m_held; }
+  // Starts work on a helper thread in a held place; with none held, as gadroStartThread does.
+  std::thread Start(std::function<void()> work);
+
+ private:
+  unsigned m_held = 0;
+};
+
 // The room for one helper within the budget, for a helper started by other means (std::async):
 // Take is true when a place was taken; the helper gives it back with Give as it ends.
 bool gadroTakeThreadPlace();

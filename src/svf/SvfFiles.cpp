@@ -26,16 +26,19 @@ bool svfFiles::Create(bool holdsKeys) {
   return true;
 }
 
-void svfFiles::Start(const svfInputs& in) {
+void svfFiles::Start(const svfInputs& in, gadroThreadPlaces& places) {
   m_threads.reserve(m_files.size());
+  std::vector<File*> here;
   for (File& file : m_files) {
-    std::thread thread = gadroStartThread([this, &file, &in] { Write(file, in); });
+    std::thread thread = places.Start([this, &file, &in] { Write(file, in); });
     if (thread.joinable()) {
       m_threads.push_back(std::move(thread));
     } else {
-      Write(file, in);  // no room for a thread, or none to be had: the file is written here
+      here.push_back(&file);  // no room for a thread, or none to be had
     }
   }
+  // After the others have started, so that they run beside these.
+  for (File* file : here) Write(*file, in);
 }
 
 void svfFiles::Finish() {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/gadroThreads.h"
 #include "output/OutputRun.h"
 #include "output/OutputStream.h"
 #include "svf/SvfInputs.h"
@@ -25,8 +26,9 @@ class svfFiles {
   // Creates the files, readable and writable by their owner only when holdsKeys; at the first that
   // cannot be created the run fails and the rest are not created.
   bool Create(bool holdsKeys);
-  // One writer thread per file; in must stay unchanged until Finish.
-  void Start(const svfInputs& in);
+  // One writer thread per file, in the places held for them first; in must stay unchanged until
+  // Finish. A file that finds no thread is written here, before Start returns.
+  void Start(const svfInputs& in, gadroThreadPlaces& places);
   // Waits for the writers; an exception that ended one (no memory) is thrown again here.
   void Finish();
 

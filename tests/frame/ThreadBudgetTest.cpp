@@ -69,3 +69,31 @@ TEST(ThreadBudget, AHelpersExceptionIsThrownOnTheWaitingThread) {
   fault.Run([] { throw std::runtime_error("a later one"); });
   EXPECT_THROW(fault.Rethrow(), std::bad_alloc);
 }
+
+// Places held for a later stage are not taken by the helpers others start meanwhile; the holder
+// starts its helpers in them, and what it leaves unused is free again once it ends.
+TEST(ThreadBudget, HeldPlacesAreKeptForTheirHolder) {
+  const CpuMask whole(kGadroMaxThreads);
+  const unsigned helpers = gadroThreadBudget() - 1;
+  if (helpers < 2) GTEST_SKIP() << "needs 3 CPUs";
+  {
+    gadroThreadPlaces held(2);
+    EXPECT_EQ(held.Held(), 2u);
+    EXPECT_EQ(HelpersAtOnce(), helpers - 2);
+    std::atomic<bool> ran{false};
+    std::thread helper = held.Start([&ran] { ran = true; });
+    ASSERT_TRUE(helper.joinable());
+    helper.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(held.Held(), 1u);
+    EXPECT_EQ(HelpersAtOnce(), helpers - 1);
+  }
+  EXPECT_EQ(HelpersAtOnce(), helpers);
+  // No more are held than the budget has free, and a holder without places starts as others do.
+  gadroThreadPlaces all(helpers + 5);
+  EXPECT_EQ(all.Held(), helpers);
+  EXPECT_EQ(HelpersAtOnce(), 0u);
+  gadroThreadPlaces none(3);
+  EXPECT_EQ(none.Held(), 0u);
+  EXPECT_FALSE(none.Start([] {}).joinable());
+}

@@ -57,8 +57,9 @@ class SvfProbe : public GadroGeneratorProbe {
     readProfile();
     svfGatherInputs(inputs);
     svfFiles files(output().m_outputFileName, svfFileSuffixes(), run);
+    gadroThreadPlaces places(static_cast<unsigned>(svfFileSuffixes().size()));
     if (files.Create(gadroOutputHoldsKeys(security(), profile(), true))) {
-      files.Start(inputs);
+      files.Start(inputs, places);
       files.Finish();
     }
     run.Report();
