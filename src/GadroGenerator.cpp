@@ -104,10 +104,6 @@ bool GadroGenerator::IsAnyPlainNvm() {
   return m_writerHooks ? m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
 }
 
-bool GadroGenerator::gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const {
-  return !gadroDeviceListNames(deviceList, dieName);
-}
-
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
   // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
   m_parameterData = parameterData;

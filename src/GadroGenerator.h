@@ -131,9 +131,6 @@ class GadroGenerator {
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
 
-  // ---- classification (GadroGenerator.cpp, by the device profile) ----------------------------
-  bool gadroSkipDevice(const std::string& dieName, const std::string& deviceList) const;
-
   // ---- parameter store (GadroGenerator.cpp) -----------------------------------------------------
   // The chain writer's way to the store (template/StoreLookup.h has the store's own functions).
   bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);

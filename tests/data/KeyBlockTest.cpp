@@ -2,8 +2,12 @@
 
 #include <vector>
 
-#include "GeneratorProbe.h"
+#include "GadroGenerator.h"
 #include "data/KeyBlock.h"
+#include "data/Security.h"
+#include "data/SecurityState.h"
+#include "device/DeviceProfile.h"
+#include "gadro/GadroParameterMap.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "host/ZelvoHeap.h"
@@ -26,7 +30,7 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
   }
   EXPECT_EQ(ZelvoHeapLiveBlocks(), before);
 
-  // A run that replaces its design key by the single-key device key returns every block.
+  // A run's keys that replace the design key by the single-key device key return every block.
   DefResetAll();
   DefSetOption("CORE_INSTANTIATION", true);
   DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
@@ -36,10 +40,12 @@ TEST(KeyBlock, BlocksComeFromTheHostHeapZeroedAndGoBack) {
     GadroParameterData record;
     record.m_passCode = "00112233445566778899AABBCCDDEEFF";
     record.m_aesCode = "00112233445566778899AABBCCDDEEFF";
-    GadroGenerator generator;
-    generator(record);
-    GadroGeneratorProbe probe(generator);
-    EXPECT_NE(probe.security().m_aesKey.get(), nullptr);
+    const gadroDeviceProfile profile = gadroReadDeviceProfile();
+    ASSERT_TRUE(profile.m_singleKey);
+    ParameterMap store;
+    gadroSecurityState security;
+    ASSERT_EQ(gadroSetUpKeys(security, &store, record, profile), GadroErrorCode::eSuccess);
+    EXPECT_NE(security.m_aesKey.get(), nullptr);
     EXPECT_EQ(ZelvoHeapLiveBlocks(), before + 2) << "pass key and AES key";
   }
   SysSetPrintSink(previous);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "GeneratorProbe.h"
+#include "GadroGenerator.h"
+#include "device/DeviceProfile.h"
 #include "host/DefConfig.h"
 
 namespace {
@@ -53,18 +54,18 @@ TEST(Classification, SkipDeviceUnlessTheDieIsAWordOfTheList) {
       {"M2S010", "   ", true},
       {"", "A B", true},
   };
-  GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
-  for (const Case& c : cases) EXPECT_EQ(probe.skipDevice(c.die, c.list), c.skip) << c.die << " in '" << c.list << "'";
+  for (const Case& c : cases) {
+    EXPECT_EQ(!gadroDeviceListNames(c.list, c.die), c.skip) << c.die << " in '" << c.list << "'";
+  }
 
   // A list far beyond 128 words and 2047 characters is read completely and never cut mid-word.
   std::string longList;
   for (int i = 0; i < 400; ++i) longList += "DIE" + std::to_string(i) + " ";
-  EXPECT_FALSE(probe.skipDevice("DIE399", longList));
-  EXPECT_TRUE(probe.skipDevice("DIE3999", longList));
+  EXPECT_TRUE(gadroDeviceListNames(longList, "DIE399"));
+  EXPECT_FALSE(gadroDeviceListNames(longList, "DIE3999"));
   std::string cut(2040, 'x');
   cut += " ABCDEFGH";
-  EXPECT_TRUE(probe.skipDevice("ABCDEF", cut));
+  EXPECT_FALSE(gadroDeviceListNames(cut, "ABCDEF"));
 }
 
 }  // namespace

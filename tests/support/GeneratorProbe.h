@@ -38,11 +38,6 @@ struct GadroGeneratorProbe {
   std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }
   std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
 
-  // ---- driver and classification ----------------------------------------------------
-  bool skipDevice(const std::string& dieName, const std::string& deviceList) const {
-    return g.gadroSkipDevice(dieName, deviceList);
-  }
-
   // ---- STAPL assembly ----------------------------------------------------------------------------------
   GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
     return g.gadroWriteAlgoFile(parameterData);
