@@ -146,7 +146,7 @@ bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partit
                                             int encDataSize, const char* encProtect, int encProtectSize,
                                             const char* encCtrl, int encCtrlSize, const std::string& instanceName) {
   return gadroNoThrow(false, [&] {
-    GadroGenerator::cbeNvmModuleData record;
+    cbeNvmModuleData record;
     record.m_instance = instance;
     record.m_numPartitions = partitions;
     const auto keep = [](const char* text, int size, const char*& stream, int32_t& streamSize) {

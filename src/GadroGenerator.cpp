@@ -19,12 +19,9 @@ using GadroErrorCode::GadroError_t;
 
 GadroGenerator::GadroGenerator()
     : m_parameters(nullptr),
-      m_debug(false),
-      m_cbeDeviceIndex(-1),
-      m_firstTargetDevId(-1),
-      m_cbeDeviceCount(0) {
-  m_cbeParameterMaps.emplace_back(new ParameterMap);
-  m_parameters = m_cbeParameterMaps.front().get();
+      m_debug(false) {
+  m_chain.m_cbeParameterMaps.emplace_back(new ParameterMap);
+  m_parameters = m_chain.m_cbeParameterMaps.front().get();
 }
 
 // Owned objects are held by smart pointers; the key blocks wipe themselves on release.
@@ -32,7 +29,7 @@ GadroGenerator::~GadroGenerator() { gadroCloseProgFile(m_output); }
 
 void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_profile.m_deviceInfo = deviceInfo; }
 const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_profile.m_deviceInfo; }
-void GadroGenerator::SetFirstTargetDevID(int targetId) { m_firstTargetDevId = targetId; }
+void GadroGenerator::SetFirstTargetDevID(int targetId) { m_chain.m_firstTargetDevId = targetId; }
 
 void GadroGenerator::OpenProgFile(const char* fileName) { gadroOpenProgFile(m_output, fileName); }
 
@@ -65,7 +62,7 @@ uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* stor
 ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
 
 ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
-  for (const auto& store : m_cbeParameterMaps) {
+  for (const auto& store : m_chain.m_cbeParameterMaps) {
     const rpParameter* found = gadroFindParameter(store.get(), gadroKey::kDeviceTargetId);
     if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
   }
@@ -75,9 +72,9 @@ ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
 bool GadroGenerator::SetMapParameter(ParameterMap* store) {
   if (store == nullptr) return false;
   bool listed = false;
-  for (const auto& known : m_cbeParameterMaps)
+  for (const auto& known : m_chain.m_cbeParameterMaps)
     if (known.get() == store) listed = true;
-  if (!listed) m_cbeParameterMaps.emplace_back(store);
+  if (!listed) m_chain.m_cbeParameterMaps.emplace_back(store);
   m_parameters = store;
   return true;
 }
@@ -97,11 +94,11 @@ bool GadroGenerator::IsArmPart() { return gadroReadDeviceProfile().m_armPart; }
 
 // The chain conditions' NVM question: the chain writer's hooks answer for every device of the chain.
 bool GadroGenerator::IsAnyEncNvm() {
-  return m_writerHooks ? m_writerHooks->AnyNvmInForm(true) : gadroAnyNvmInForm(m_nvm, true);
+  return m_chain.m_writerHooks ? m_chain.m_writerHooks->AnyNvmInForm(true) : gadroAnyNvmInForm(m_nvm, true);
 }
 
 bool GadroGenerator::IsAnyPlainNvm() {
-  return m_writerHooks ? m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
+  return m_chain.m_writerHooks ? m_chain.m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
 }
 
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {

@@ -18,6 +18,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "chain/ChainState.h"
 #include "data/ArrayState.h"
 #include "data/FromState.h"
 #include "data/NvmState.h"
@@ -32,7 +33,6 @@
 #include "output/HexString.h"
 #include "output/OutputState.h"
 #include "template/NodeWriter.h"
-#include "template/NodeWriterHooks.h"
 #include "template/StaplAssembly.h"
 #include "template/TemplateState.h"
 #include "template/rpParameter.h"
@@ -44,31 +44,10 @@ XERCES_CPP_NAMESPACE_END
 class gadroDOMDoc;
 struct svfInputs;
 struct gadroConditionFacts;
-struct CbeFlags;
 
 class GadroGenerator {
  public:
   // ---- nested records -------------------------------------------------------------------
-  struct cbeNvmModuleData {
-    const char* m_addrStream = nullptr;
-    const char* m_parSizeStream = nullptr;
-    const char* m_protectStream = nullptr;
-    const char* m_dataStream = nullptr;
-    const char* m_encCtrlStream = nullptr;
-    const char* m_encProtectStream = nullptr;
-    const char* m_encDataStream = nullptr;
-    int32_t m_addrStreamSize = -1;
-    int32_t m_parSizeStreamSize = -1;
-    int32_t m_protectStreamSize = -1;
-    int32_t m_dataStreamSize = -1;
-    int32_t m_encCtrlStreamSize = -1;
-    int32_t m_encProtectStreamSize = -1;
-    int32_t m_encDataStreamSize = -1;
-    int32_t m_numPartitions = -1;
-    int32_t m_instance = -1;
-    std::string m_instanceName;
-  };
-
   // The text forms and the file CRC of the output (output/).
   using ccitt_crc = ::ccitt_crc;
   using HexString = ::HexString;
@@ -157,12 +136,7 @@ class GadroGenerator {
   // ---- chain (chain/) -------------------------------------------------------------------------
   bool gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes,
                                  bool smaFlag);
-  // The facts of the chain conditions for a device's store and flags (the chain store's for actions).
-  gadroConditionFacts gadroCbeFacts(const ParameterMap* store, const CbeFlags& flags);
-  bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules);
-  bool isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) const;
-  bool isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules) const;
-  std::vector<RegionInfo>* getCbeVecRegionInfo(int device, bool create);
+  bool insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules);
   bool gadroCbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out);
   // One section kind of a chain file: the template opened for the call, the writer run for the device.
   bool gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
@@ -186,7 +160,7 @@ class GadroGenerator {
   // The device's family, die and option answers, read once per generation (device/DeviceProfile.h);
   // it holds m_deviceInfo and m_smaSupport.
   gadroDeviceProfile m_profile;
-  ParameterMap* m_parameters;  // the current store; owned through m_cbeParameterMaps
+  ParameterMap* m_parameters;  // the current store; owned through m_chain.m_cbeParameterMaps
   // The data stages' records (data/): keys and lock, the array bitstream, FROM and NVM data.
   gadroSecurityState m_security;
   gadroArrayState m_array;
@@ -197,13 +171,7 @@ class GadroGenerator {
   bool m_debug;
   // The output stage: the file being written, its CRC, the files written beside it (output/).
   gadroOutputState m_output;
-  // Set in chain mode: the chain writer (chain/) takes the node writer's section, loop, option and
-  // tag decisions.
-  std::unique_ptr<gadroNodeWriterHooks> m_writerHooks;
-  int32_t m_cbeDeviceIndex;
-  int32_t m_firstTargetDevId;
-  int32_t m_cbeDeviceCount;
-  std::vector<std::unique_ptr<ParameterMap>> m_cbeParameterMaps;
-  std::unique_ptr<std::map<int, std::unique_ptr<std::vector<RegionInfo>>>> m_cbeRegionInfos;
-  std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]> m_cbeNvmModules;
+  // The chain stage's record (chain/): the stores, the chain writer's hooks, the device being
+  // written and the chain's NVM and FROM data.
+  gadroChainState m_chain;
 };

@@ -161,7 +161,7 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
 
 gadroNodeWriter GadroGenerator::gadroMakeNodeWriter() {
   const gadroDeviceRecords device{m_profile, m_parameterData, m_security, m_array, m_from, m_nvm, m_debug};
-  return gadroNodeWriter(m_output, m_parameters, device, m_nvm, m_writerHooks.get());
+  return gadroNodeWriter(m_output, m_parameters, device, m_nvm, m_chain.m_writerHooks.get());
 }
 
 gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {
@@ -171,5 +171,5 @@ gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {
                                                                       bool smaFlag) mutable {
                             return writer.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
                           },
-                          m_profile.m_smaSupport, m_cbeParameterMaps.front().get()};
+                          m_profile.m_smaSupport, m_chain.m_cbeParameterMaps.front().get()};
 }

@@ -1,6 +1,7 @@
 // The facts of the chain writer's conditions: what a device carries comes from the flags of its
 // store (for the action sections, the chain store's), and its NVM data from what was handed in.
-#include "GadroGenerator.h"
+#include "chain/ChainConditions.h"
+
 #include "chain/ChainStore.h"
 #include "gadro/GadroParameterKeys.h"
 #include "template/NodeConditions.h"
@@ -14,7 +15,8 @@ std::optional<bool> storeEquals(const ParameterMap* store, const std::string& na
 }
 }  // namespace
 
-gadroConditionFacts GadroGenerator::gadroCbeFacts(const ParameterMap* store, const CbeFlags& flags) {
+gadroConditionFacts gadroCbeFacts(const gadroChainState& chain, const ParameterMap* store, const CbeFlags& flags,
+                                      bool debug) {
   gadroConditionFacts facts;
   facts.chain = true;
   facts.bsrSetIoSample = storeEquals(store, gadroKey::kDefVarPrgBsrSetIoChain, "SAMPLE");
@@ -34,22 +36,19 @@ gadroConditionFacts GadroGenerator::gadroCbeFacts(const ParameterMap* store, con
   // Serialised FROM content is never written in a chain.
   facts.serialFrom = false;
   facts.serial = gadroConditionFacts::Serial::kUntested;
-  facts.notFirstDevice = m_cbeDeviceIndex != m_firstTargetDevId;
-  facts.debug = m_debug;
+  facts.notFirstDevice = chain.m_cbeDeviceIndex != chain.m_firstTargetDevId;
+  facts.debug = debug;
 
   // A device named (1 or more): its own NVM data; otherwise that of any device of the chain.
-  if (m_cbeDeviceIndex >= 1) {
-    const std::vector<cbeNvmModuleData>* modules = nullptr;
-    if (m_cbeNvmModules != nullptr && m_cbeDeviceIndex <= m_cbeDeviceCount)
-      modules = m_cbeNvmModules[m_cbeDeviceIndex].get();
+  if (chain.m_cbeDeviceIndex >= 1) {
+    const std::vector<cbeNvmModuleData>* modules = chain.DeviceNvmModules(chain.m_cbeDeviceIndex);
     facts.nvm = modules != nullptr;
     facts.nvmEncrypted = isAnyEncNvm(modules);
     facts.nvmPlain = isAnyPlainNvm(modules);
   } else {
-    for (int device = 0; m_cbeNvmModules != nullptr && device <= m_cbeDeviceCount && !facts.nvm; ++device)
-      facts.nvm = m_cbeNvmModules[device] != nullptr;
-    facts.nvmEncrypted = IsAnyEncNvm();
-    facts.nvmPlain = IsAnyPlainNvm();
+    facts.nvm = chain.AnyDeviceNvm();
+    facts.nvmEncrypted = chain.AnyNvmInForm(true);
+    facts.nvmPlain = chain.AnyNvmInForm(false);
   }
   facts.usercode = !storeEquals(store, gadroKey::kUsercode, "00000000").value_or(false);
   return facts;

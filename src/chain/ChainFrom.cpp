@@ -22,7 +22,7 @@ bool onPage(int page, int word) { return page >= 0 && page < kFromPages && word 
 bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, int startPage, int startWord,
                                           int endPage, int endWord) {
   if (regionName == nullptr || std::strlen(regionName) > kMaxRegionName) return false;
-  if (device < 0 || device > m_cbeDeviceCount) return false;
+  if (device < 0 || device > m_chain.m_cbeDeviceCount) return false;
   // The page translations are indexed by page: a position off the FROM cannot be mapped.
   if (!onPage(startPage, startWord) || !onPage(endPage, endWord)) return false;
   // A region runs downwards from its start; an end above it would give a negative or wrong length.
@@ -33,30 +33,15 @@ bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, in
   region.AddRegionSpec(startPage, startWord, endPage, endWord);
   region.GetMap(GadroStaplNames::PageBufferName(device));
 
-  std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, true);
+  std::vector<RegionInfo>* regions = m_chain.Regions(device, true);
   if (regions == nullptr) return false;
   regions->push_back(region);
   return true;
 }
 
-std::vector<RegionInfo>* GadroGenerator::getCbeVecRegionInfo(int device, bool create) {
-  if (m_cbeRegionInfos == nullptr) {
-    m_cbeRegionInfos.reset(new (std::nothrow) std::map<int, std::unique_ptr<std::vector<RegionInfo>>>);
-    if (m_cbeRegionInfos == nullptr) return nullptr;
-  }
-  const auto entry = m_cbeRegionInfos->find(device);
-  if (entry != m_cbeRegionInfos->end()) return entry->second.get();
-  if (!create) return nullptr;
-  std::unique_ptr<std::vector<RegionInfo>> regions(new (std::nothrow) std::vector<RegionInfo>);
-  if (regions == nullptr) return nullptr;
-  std::vector<RegionInfo>* result = regions.get();
-  (*m_cbeRegionInfos)[device] = std::move(regions);
-  return result;
-}
-
 bool GadroGenerator::DoCbeFromRegionTranslation(int device) {
   ParameterMap* store = GetMapParameter(device);
-  std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, false);
+  std::vector<RegionInfo>* regions = m_chain.Regions(device, false);
   if (store == nullptr || regions == nullptr) return false;
   return doFromRegionTranslation(store, *regions);
 }
@@ -78,7 +63,7 @@ bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
   const std::string buffer = GadroStaplNames::PageBufferName(device);
   unsigned mask = 0;
   std::string fill[kFromPages];
-  if (const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(device, false)) {
+  if (const std::vector<RegionInfo>* regions = m_chain.Regions(device, false)) {
     for (const RegionInfo& region : *regions) {
       // Region bits high to low over words high to low, the layout of the page translations.
       int bit = region.GetBitLength() - 1;

@@ -2,7 +2,6 @@
 // stored into the device's store when its "NVM_MODULE" loop is written. The builder reads them
 // with ReadPlainNvmStreams, in the layout of the single-device run.
 #include <cstdint>
-#include <new>
 #include <utility>
 
 #include "GadroGenerator.h"
@@ -12,30 +11,13 @@
 #include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroParameterKeys.h"
 
-using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
-
-bool GadroGenerator::InitCbeNvmModuleDatas(int deviceCount) {
-  // The array holds one slot per device number from 0 to deviceCount.
-  if (deviceCount < 0 || deviceCount == INT32_MAX) return false;
-  m_cbeNvmModules.reset(new (std::nothrow) std::unique_ptr<std::vector<cbeNvmModuleData>>[deviceCount + 1]());
-  m_cbeDeviceCount = m_cbeNvmModules == nullptr ? 0 : deviceCount;
-  return m_cbeNvmModules != nullptr;
-}
+bool GadroGenerator::InitCbeNvmModuleDatas(int deviceCount) { return m_chain.InitNvmModules(deviceCount); }
 
 bool GadroGenerator::AddCbeNvmModuleData(int device, cbeNvmModuleData record) {
-  if (m_cbeNvmModules == nullptr || device < 0 || device > m_cbeDeviceCount) return false;
-  std::unique_ptr<std::vector<cbeNvmModuleData>>& slot = m_cbeNvmModules[device];
-  if (slot == nullptr) {
-    slot.reset(new (std::nothrow) std::vector<cbeNvmModuleData>);
-    if (slot == nullptr) return false;
-  }
-
-  if (record.m_numPartitions <= 0) record.m_numPartitions = -1;
-  slot->push_back(std::move(record));
-  return true;
+  return m_chain.AddNvmModule(device, std::move(record));
 }
 
-bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules) {
+bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
   if (moduleIndex < 0 || modules == nullptr) return false;
   const cbeNvmModuleData& record = modules->at(static_cast<std::size_t>(moduleIndex));
   if (record.m_numPartitions <= 0) return false;
@@ -64,20 +46,6 @@ bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmM
     SetParameter(gadroKey::StreamSize(stream.name), m_parameters, std::to_string(stream.size));
   }
   return true;
-}
-
-bool GadroGenerator::isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) const {
-  if (modules == nullptr) return false;
-  for (const cbeNvmModuleData& record : *modules)
-    if (record.m_encDataStream != nullptr) return true;
-  return false;
-}
-
-bool GadroGenerator::isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules) const {
-  if (modules == nullptr) return false;
-  for (const cbeNvmModuleData& record : *modules)
-    if (record.m_dataStream != nullptr) return true;
-  return false;
 }
 
 bool GadroCbeInterface::ReadPlainNvmStreams(const std::string& nvmFile, int module, GadroCbeNvmStreams& streams,

@@ -60,7 +60,7 @@ bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
 
 bool GadroGenerator::gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
                                           bool (*writer)(const gadroStaplWriter&)) {
-  m_cbeDeviceIndex = deviceTargetId;
+  m_chain.m_cbeDeviceIndex = deviceTargetId;
   const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(templateFile);
   return writer(gadroSectionWriter(*document));
 }

@@ -3,10 +3,10 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "GadroGenerator.h"
+#include "chain/ChainConditions.h"
 #include "chain/ChainStore.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
-#include "template/NodeConditions.h"
 #include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
@@ -28,18 +28,18 @@ std::vector<DOMNode*> elementChildren(DOMNode* node) {
 
 std::vector<int> GadroGenerator::GetCbeChainTargets() const {
   std::vector<int> targets;
-  if (m_cbeParameterMaps.empty()) return targets;
-  const int deviceCount = chainDeviceCount(m_cbeParameterMaps.front().get());
-  for (int k = 1; k <= deviceCount && k < static_cast<int>(m_cbeParameterMaps.size()); ++k)
-    targets.push_back(cbeStoreDecimal(m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), gadroKey::kDeviceTargetId));
+  if (m_chain.m_cbeParameterMaps.empty()) return targets;
+  const int deviceCount = chainDeviceCount(m_chain.m_cbeParameterMaps.front().get());
+  for (int k = 1; k <= deviceCount && k < static_cast<int>(m_chain.m_cbeParameterMaps.size()); ++k)
+    targets.push_back(cbeStoreDecimal(m_chain.m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), gadroKey::kDeviceTargetId));
   return targets;
 }
 
 bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document,
                                                std::vector<DOMNode*>& nodes, bool smaFlag) {
-  ParameterMap* chainStore = m_cbeParameterMaps.empty() ? nullptr : m_cbeParameterMaps.front().get();
+  ParameterMap* chainStore = m_chain.m_cbeParameterMaps.empty() ? nullptr : m_chain.m_cbeParameterMaps.front().get();
   const int deviceCount = chainDeviceCount(chainStore);
-  const int storeCount = static_cast<int>(m_cbeParameterMaps.size());
+  const int storeCount = static_cast<int>(m_chain.m_cbeParameterMaps.size());
 
   for (DOMNode* node : nodes) {
     const std::string name = gadroTranscode(node->getNodeName());
@@ -51,14 +51,14 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
     } else if (name == "action") {
       // An action serves the whole chain, whichever device the facade named: its conditions (the
       // NVM rule reads the device index) ask whether any device carries the content.
-      const int namedDevice = m_cbeDeviceIndex;
-      m_cbeDeviceIndex = 0;
+      const int namedDevice = m_chain.m_cbeDeviceIndex;
+      m_chain.m_cbeDeviceIndex = 0;
       const bool skip =
-          gadroConditionsSkip(node, document, gadroCbeFacts(chainStore, cbeChainFlags(*this, chainStore)));
+          gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, chainStore, cbeChainFlags(chainStore), m_debug));
       bool repeat = false;
       int count = deviceCount;
       const bool written = skip || writer.gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
-      m_cbeDeviceIndex = namedDevice;
+      m_chain.m_cbeDeviceIndex = namedDevice;
       if (!written) return false;
     } else {
       // A data block or procedure goes out for the device the facade named, at its chain position.
@@ -68,12 +68,12 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
       while (position < count) {
         // A chain that counts more devices than were registered cannot be written.
         if (position + 1 >= storeCount) return false;
-        ParameterMap* store = m_cbeParameterMaps[position + 1].get();
+        ParameterMap* store = m_chain.m_cbeParameterMaps[position + 1].get();
         SetMapParameter(store);
         ++position;
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
-        if (targetId != m_cbeDeviceIndex) continue;
-        if (gadroConditionsSkip(node, document, gadroCbeFacts(store, cbeDeviceFlags(*this, store)))) continue;
+        if (targetId != m_chain.m_cbeDeviceIndex) continue;
+        if (gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, store, cbeDeviceFlags(store), m_debug))) continue;
         if (!writer.gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
         if (!repeat) break;
       }
@@ -84,9 +84,9 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
 
 bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, gadroDOMDoc& document,
                                        const std::string& type, bool smaFlag, int deviceIndex, bool& result) {
-  ParameterMap* chainStore = m_cbeParameterMaps.empty() ? nullptr : m_cbeParameterMaps.front().get();
+  ParameterMap* chainStore = m_chain.m_cbeParameterMaps.empty() ? nullptr : m_chain.m_cbeParameterMaps.front().get();
   const int deviceCount = chainDeviceCount(chainStore);
-  const int storeCount = static_cast<int>(m_cbeParameterMaps.size());
+  const int storeCount = static_cast<int>(m_chain.m_cbeParameterMaps.size());
   result = true;
 
   if (type == "CBEACTION") {
@@ -95,13 +95,13 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
       int count = deviceCount;
       for (int k = 1; k <= count && repeat; ++k) {
         if (k >= storeCount) return (result = false, true);
-        ParameterMap* store = m_cbeParameterMaps[k].get();
+        ParameterMap* store = m_chain.m_cbeParameterMaps[k].get();
         SetMapParameter(store);
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
-        const int savedIndex = m_cbeDeviceIndex;
-        m_cbeDeviceIndex = targetId;
+        const int savedIndex = m_chain.m_cbeDeviceIndex;
+        m_chain.m_cbeDeviceIndex = targetId;
         const bool written = writer.gadroRecWriteNode(child, document, repeat, k, count, smaFlag, targetId);
-        m_cbeDeviceIndex = savedIndex;
+        m_chain.m_cbeDeviceIndex = savedIndex;
         if (!written) return (result = false, true);
       }
     }
@@ -112,11 +112,11 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
     for (DOMNode* child : elementChildren(node)) {
       for (int k = 1; k <= deviceCount; ++k) {
         if (k >= storeCount) return (result = false, true);
-        ParameterMap* store = m_cbeParameterMaps[k].get();
+        ParameterMap* store = m_chain.m_cbeParameterMaps[k].get();
         SetMapParameter(store);
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != deviceIndex) continue;
-        const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(targetId, false);
+        const std::vector<RegionInfo>* regions = m_chain.Regions(targetId, false);
         const int regionCount = regions == nullptr ? 0 : static_cast<int>(regions->size());
         for (int region = 0; region < regionCount; ++region) {
           bool repeat = false;
@@ -130,16 +130,14 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
   }
 
   if (type == "NVM_MODULE") {
-    if (deviceIndex < 1 || deviceIndex > m_cbeDeviceCount || m_cbeNvmModules == nullptr ||
-        m_cbeNvmModules[deviceIndex] == nullptr)
-      return true;
+    const std::vector<cbeNvmModuleData>* modules = deviceIndex < 1 ? nullptr : m_chain.DeviceNvmModules(deviceIndex);
+    if (modules == nullptr) return true;
     bool found = false;
     for (int k = 1; k <= deviceCount && k < storeCount && !found; ++k) {
-      SetMapParameter(m_cbeParameterMaps[k].get());
+      SetMapParameter(m_chain.m_cbeParameterMaps[k].get());
       found = cbeStoreDecimal(m_parameters, gadroKey::kDeviceTargetId) == deviceIndex;
     }
     if (!found) return (result = false, true);
-    std::vector<cbeNvmModuleData>* modules = m_cbeNvmModules[deviceIndex].get();
     const std::vector<DOMNode*> children = elementChildren(node);
     for (int module = 0; module < static_cast<int>(modules->size()); ++module) {
       if (!insertCbeNvmParameters(module, modules)) return (result = false, true);
@@ -162,10 +160,10 @@ bool GadroGenerator::gadroCbeWriteOption(DOMNode* node, gadroDOMDoc& document, i
   ParameterMap* store = nullptr;
   if (deviceIndex >= 0)
     store = GetMapParameter(deviceIndex);
-  else if (iteration < static_cast<int>(m_cbeParameterMaps.size()))
-    store = m_cbeParameterMaps[iteration].get();
+  else if (iteration < static_cast<int>(m_chain.m_cbeParameterMaps.size()))
+    store = m_chain.m_cbeParameterMaps[iteration].get();
   if (store != nullptr) SetMapParameter(store);
-  skip = gadroConditionsSkip(node, document, gadroCbeFacts(m_parameters, cbeDeviceFlags(*this, m_parameters)));
+  skip = gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, m_parameters, cbeDeviceFlags(m_parameters), m_debug));
   return true;
 }
 
@@ -176,7 +174,7 @@ void GadroGenerator::gadroCbeTagString(const std::string& tag, std::string& out,
     out = GadroStaplNames::DeviceSuffix(deviceIndex);
   }
   if (tag.find("region") != std::string::npos) {
-    const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(deviceIndex, false);
+    const std::vector<RegionInfo>* regions = m_chain.Regions(deviceIndex, false);
     if (regions != nullptr && iteration >= 0 && iteration < static_cast<int>(regions->size()))
       gadroCbeInsertFromRegionInfo((*regions)[iteration], tag, out);
   }

@@ -24,20 +24,12 @@ class cbeNodeWriterHooks final : public gadroNodeWriterHooks {
     m_generator.gadroCbeTagString(tag, out, repeat, iteration, count, deviceIndex);
   }
   // The single-device module list is never filled in a chain: every chain device counts instead.
-  bool AnyNvmInForm(bool encrypted) override {
-    if (!m_generator.m_cbeNvmModules) return false;
-    for (int device = 0; device <= m_generator.m_cbeDeviceCount; ++device) {
-      const auto& modules = m_generator.m_cbeNvmModules[static_cast<std::size_t>(device)];
-      if (modules && (encrypted ? m_generator.isAnyEncNvm(modules.get()) : m_generator.isAnyPlainNvm(modules.get())))
-        return true;
-    }
-    return false;
-  }
+  bool AnyNvmInForm(bool encrypted) override { return m_generator.m_chain.AnyNvmInForm(encrypted); }
 
  private:
   GadroGenerator& m_generator;
 };
 
 void GadroGenerator::SetCbeUse(bool cbeUse) {
-  m_writerHooks = cbeUse ? std::make_unique<cbeNodeWriterHooks>(*this) : nullptr;
+  m_chain.m_writerHooks = cbeUse ? std::make_unique<cbeNodeWriterHooks>(*this) : nullptr;
 }

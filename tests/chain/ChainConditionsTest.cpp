@@ -7,20 +7,26 @@
 #include <vector>
 
 #include "ChainTestSupport.h"
+#include "chain/ChainConditions.h"
 #include "host/DefConfig.h"
+#include "template/rpParameter.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
-using P = GadroGeneratorProbe;
 enum Flag { kSecHeader, kCore, kFrom, kEncCore, kEncFrom, kDmk, kPassCode };
 
-// The chain condition test of a node: the conditions against the facts of the store and the flags,
-// given in the order of the enum above.
-bool Skip(GadroGenerator& g, xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store,
+// The chain condition test of a node: the conditions against the facts of the chain, the store and
+// the flags, given in the order of the enum above.
+bool Skip(const gadroChainState& chain, xercesc::DOMNode* node, gadroDOMDoc& document, ParameterMap* store,
           const bool (&flags)[7]) {
   const CbeFlags given{flags[kSecHeader], flags[kCore],    flags[kFrom],    flags[kEncCore],
                        flags[kEncFrom],   flags[kDmk],     flags[kPassCode]};
-  return gadroConditionsSkip(node, document, P(g).cbeFacts(store, given));
+  return gadroConditionsSkip(node, document, gadroCbeFacts(chain, store, given, false));
+}
+
+// The text value as the chain builder puts it into a store.
+void Put(ParameterMap& store, const char* name, const char* text) {
+  store.insert_or_assign(name, rpParameter(text));
 }
 
 struct Case {
@@ -93,11 +99,10 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
     xml << "</algo>\n";
   }
   DefResetAll();
-  GadroGenerator g;
-  g.SetCbeUse(true);
-  g.SetFirstTargetDevID(4);
-  ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(2, PlainModule(0, 1, "00", 8, "n")));
+  gadroChainState chain;
+  chain.m_firstTargetDevId = 4;
+  ASSERT_TRUE(chain.InitNvmModules(3));
+  ASSERT_TRUE(chain.AddNvmModule(2, PlainModule(0, 1, "00", 8, "n")));
 
   gadroDOMDoc document(path, true, kGadroValAuto, "", nullptr);
   std::vector<xercesc::DOMNode*> nodes = document.GetNodeList("e");
@@ -105,11 +110,11 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Case& c = kCases[i];
     ParameterMap store;
-    for (const auto& value : c.store) g.InsertParameter(&store, value.first, value.second);
+    for (const auto& value : c.store) Put(store, value.first, value.second);
     bool flags[7] = {};
     for (Flag f : c.flags) flags[f] = true;
-    P(g).cbeDeviceIndex() = c.deviceIndex;
-    EXPECT_EQ(Skip(g, nodes[i], document, &store, flags), c.skip) << "<e " << c.attributes << "/>";
+    chain.m_cbeDeviceIndex = c.deviceIndex;
+    EXPECT_EQ(Skip(chain, nodes[i], document, &store, flags), c.skip) << "<e " << c.attributes << "/>";
   }
 }
 
@@ -119,19 +124,18 @@ TEST(ChainConditions, PackageChecksFollowTheConfiguration) {
     std::ofstream xml(path);
     xml << "<algo><e DEF=\"CHECKING_PACKAGE_TYPE\"/><e DEF=\"PRG_VERIFY_PACKAGE\"/></algo>\n";
   }
-  GadroGenerator g;
-  g.SetCbeUse(true);
+  const gadroChainState chain;
   gadroDOMDoc document(path, true, kGadroValAuto, "", nullptr);
   std::vector<xercesc::DOMNode*> nodes = document.GetNodeList("e");
   ASSERT_EQ(nodes.size(), 2u);
   ParameterMap store;
   const bool flags[7] = {};
   DefResetAll();
-  EXPECT_FALSE(Skip(g, nodes[0], document, &store, flags));
-  EXPECT_FALSE(Skip(g, nodes[1], document, &store, flags));
+  EXPECT_FALSE(Skip(chain, nodes[0], document, &store, flags));
+  EXPECT_FALSE(Skip(chain, nodes[1], document, &store, flags));
   DefSetVariable("CHECKING_PACKAGE_TYPE", "0");
   DefSetVariable("PRG_VERIFY_PACKAGE", "0");
-  EXPECT_TRUE(Skip(g, nodes[0], document, &store, flags));
-  EXPECT_TRUE(Skip(g, nodes[1], document, &store, flags));
+  EXPECT_TRUE(Skip(chain, nodes[0], document, &store, flags));
+  EXPECT_TRUE(Skip(chain, nodes[1], document, &store, flags));
   DefResetAll();
 }

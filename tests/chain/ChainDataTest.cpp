@@ -11,7 +11,7 @@ namespace {
 using P = GadroGeneratorProbe;
 
 bool AddModule(GadroGenerator& g, int device, int partitions, const char* data, const char* encData) {
-  P::cbeNvmModuleData module = PlainModule(1, partitions, data, data ? 1024 : 0, "nvm_a");
+  cbeNvmModuleData module = PlainModule(1, partitions, data, data ? 1024 : 0, "nvm_a");
   module.m_parSizeStream = "00000020";
   module.m_parSizeStreamSize = 32;
   module.m_encDataStream = encData;
@@ -20,8 +20,8 @@ bool AddModule(GadroGenerator& g, int device, int partitions, const char* data, 
 }
 
 // The modules handed in for a device; null before any.
-std::vector<P::cbeNvmModuleData>* Modules(GadroGenerator& g, int device) {
-  return P(g).cbeNvmModules() ? P(g).cbeNvmModules()[device].get() : nullptr;
+const std::vector<cbeNvmModuleData>* Modules(GadroGenerator& g, int device) {
+  return P(g).chain().DeviceNvmModules(device);
 }
 
 std::string Text(ParameterMap* store, const std::string& name) {
@@ -35,11 +35,11 @@ TEST(ChainNvm, StoresOnlyTheStreamsGivenWithTheirSizes) {
   g.SetCbeUse(true);
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
   ASSERT_TRUE(g.AddCbeNvmModuleData(2, PlainModule(5, 4, "ABCD", 1024, "ram_7")));
-  std::vector<P::cbeNvmModuleData>* modules = Modules(g, 2);
+  const std::vector<cbeNvmModuleData>* modules = Modules(g, 2);
   ASSERT_NE(modules, nullptr);
   EXPECT_EQ(Modules(g, 1), nullptr);
-  EXPECT_TRUE(P(g).isAnyPlainNvm(modules));
-  EXPECT_FALSE(P(g).isAnyEncNvm(modules));
+  EXPECT_TRUE(isAnyPlainNvm(modules));
+  EXPECT_FALSE(isAnyEncNvm(modules));
 
   ASSERT_TRUE(P(g).insertCbeNvmParameters(0, modules));
   ParameterMap* store = P(g).parameters();
@@ -57,12 +57,12 @@ TEST(ChainNvm, ModuleWithoutPartitionsCannotBeWritten) {
   GadroGenerator g;
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(1));
   ASSERT_TRUE(AddModule(g, 1, 0, nullptr, "EE"));
-  std::vector<P::cbeNvmModuleData>* modules = Modules(g, 1);
+  const std::vector<cbeNvmModuleData>* modules = Modules(g, 1);
   ASSERT_NE(modules, nullptr);
   EXPECT_EQ((*modules)[0].m_numPartitions, -1);
   EXPECT_FALSE(P(g).insertCbeNvmParameters(0, modules));
-  EXPECT_TRUE(P(g).isAnyEncNvm(modules));
-  EXPECT_FALSE(P(g).isAnyPlainNvm(modules));
+  EXPECT_TRUE(isAnyEncNvm(modules));
+  EXPECT_FALSE(isAnyPlainNvm(modules));
   EXPECT_FALSE(P(g).insertCbeNvmParameters(-1, modules));
   EXPECT_THROW(P(g).insertCbeNvmParameters(1, modules), std::out_of_range);
 }
@@ -82,13 +82,13 @@ TEST(ChainFrom, RegionNameIsTrimmedAndSuffixedWithTheDevice) {
   GadroGenerator g;
   ASSERT_TRUE(g.InitCbeNvmModuleDatas(2));
   ASSERT_TRUE(g.SetCbeFromRegionInfo("  Key  ", 2, 0, 3, 0, 3));
-  std::vector<RegionInfo>* regions = P(g).getCbeVecRegionInfo(2, false);
+  std::vector<RegionInfo>* regions = P(g).chain().Regions(2, false);
   ASSERT_NE(regions, nullptr);
   ASSERT_EQ(regions->size(), 1u);
   EXPECT_EQ((*regions)[0].GetName(), "Key_DEV2");
   EXPECT_EQ((*regions)[0].m_mapName, "Buff128_DEV2");
   EXPECT_EQ((*regions)[0].GetFromPageTranslation(0), "Key_DEV2[7..0] = Buff128_DEV2[31..24]; \n");
-  EXPECT_EQ(P(g).getCbeVecRegionInfo(1, false), nullptr);
+  EXPECT_EQ(P(g).chain().Regions(1, false), nullptr);
 }
 
 TEST(ChainFrom, RefusesNamesDevicesAndPositionsItCannotHold) {
@@ -105,8 +105,8 @@ TEST(ChainFrom, RefusesNamesDevicesAndPositionsItCannotHold) {
   // A region runs downwards from its start: an end above the start has no length.
   EXPECT_FALSE(g.SetCbeFromRegionInfo("R", 1, 0, 0, 1, 0));
   EXPECT_FALSE(g.SetCbeFromRegionInfo("R", 1, 0, 3, 0, 5));
-  ASSERT_NE(P(g).getCbeVecRegionInfo(1, false), nullptr);
-  EXPECT_EQ(P(g).getCbeVecRegionInfo(1, false)->size(), 1u);
+  ASSERT_NE(P(g).chain().Regions(1, false), nullptr);
+  EXPECT_EQ(P(g).chain().Regions(1, false)->size(), 1u);
 }
 
 TEST(ChainFrom, TranslationNeedsTheDeviceStoreAndItsRegions) {

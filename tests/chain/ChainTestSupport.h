@@ -8,9 +8,8 @@
 #include "GeneratorProbe.h"
 
 // A module carrying the plain data stream only, as the facade packs it for the generator.
-inline GadroGenerator::cbeNvmModuleData PlainModule(int instance, int partitions, const char* data, int dataBits,
-                                                    const char* name) {
-  GadroGenerator::cbeNvmModuleData module;
+inline cbeNvmModuleData PlainModule(int instance, int partitions, const char* data, int dataBits, const char* name) {
+  cbeNvmModuleData module;
   module.m_instance = instance;
   module.m_numPartitions = partitions;
   module.m_dataStream = data;

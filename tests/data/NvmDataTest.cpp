@@ -322,7 +322,7 @@ TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   ASSERT_TRUE(generator.InitCbeNvmModuleDatas(2));
   EXPECT_FALSE(probe.isAnyPlainNvm());
   // Only the last device (index = device count) has data, and only encrypted data.
-  GadroGenerator::cbeNvmModuleData encryptedOnly;
+  cbeNvmModuleData encryptedOnly;
   encryptedOnly.m_numPartitions = 1;
   encryptedOnly.m_encDataStream = "@ABC";
   encryptedOnly.m_encDataStreamSize = 2048;

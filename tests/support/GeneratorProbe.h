@@ -19,7 +19,7 @@
 #include "template/NodeConditions.h"
 
 struct GadroGeneratorProbe {
-  using cbeNvmModuleData = GadroGenerator::cbeNvmModuleData;
+  using cbeNvmModuleData = ::cbeNvmModuleData;
 
   explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
 
@@ -34,9 +34,7 @@ struct GadroGeneratorProbe {
   gadroDeviceProfile& profile() { return g.m_profile; }
   ParameterMap*& parameters() { return g.m_parameters; }
   GadroParameterData& parameterData() { return g.m_parameterData; }
-  int32_t& cbeDeviceIndex() { return g.m_cbeDeviceIndex; }
-  std::vector<std::unique_ptr<ParameterMap>>& cbeParameterMaps() { return g.m_cbeParameterMaps; }
-  std::unique_ptr<std::unique_ptr<std::vector<cbeNvmModuleData>>[]>& cbeNvmModules() { return g.m_cbeNvmModules; }
+  gadroChainState& chain() { return g.m_chain; }
 
   // ---- STAPL assembly ----------------------------------------------------------------------------------
   GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
@@ -53,16 +51,8 @@ struct GadroGeneratorProbe {
   void svfGatherInputs(svfInputs& inputs) { g.svfGatherInputs(inputs); }
 
   // ---- chain -----------------------------------------------------------------------------------------
-  gadroConditionFacts cbeFacts(const ParameterMap* store, const CbeFlags& flags) {
-    return g.gadroCbeFacts(store, flags);
-  }
-  bool insertCbeNvmParameters(int moduleIndex, std::vector<cbeNvmModuleData>* modules) {
+  bool insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
     return g.insertCbeNvmParameters(moduleIndex, modules);
-  }
-  bool isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) const { return g.isAnyEncNvm(modules); }
-  bool isAnyPlainNvm(const std::vector<cbeNvmModuleData>* modules) const { return g.isAnyPlainNvm(modules); }
-  std::vector<RegionInfo>* getCbeVecRegionInfo(int device, bool create) {
-    return g.getCbeVecRegionInfo(device, create);
   }
   bool cbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out) {
     return g.gadroCbeInsertFromRegionInfo(region, tag, out);

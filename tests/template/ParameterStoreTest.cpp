@@ -94,7 +94,7 @@ TEST(GeneratorStores, StoresAreListedOnceAndFoundByTargetId) {
   GadroGenerator generator;
   GadroGeneratorProbe probe{generator};
   ParameterMap* store = generator.GetMapParameter();
-  EXPECT_EQ(probe.cbeParameterMaps().size(), 1u);
+  EXPECT_EQ(probe.chain().m_cbeParameterMaps.size(), 1u);
   EXPECT_FALSE(generator.SetMapParameter(nullptr));
   EXPECT_EQ(generator.GetMapParameter(), store);
 
@@ -105,7 +105,7 @@ TEST(GeneratorStores, StoresAreListedOnceAndFoundByTargetId) {
   EXPECT_EQ(generator.GetMapParameter(), second);
   EXPECT_TRUE(generator.SetMapParameter(first));
   EXPECT_EQ(generator.GetMapParameter(), first);
-  EXPECT_EQ(probe.cbeParameterMaps().size(), 3u) << "a listed store is not listed twice";
+  EXPECT_EQ(probe.chain().m_cbeParameterMaps.size(), 3u) << "a listed store is not listed twice";
 
   generator.InsertParameter(first, "DeviceTargetID", "3x");
   generator.InsertParameter(second, "DeviceTargetID", "03");
