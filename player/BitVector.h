@@ -38,7 +38,7 @@ private:
 
 // Copies count bits from source (starting at bit from) to target (starting at bit to), a word at a
 // time; the ranges may not overlap.
-void CopyBits(const std::uint64_t* source, std::uint32_t from, std::uint64_t* target, std::uint32_t to,
-              std::uint32_t count);
+void CopyBits(const std::uint64_t* source, std::uint64_t from, std::uint64_t* target, std::uint64_t to,
+              std::uint64_t count);
 
 }  // namespace stapl

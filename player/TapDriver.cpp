@@ -10,28 +10,6 @@ namespace {
 constexpr int kResetClocks = 5;
 // Room for the moves before and after a scan: the reset clocks and two paths of at most 8 clocks.
 constexpr std::uint64_t kMoveRoom = 64;
-// CopyBits counts bits in 32 bits: long scans are copied in pieces of whole words.
-constexpr std::uint32_t kCopyChunk = std::uint32_t{1} << 30;
-
-// Copies count bits from bit 0 of source to bit to of target.
-void CopyFrom(const std::uint64_t* source, std::uint64_t* target, std::uint64_t to, std::uint64_t count)
-{
-    for (std::uint64_t done = 0; done < count; done += kCopyChunk) {
-        const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, count - done));
-        const std::uint64_t at = to + done;
-        CopyBits(source + done / 64, 0, target + at / 64, static_cast<std::uint32_t>(at % 64), chunk);
-    }
-}
-
-// Copies count bits from bit from of source to bit 0 of target.
-void CopyTo(const std::uint64_t* source, std::uint64_t from, std::uint64_t* target, std::uint64_t count)
-{
-    for (std::uint64_t done = 0; done < count; done += kCopyChunk) {
-        const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, count - done));
-        const std::uint64_t at = from + done;
-        CopyBits(source + at / 64, static_cast<std::uint32_t>(at % 64), target + done / 64, 0, chunk);
-    }
-}
 }  // namespace
 
 void TapDriver::Piece::Start(std::uint64_t capacity)
@@ -95,7 +73,7 @@ void TapDriver::Shift(bool instruction, const std::uint64_t* tdi, std::uint32_t 
     AddMove(instruction ? TapState::IrShift : TapState::DrShift);
     const std::uint64_t first = piece_.length;
     if (count > 0) {
-        CopyFrom(tdi, piece_.tdi.data(), first, count);
+        CopyBits(tdi, 0, piece_.tdi.data(), first, count);
         piece_.length += count;
         // The scan's last bit leaves the shift state.
         piece_.tms[(piece_.length - 1) / 64] |= std::uint64_t{1} << ((piece_.length - 1) % 64);
@@ -109,7 +87,7 @@ void TapDriver::Shift(bool instruction, const std::uint64_t* tdi, std::uint32_t 
     tdo_.assign(piece_.tms.size(), 0);
     Send(tdo_.data());
     std::fill(tdo, tdo + (count + 63) / 64, 0);
-    CopyTo(tdo_.data(), first, tdo, count);
+    CopyBits(tdo_.data(), first, tdo, 0, count);
 }
 
 }  // namespace stapl

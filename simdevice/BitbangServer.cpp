@@ -1,5 +1,6 @@
 #include "BitbangServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -68,50 +69,102 @@ bool SendAll(int fd, const std::string& data)
     return true;
 }
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// The four TMS levels (bits 0 to 3) and TDI levels (bits 4 to 7) of eight write bytes that are four
+// whole clocks after TCK at level tck: with TCK low, each clock's high write then its low one; with
+// TCK high, the low write then the high one. False when the bytes are anything else.
+bool TakeFourClocks(const char* bytes, bool tck, std::uint64_t& levels)
+{
+    if (!kLittleEndian)
+        return false;
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t kWriteMask = 0xF8F8F8F8F8F8F8F8, kWrites = 0x3030303030303030;
+    constexpr std::uint64_t kEvenBytes = 0x0001000100010001;
+    if ((word & kWriteMask) != kWrites)
+        return false;
+    // TCK of each byte in bit 0 of the byte: the clocks' rising writes are the even bytes after
+    // TCK low, the odd ones after TCK high.
+    const std::uint64_t tckBits = (word >> 2) & 0x0101010101010101;
+    if (tckBits != (tck ? kEvenBytes << 8 : kEvenBytes))
+        return false;
+    const unsigned rising = tck ? 8 : 0;
+    // Bits 0, 16, 32 and 48 gathered into bits 45 to 48 by one multiplication (no two products
+    // meet there, nor carry into them).
+    constexpr std::uint64_t kGather = (std::uint64_t{1} << 45) | (std::uint64_t{1} << 30) | (std::uint64_t{1} << 15) | 1;
+    const std::uint64_t tms = (((word >> (rising + 1)) & kEvenBytes) * kGather >> 45) & 0xF;
+    const std::uint64_t tdi = (((word >> rising) & kEvenBytes) * kGather >> 45) & 0xF;
+    levels = tms | (tdi << 4);
+    return true;
+}
+
 }  // namespace
 
 bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& replies)
 {
+    // A rising edge of TCK follows a write with TCK low, so the bytes hold at most one clock more
+    // than half their count; the words of the clocks are 0 from the last play.
+    const std::size_t words = (count / 2 + 1) / 64 + 1;
+    if (m_tms.size() < words) {
+        m_tms.resize(words, 0);
+        m_tdi.resize(words, 0);
+    }
+    bool tck = m_tck;
+    std::uint64_t clocks = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const char c = bytes[i];
-        if (c >= '0' && c <= '7' && m_chain.AllHold((c & 2) != 0)) {
-            // Writes whose TMS holds the TAP in its stable state change nothing but TCK (and TDO,
-            // 0 after a falling edge there): the long waits of a program are passed over quickly.
-            const char low = static_cast<char>('0' + (c & 2)), high = static_cast<char>(low + 4);
-            const char lowTdi = static_cast<char>(low + 1), highTdi = static_cast<char>(high + 1);
-            bool tck = m_tck, fell = false;
-            for (; i < count; ++i) {
-                const char w = bytes[i];
-                if (w != low && w != high && w != lowTdi && w != highTdi)
-                    break;
-                const bool next = w >= '4';
-                fell = fell || (tck && !next);
-                tck = next;
+        if (count - i >= 8) {
+            // Most of a stream is whole clocks, a write with TCK low and one with it high: eight
+            // such bytes are four clocks, taken at once.
+            const std::uint64_t at = clocks % 64;
+            std::uint64_t both = 0;
+            if (TakeFourClocks(bytes + i, tck, both)) {
+                const std::uint64_t tmsBits = both & 0xF, tdiBits = both >> 4;
+                m_tms[clocks / 64] |= tmsBits << at;
+                m_tdi[clocks / 64] |= tdiBits << at;
+                if (at > 60) {
+                    m_tms[clocks / 64 + 1] |= tmsBits >> (64 - at);
+                    m_tdi[clocks / 64 + 1] |= tdiBits >> (64 - at);
+                }
+                clocks += 4;
+                m_holdingTdo = false;
+                i += 7;
+                continue;
             }
-            --i;
-            if (fell)
-                m_chain.FallingEdge();
-            m_tck = tck;
+        }
+        const unsigned write = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) - '0';
+        if (write < 8) {
+            // Only a rising edge of TCK clocks the TAPs; a falling one ends the hold of TDO.
+            const bool high = (write & 4) != 0;
+            if (high && !tck) {
+                m_tms[clocks / 64] |= static_cast<std::uint64_t>((write >> 1) & 1) << (clocks % 64);
+                m_tdi[clocks / 64] |= static_cast<std::uint64_t>(write & 1) << (clocks % 64);
+                ++clocks;
+            } else if (!high && tck) {
+                m_holdingTdo = false;
+            }
+            tck = high;
             continue;
         }
-        if (c >= '0' && c <= '7') {
-            const int bits = c - '0';
-            const bool tck = (bits & 4) != 0;
-            if (tck && !m_tck)
-                m_chain.RisingEdge((bits & 2) != 0, (bits & 1) != 0);
-            else if (!tck && m_tck)
-                m_chain.FallingEdge();
-            m_tck = tck;
-            continue;
-        }
-        switch (c) {
+        switch (bytes[i]) {
         case 'R':
-            replies.push_back(m_chain.Tdo() ? '1' : '0');
+            // TCK high: TDO as it was before the last rising edge; low: as it is before the next.
+            if (clocks == 0) {
+                replies.push_back((m_holdingTdo ? m_heldTdo : m_chain.Tdo()) ? '1' : '0');
+            } else {
+                m_reads.push_back(Read{replies.size(), tck ? clocks - 1 : clocks});
+                replies.push_back('0');
+            }
             break;
         case 't':
         case 'u':
             // TRST asserted; 'r' and 's' (SRST only) do not touch the TAP.
+            m_tck = tck;
+            m_clocks = clocks;
+            PlayClocks(replies);
+            clocks = 0;
             m_chain.Reset();
+            m_holdingTdo = false;
             break;
         case 'c':
         case 'd':
@@ -119,6 +172,9 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             replies.push_back('0');
             break;
         case 'Q':
+            m_tck = tck;
+            m_clocks = clocks;
+            PlayClocks(replies);
             m_quit = true;
             return false;
         default:
@@ -126,7 +182,42 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             break;
         }
     }
+    m_tck = tck;
+    m_clocks = clocks;
+    PlayClocks(replies);
     return true;
+}
+
+void BitbangDecoder::PlayClocks(std::string& replies)
+{
+    const std::uint64_t clocks = m_clocks;
+    if (clocks == 0)
+        return;
+    const std::size_t words = static_cast<std::size_t>((clocks + 63) / 64);
+    std::uint64_t* tdo = nullptr;
+    if (!m_reads.empty()) {
+        if (m_tdo.size() < words)
+            m_tdo.resize(words);
+        tdo = m_tdo.data();
+    }
+    // With TCK still high the last clock's falling edge is yet to come: TDO before it is held.
+    const std::uint64_t whole = m_tck ? clocks - 1 : clocks;
+    m_chain.Shift(whole, m_tms.data(), m_tdi.data(), tdo);
+    if (m_tck) {
+        const std::uint64_t mask = std::uint64_t{1} << (whole % 64);
+        m_heldTdo = m_chain.Clock((m_tms[whole / 64] & mask) != 0, (m_tdi[whole / 64] & mask) != 0);
+        m_holdingTdo = true;
+        if (tdo != nullptr)
+            tdo[whole / 64] = m_heldTdo ? tdo[whole / 64] | mask : tdo[whole / 64] & ~mask;
+    }
+    for (const Read& read : m_reads) {
+        const bool level = read.clock < clocks ? ((m_tdo[read.clock / 64] >> (read.clock % 64)) & 1) != 0 : m_chain.Tdo();
+        replies[read.reply] = level ? '1' : '0';
+    }
+    m_reads.clear();
+    std::fill(m_tms.begin(), m_tms.begin() + static_cast<std::ptrdiff_t>(words), 0);
+    std::fill(m_tdi.begin(), m_tdi.begin() + static_cast<std::ptrdiff_t>(words), 0);
+    m_clocks = 0;
 }
 
 BitbangServer::~BitbangServer()

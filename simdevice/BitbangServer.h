@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,9 @@ public:
 };
 
 // Interprets a stream of remote_bitbang command bytes into one TAP or a chain of them; the replies
-// of 'R' are collected in order.
+// of 'R' are collected in order. The clocks of the bytes fed at once are played as one shift, which
+// passes over the clocks that hold a stable state and shifts data scans a word at a time; the reads
+// among them are answered once it has been played.
 class BitbangDecoder : public StreamDecoder {
 public:
     explicit BitbangDecoder(TapController& tap) : m_chain(tap) {}
@@ -37,9 +40,28 @@ public:
     bool QuitSeen() const { return m_quit; }
 
 private:
+    // A read waiting for its clocks to be played: the reply at this place of the replies takes TDO
+    // as it was before the rising edge of this clock (of those collected; past the last one, TDO
+    // after all of them).
+    struct Read {
+        std::size_t reply;
+        std::uint64_t clock;
+    };
+
+    // Plays the clocks collected so far and answers the reads among them.
+    void PlayClocks(std::string& replies);
+
     SimJtagPort m_chain;
     bool m_tck = false;
     bool m_quit = false;
+    // Each clock is played with its falling edge of TCK, whose only effect the TAPs show before the
+    // next rising edge is TDO: while TCK stays high after a rising edge already played, a read takes
+    // TDO as it was before that edge.
+    bool m_holdingTdo = false;
+    bool m_heldTdo = false;
+    std::vector<std::uint64_t> m_tms, m_tdi, m_tdo;
+    std::uint64_t m_clocks = 0;
+    std::vector<Read> m_reads;
 };
 
 class BitbangServer {

@@ -21,12 +21,18 @@ public:
     bool Clock(bool tms, bool tdi) override;
     void ClockRepeat(bool tms, bool tdi, std::uint64_t count) override;
     // Clock by clock, except that a run of clocks holding every TAP in its stable state is passed
-    // over: such clocks change nothing (the long waits of a program arrive this way over a cable).
+    // over, as such clocks change nothing (the long waits of a program arrive this way over a
+    // cable), and that one TAP shifts the bits of a data scan a word at a time.
     void Shift(std::uint64_t count, const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo) override;
 
-    // The two edges of a clock one at a time, as remote_bitbang gives them. On the rising edge
-    // every TAP samples what its neighbour towards TDI drove before it; TDO changes on the falling
-    // edge.
+    // The chain's TDO: what the last TAP drives.
+    bool Tdo() const { return !m_chain.empty() && m_chain.back()->Tdo(); }
+    // TRST asserted on every TAP.
+    void Reset();
+
+private:
+    // The two edges of a clock: on the rising edge every TAP samples what its neighbour towards TDI
+    // drove before it; TDO changes on the falling edge.
     void RisingEdge(bool tms, bool tdi)
     {
         if (m_chain.size() == 1)
@@ -39,14 +45,8 @@ public:
         for (TapController* tap : m_chain)
             tap->FallingEdge();
     }
-    // The chain's TDO: what the last TAP drives.
-    bool Tdo() const { return !m_chain.empty() && m_chain.back()->Tdo(); }
     // True when a rising edge with this TMS changes no TAP (TapController::Holds).
     bool AllHold(bool tms) const { return m_chain.size() == 1 ? m_chain.front()->Holds(tms) : ChainHolds(tms); }
-    // TRST asserted on every TAP.
-    void Reset();
-
-private:
     void ChainRisingEdge(bool tms, bool tdi);
     bool ChainHolds(bool tms) const;
 

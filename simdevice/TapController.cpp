@@ -1,5 +1,7 @@
 #include "TapController.h"
 
+#include "BitVector.h"
+
 namespace simdevice {
 
 const char* TapStateName(TapState state)
@@ -55,16 +57,86 @@ void TapController::ShiftDrBit(bool tdi)
     ++m_shifted;
 }
 
+namespace {
+
+// Bits first.. of a register value (first < 128), the bits past the end 0.
+Bits128 ShiftedDown(const Bits128& value, std::uint64_t first)
+{
+    if (first >= 128)
+        return Bits128{};
+    if (first >= 64)
+        return Bits128{value.hi >> (first - 64), 0};
+    if (first == 0)
+        return value;
+    return Bits128{(value.lo >> first) | (value.hi << (64 - first)), value.hi >> first};
+}
+
+// The value moved up by count bits (count < 128), its top bits dropped.
+Bits128 ShiftedUp(const Bits128& value, unsigned count)
+{
+    if (count >= 64)
+        return Bits128{0, value.lo << (count - 64)};
+    if (count == 0)
+        return value;
+    return Bits128{value.lo << count, (value.hi << count) | (value.lo >> (64 - count))};
+}
+
+// The bits of value below count (1..128), or those from count up.
+Bits128 Below(const Bits128& value, unsigned count)
+{
+    if (count >= 128)
+        return value;
+    if (count >= 64)
+        return Bits128{value.lo, value.hi & ((std::uint64_t{1} << (count - 64)) - 1)};
+    return Bits128{value.lo & ((std::uint64_t{1} << count) - 1), 0};
+}
+Bits128 FromUp(const Bits128& value, unsigned count)
+{
+    const Bits128 low = Below(value, count);
+    return Bits128{value.lo & ~low.lo, value.hi & ~low.hi};
+}
+
+// count bits (at most 128) of words from bit position at.
+Bits128 ReadBits(const std::uint64_t* words, std::uint64_t at, unsigned count)
+{
+    std::uint64_t value[2] = {0, 0};
+    stapl::CopyBits(words, at, value, 0, count);
+    return Bits128{value[0], value[1]};
+}
+
+}  // namespace
+
 void TapController::ShiftDrBits(const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from, std::uint64_t to)
 {
-    for (std::uint64_t i = from; i < to; ++i) {
-        if (tdo != nullptr) {
-            const std::uint64_t mask = std::uint64_t{1} << (i % 64);
-            tdo[i / 64] = m_tdo ? tdo[i / 64] | mask : tdo[i / 64] & ~mask;
-        }
-        ShiftDrBit(((tdi[i / 64] >> (i % 64)) & 1) != 0);
-        m_tdo = m_dr.Bit(0);
+    // Clocked one by one, the register shifts toward bit 0 and its top bit takes TDI: seen as one
+    // stream, the register followed by the TDI bits, each clock moves a window of its length one bit
+    // along that stream, and TDO before each clock is the bit at the window's start (bits above the
+    // register's length, which no bit of the window passes, move down with the shifts).
+    if (to <= from)
+        return;
+    const std::uint64_t count = to - from;
+    const unsigned length = m_drLength;
+    const Bits128 window = Below(m_dr, length);
+    if (tdo != nullptr) {
+        const unsigned fromRegister = count < length ? static_cast<unsigned>(count) : length;
+        const std::uint64_t words[2] = {window.lo, window.hi};
+        stapl::CopyBits(words, 0, tdo, from, fromRegister);
+        const std::uint64_t mask = std::uint64_t{1} << (from % 64);
+        tdo[from / 64] = m_tdo ? tdo[from / 64] | mask : tdo[from / 64] & ~mask;
+        if (count > length)
+            stapl::CopyBits(tdi, from, tdo, from + length, count - length);
     }
+    Bits128 next = count >= length ? ReadBits(tdi, to - length, length)
+                                   : ShiftedDown(window, count);
+    if (count < length) {
+        const Bits128 entered = ShiftedUp(ReadBits(tdi, from, static_cast<unsigned>(count)), length - static_cast<unsigned>(count));
+        next = Bits128{next.lo | entered.lo, next.hi | entered.hi};
+    }
+    const Bits128 above = FromUp(ShiftedDown(m_dr, count), length);
+    m_dr = Bits128{next.lo | above.lo, next.hi | above.hi};
+    // The count of clocks wraps as one counted clock by clock would.
+    m_shifted += static_cast<unsigned>(count);
+    m_tdo = m_dr.Bit(0);
 }
 
 void TapController::RisingEdge(bool tms, bool tdi)

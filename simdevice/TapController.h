@@ -33,6 +33,7 @@ TapState NextTapState(TapState state, bool tms);
 class JtagDevice {
 public:
     virtual ~JtagDevice() = default;
+    // From 1 to 128 bits.
     virtual unsigned RegisterLength(std::uint8_t instruction) const = 0;
     virtual Bits128 CaptureDr(std::uint8_t instruction) = 0;
     // shiftedBits counts the Shift-DR clocks since Capture-DR (it may differ from the length).

@@ -130,4 +130,91 @@ TEST(SimJtagPortShift, BitbangWritesThatHoldAStateLeaveTheTapsAsTheirClocks)
     }
 }
 
+// A remote_bitbang stream of any shape, played edge by edge: TCK rising and falling as the writes
+// change it, reads taking TDO as it is, TRST resetting, SWD reads answered 0.
+std::string PlayEdgeByEdge(Chain& chain, const std::string& commands)
+{
+    std::string replies;
+    bool tck = false;
+    for (const char c : commands) {
+        if (c >= '0' && c <= '7') {
+            const bool high = ((c - '0') & 4) != 0;
+            if (high && !tck) {
+                std::vector<bool> before;
+                for (const std::unique_ptr<TapController>& tap : chain.taps)
+                    before.push_back(tap->Tdo());
+                for (std::size_t i = 0; i < chain.taps.size(); ++i)
+                    chain.taps[i]->RisingEdge((c & 2) != 0, i == 0 ? (c & 1) != 0 : before[i - 1]);
+            } else if (!high && tck) {
+                for (const std::unique_ptr<TapController>& tap : chain.taps)
+                    tap->FallingEdge();
+            }
+            tck = high;
+        } else if (c == 'R') {
+            replies += chain.taps.back()->Tdo() ? '1' : '0';
+        } else if (c == 't' || c == 'u') {
+            for (const std::unique_ptr<TapController>& tap : chain.taps)
+                tap->Reset();
+        } else if (c == 'c' || c == 'd') {
+            replies += '0';
+        }
+    }
+    return replies;
+}
+
+// Whole clocks as players send them (a low write, a read now and then, the high write), runs of
+// loose writes in any order, reads while TCK is high, resets and the commands that do nothing.
+std::string RandomStream(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string commands;
+    const std::string others = "rstucdBb\n";
+    for (int run = 0; run < 300; ++run) {
+        const unsigned kind = random() % 8;
+        const unsigned length = 1 + random() % (kind < 4 ? 200 : 12);
+        for (unsigned i = 0; i < length; ++i) {
+            const char write = static_cast<char>('0' + ((random() % 3) == 0 ? 2 : 0) + (random() & 1));
+            if (kind < 4) {
+                commands += write;
+                if (kind == 1 && random() % 3 == 0)
+                    commands += 'R';
+                commands += static_cast<char>(write + 4);
+                if (kind == 2 && random() % 3 == 0)
+                    commands += 'R';
+            } else if (kind < 7) {
+                commands += random() % 5 == 0 ? 'R' : static_cast<char>(write + (random() & 1) * 4);
+            } else {
+                commands += others[random() % others.size()];
+            }
+        }
+    }
+    return commands;
+}
+
+TEST(SimJtagPortShift, BitbangStreamsOfAnyShapeInAnyPiecesDriveTheTapsAsTheirEdges)
+{
+    for (const std::size_t size : {1u, 3u}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE("chain of " + std::to_string(size) + ", seed " + std::to_string(seed));
+            const std::string commands = RandomStream(seed);
+            Chain decoded(size), edged(size);
+            std::vector<TapController*> taps;
+            for (const std::unique_ptr<TapController>& tap : decoded.taps)
+                taps.push_back(tap.get());
+            BitbangDecoder decoder(taps);
+            std::mt19937 random(seed);
+            std::string replies;
+            // Pieces from one byte (a clock split between two reads) to a whole stream.
+            for (std::size_t at = 0; at < commands.size();) {
+                const std::size_t piece = std::min<std::size_t>(random() % 3 == 0 ? 1 + random() % 4 : 1 + random() % 3000,
+                                                                commands.size() - at);
+                ASSERT_TRUE(decoder.Feed(commands.data() + at, piece, replies));
+                at += piece;
+            }
+            EXPECT_EQ(replies, PlayEdgeByEdge(edged, commands));
+            EXPECT_EQ(decoded.Describe(), edged.Describe());
+        }
+    }
+}
+
 }  // namespace
