@@ -37,7 +37,7 @@ void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
 void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
   GadroGeneratorProbe probe(generator);
   svfInputs in;
-  probe.svfGatherInputs(in);
+  svfGatherInputs(in, probe.parameters(), probe.profile(), probe.security(), probe.from(), probe.nvm());
   gadroOutputStream file;
   std::string reason;
   gadroOpenOutputFile(file, probe.output().m_outputFileName + "_" + suffix + ".SVF", false, reason);

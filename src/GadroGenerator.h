@@ -5,7 +5,6 @@
 //   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
-//   svf/                   the SVF writer
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members
 #include <cstdint>
 #include <fstream>
@@ -42,7 +41,6 @@ class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
-struct svfInputs;
 struct gadroConditionFacts;
 
 class GadroGenerator {
@@ -126,12 +124,6 @@ class GadroGenerator {
   // Whether some module (in chain mode: of any device) holds NVM data in that form.
   bool IsAnyEncNvm();
   bool IsAnyPlainNvm();
-
-  // ---- SVF (svf/) -----------------------------------------------------------------------------
-  // The suffixes of the SVF files of the STAPL file being written; none for a device without SVF.
-  std::vector<std::string> svfFileSuffixes() const;
-  // What those files read (svf/SvfInputs.h), taken in the calling thread before they are written.
-  void svfGatherInputs(svfInputs& inputs);
 
   // ---- chain (chain/) -------------------------------------------------------------------------
   bool gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes,

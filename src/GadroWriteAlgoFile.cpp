@@ -42,7 +42,11 @@ std::string WithoutExtension(const std::string& fileName) {
 GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
   // The SVF files, the longest writers of the run, have their threads before the texts of the
   // compressed arrays take helpers of their own.
-  gadroThreadPlaces svfPlaces(DefIsOptSupported("SVF") != 0 ? static_cast<unsigned>(svfFileSuffixes().size()) : 0u);
+  const std::size_t svfCount =
+      DefIsOptSupported("SVF") != 0
+          ? svfFileSuffixes(m_parameterData.GetDeviceInfo().GetInDeviceName(), m_security).size()
+          : 0u;
+  gadroThreadPlaces svfPlaces(static_cast<unsigned>(svfCount));
   gadroBufferTexts bufferTexts;
   if (m_parameters != nullptr) gadroStartBufferTexts(bufferTexts, *m_parameters);
   m_output.m_bufferTexts = &bufferTexts;
@@ -69,8 +73,10 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     m_output.m_crc.init_crc();
     gadroOutputRun outputs;
     svfInputs svfIn;
-    svfFiles svfOut(m_output.m_outputFileName, svf ? svfFileSuffixes() : std::vector<std::string>(), outputs);
-    if (svf) svfGatherInputs(svfIn);
+    std::vector<std::string> suffixes;
+    if (svf) suffixes = svfFileSuffixes(m_parameterData.GetDeviceInfo().GetInDeviceName(), m_security);
+    svfFiles svfOut(m_output.m_outputFileName, suffixes, outputs);
+    if (svf) svfGatherInputs(svfIn, m_parameters, m_profile, m_security, m_from, m_nvm);
     if (!svfOut.Create(gadroOutputHoldsKeys(m_security, m_profile, true))) {
       outputs.Report();
       return GadroErrorCode::eWriteAlgoFileError;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "GadroGenerator.h"
+#include "data/FromState.h"
+#include "data/NvmState.h"
+#include "data/SecurityState.h"
 #include "device/DeviceProfile.h"
 #include "gadro/GadroParameterKeys.h"
 #include "svf/SvfInputs.h"
@@ -38,14 +40,15 @@ int svfDecimal(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> GadroGenerator::svfFileSuffixes() const {
-  if (!gadroDieWritesSvf(m_parameterData.GetDeviceInfo().GetInDeviceName())) return {};
-  if (m_security.m_programSecuritySetting) return {"E_K", "P_K"};
+std::vector<std::string> svfFileSuffixes(const std::string& deviceName, const gadroSecurityState& security) {
+  if (!gadroDieWritesSvf(deviceName)) return {};
+  if (security.m_programSecuritySetting) return {"E_K", "P_K"};
   return {"EPV", "V"};
 }
 
-void GadroGenerator::svfGatherInputs(svfInputs& in) {
-  auto stored = [this](const char* name) { return gadroFindParameter(m_parameters, name); };
+void svfGatherInputs(svfInputs& in, const ParameterMap* store, const gadroDeviceProfile& profile,
+                     const gadroSecurityState& security, const gadroFromState& from, const gadroNvmState& nvm) {
+  auto stored = [store](const char* name) { return gadroFindParameter(store, name); };
   auto text = [&](const char* name) -> std::optional<std::string> {
     const rpParameter* value = stored(name);
     return value != nullptr ? std::optional<std::string>(value->m_text) : std::nullopt;
@@ -56,42 +59,43 @@ void GadroGenerator::svfGatherInputs(svfInputs& in) {
   };
 
   in.header.clear();
-  for (const auto& row : kHeader) in.header.push_back(GetStrParameterVal(row[1], row[2]));
-  in.idcode = GetStrParameterVal(gadroKey::kIdcode, "00000000");
-  in.idmask = GetStrParameterVal(gadroKey::kIdmask, "00000000");
-  in.ulock = GetStrParameterVal(gadroKey::kUlock, "");
-  in.usercode = GetStrParameterVal(gadroKey::kUsercode, "0");
-  in.hexChecksum = GetStrParameterVal(gadroKey::kHexChecksum, "ffff");
-  in.ch7DesignName = GetStrParameterVal(gadroKey::kCh7DesignName, "fffffffffffffffff");
+  for (const auto& row : kHeader) in.header.push_back(gadroParameterText(store, row[1], row[2]));
+  in.idcode = gadroParameterText(store, gadroKey::kIdcode, "00000000");
+  in.idmask = gadroParameterText(store, gadroKey::kIdmask, "00000000");
+  in.ulock = gadroParameterText(store, gadroKey::kUlock, "");
+  in.usercode = gadroParameterText(store, gadroKey::kUsercode, "0");
+  in.hexChecksum = gadroParameterText(store, gadroKey::kHexChecksum, "ffff");
+  in.ch7DesignName = gadroParameterText(store, gadroKey::kCh7DesignName, "fffffffffffffffff");
   in.kdata = text(gadroKey::kKdata);
   in.fromAddressMask = text(gadroKey::kFromAddressMask);
   in.rows = text(gadroKey::kNumberOfMapRows);
   in.rowCount = in.rows ? svfDecimal(*in.rows) : 0;
-  in.tileCount = svfDecimal(GetStrParameterVal(gadroKey::kNumberOfSdTiles, ""));
+  in.tileCount = svfDecimal(gadroParameterText(store, gadroKey::kNumberOfSdTiles, ""));
   in.dataParameter = stored(gadroKey::kData) != nullptr;
 
   in.arrayData = bits(gadroKey::kData);
   in.rlockPattern = bits(gadroKey::kRlockPattern);
   // Each file of a split run programs the first image of its own STAPL file.
   in.fromImage = nullptr;
-  if (!m_from.m_fromPages.empty()) {
-    in.fromImage = !m_from.m_fromFilePages.empty() && m_from.m_fromFilePages.front() != nullptr ? m_from.m_fromFilePages.front()
-                                                                                  : &m_from.m_fromPages.front();
+  if (!from.m_fromPages.empty()) {
+    in.fromImage = !from.m_fromFilePages.empty() && from.m_fromFilePages.front() != nullptr
+                       ? from.m_fromFilePages.front()
+                       : &from.m_fromPages.front();
   }
-  in.nvmModules = &m_nvm.m_nvmModules;
-  in.passKey = m_security.m_passKey ? m_security.m_passKey.get() : nullptr;
+  in.nvmModules = &nvm.m_nvmModules;
+  in.passKey = security.m_passKey ? security.m_passKey.get() : nullptr;
   // A single-key device derives its key itself; the derived key never goes into a file.
-  in.designKey = m_security.m_aesKeys.empty() || m_profile.m_singleKey ? nullptr : &m_security.m_aesKeys.front();
+  in.designKey = security.m_aesKeys.empty() || profile.m_singleKey ? nullptr : &security.m_aesKeys.front();
 
-  in.encryptCore = m_security.m_encryptCore;
-  in.encryptFrom = m_security.m_encryptFrom;
-  in.securedDevice = m_security.m_programSecuredDev;
-  in.securitySetting = m_security.m_programSecuritySetting;
-  in.skipVerify = m_profile.m_earlySiliconFlow;
-  in.earlySiliconDie = m_profile.m_earlySiliconDie;
-  in.noEncryptedFromVerify = !m_profile.m_verifiesEncryptedFrom;
-  in.ulockBits = m_profile.m_ulockBits;
-  in.designKeyCheckOnEnable = m_profile.m_armPart;
+  in.encryptCore = security.m_encryptCore;
+  in.encryptFrom = security.m_encryptFrom;
+  in.securedDevice = security.m_programSecuredDev;
+  in.securitySetting = security.m_programSecuritySetting;
+  in.skipVerify = profile.m_earlySiliconFlow;
+  in.earlySiliconDie = profile.m_earlySiliconDie;
+  in.noEncryptedFromVerify = !profile.m_verifiesEncryptedFrom;
+  in.ulockBits = profile.m_ulockBits;
+  in.designKeyCheckOnEnable = profile.m_armPart;
 }
 
 void svfFileSections(svfTextOut& out, const svfInputs& in, const std::string& suffix) {

@@ -1,6 +1,6 @@
 #pragma once
-// Everything an SVF file of one STAPL file reads, taken from the store, the configuration and the
-// generator in the calling thread before the files are written. The writers run on threads of
+// Everything an SVF file of one STAPL file reads, taken from the store, the device profile and the
+// data stages' records in the calling thread before the files are written. The writers run on threads of
 // their own while the STAPL writer changes the store: they read nothing else. The buffers and key
 // bytes stay the generator's and do not change while the files are written.
 #include <optional>
@@ -9,7 +9,13 @@
 
 #include "data/NvmModuleData.h"
 #include "data/gadroBitBuffer.h"
+#include "gadro/GadroParameterMap.h"
 #include "svf/SvfText.h"
+
+struct gadroDeviceProfile;
+struct gadroFromState;
+struct gadroNvmState;
+struct gadroSecurityState;
 
 struct svfInputs {
   std::vector<std::string> header;  // the values of the header lines, in their order
@@ -43,6 +49,14 @@ struct svfInputs {
   int ulockBits = 12;             // the user lock's lock bits, after the 32 bits of the user code
   bool designKeyCheckOnEnable = false;  // an ARM part's enable checks the design key
 };
+
+// The suffixes of the SVF files beside a STAPL file of the (host's) device name; none for a device
+// without SVF files.
+std::vector<std::string> svfFileSuffixes(const std::string& deviceName, const gadroSecurityState& security);
+// What those files read: the current store's values, the profile's answers, the keys and flags,
+// the FROM image of the STAPL file being written and the NVM modules.
+void svfGatherInputs(svfInputs& in, const ParameterMap* store, const gadroDeviceProfile& profile,
+                     const gadroSecurityState& security, const gadroFromState& from, const gadroNvmState& nvm);
 
 // The sections, each on the file's text output.
 void svfHeader(svfTextOut& out, const svfInputs& in);

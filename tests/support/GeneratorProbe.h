@@ -46,10 +46,6 @@ struct GadroGeneratorProbe {
   bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
   bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
 
-  // ---- SVF -------------------------------------------------------------------------------------------
-  std::vector<std::string> svfFileSuffixes() const { return g.svfFileSuffixes(); }
-  void svfGatherInputs(svfInputs& inputs) { g.svfGatherInputs(inputs); }
-
   // ---- chain -----------------------------------------------------------------------------------------
   bool insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
     return g.insertCbeNvmParameters(moduleIndex, modules);

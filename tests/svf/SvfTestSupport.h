@@ -55,9 +55,10 @@ class SvfProbe : public GadroGeneratorProbe {
     gadroOutputRun run;
     svfInputs inputs;
     readProfile();
-    svfGatherInputs(inputs);
-    svfFiles files(output().m_outputFileName, svfFileSuffixes(), run);
-    gadroThreadPlaces places(static_cast<unsigned>(svfFileSuffixes().size()));
+    gatherInputs(inputs);
+    const std::vector<std::string> suffixes = fileSuffixes();
+    svfFiles files(output().m_outputFileName, suffixes, run);
+    gadroThreadPlaces places(static_cast<unsigned>(suffixes.size()));
     if (files.Create(gadroOutputHoldsKeys(security(), profile(), true))) {
       files.Start(inputs, places);
       files.Finish();
@@ -69,7 +70,7 @@ class SvfProbe : public GadroGeneratorProbe {
   // The text that one or more operations write, from what the generator holds when it starts.
   std::string capture(const std::function<void()>& operations) {
     readProfile();
-    svfGatherInputs(in);
+    gatherInputs(in);
     std::ostringstream text;
     svfTextOut writer(text);
     out = &writer;
@@ -77,6 +78,12 @@ class SvfProbe : public GadroGeneratorProbe {
     writer.Spill();
     out = nullptr;
     return text.str();
+  }
+
+  // What the SVF files read, and which files there are, from what the generator holds.
+  void gatherInputs(svfInputs& inputs) { svfGatherInputs(inputs, parameters(), profile(), security(), from(), nvm()); }
+  std::vector<std::string> fileSuffixes() {
+    return svfFileSuffixes(parameterData().GetDeviceInfo().GetInDeviceName(), security());
   }
 
   // The device profile of the configuration a case has set, as a generation reads it.
