@@ -3,25 +3,26 @@
 #include <list>
 
 #include "FuzzSupport.h"
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
 #include "device/BoundaryScan.h"
+#include "device/DeviceProfile.h"
+#include "gadro/GadroParameterMap.h"
 #include "gadroddf.h"
+#include "template/TemplateState.h"
+#include "template/rpParameter.h"
 
 namespace {
 
-void Load(GadroGenerator& generator) {
-  GadroGeneratorProbe probe(generator);
-  ParameterMap* store = new ParameterMap;
-  generator.SetMapParameter(store);
+void Load() {
+  ParameterMap store;
+  gadroTemplateState templates;
   gadroDdf loader;
   const gadroDeviceProfile profile = gadroReadDeviceProfile();
-  if (!loader.loadDeviceData(probe.templates().m_algoTemplates, store, probe.templates().m_versionMapping, profile)) return;
+  if (!loader.loadDeviceData(templates.m_algoTemplates, &store, templates.m_versionMapping, profile)) return;
   gadroAnalogBsr analog;
   loader.getAnalogOffsets(analog.startOffset, analog.endPortRemain);
   loader.getAnalogBsrList(analog.positions);
   gadroBoundaryScan bsr;
-  gadroBuildBoundaryScan(bsr, profile, analog, store);
+  gadroBuildBoundaryScan(bsr, profile, analog, &store);
 }
 
 }  // namespace
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DefSetVariable("ZELVO_SW_ROOTDIR", GADRO_SOURCE_DIR "/examples/devicedata");
   DefSetVariable("DIE", "KV6T4F7");
   DefSetVariable("FAM_MKT", "KORVAS");
-  GadroGenerator generator;
-  Load(generator);
+  Load();
   return 0;
 }

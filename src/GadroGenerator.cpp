@@ -3,14 +3,9 @@
 
 #include <cstdio>
 
-#include "config/gadroConfig.h"
-#include "data/ArrayData.h"
-#include "data/FromMap.h"
+#include "GadroPrepareRun.h"
 #include "data/NvmData.h"
-#include "data/Security.h"
-#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
-#include "gadroddf.h"
 #include "host/ZelvoText.h"
 #include "output/OutputPath.h"
 #include "template/StoreLookup.h"
@@ -102,66 +97,12 @@ bool GadroGenerator::IsAnyPlainNvm() {
 }
 
 GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
-  // Keep a copy of the host's record; the external die name becomes "DevName" once the store is loaded.
+  // Keep a copy of the host's record.
   m_parameterData = parameterData;
-  const char* dieExt = gadroDefGet("DIE_EXT");
-  const std::string devName = dieExt != nullptr ? dieExt : "";
-
   m_output.m_outputFileName = parameterData.GetOutputFileName();
-  // The device profile, read once for the whole run.
-  m_profile = gadroReadDeviceProfile();
-  m_profile.m_deviceInfo = &parameterData.GetDeviceInfo();
-  m_profile.m_smaSupport = parameterData.IsZelvoSMASupport();
-  const GadroError_t keys = gadroSetUpKeys(m_security, m_parameters, parameterData, m_profile);
-  if (keys != GadroErrorCode::eSuccess) return keys;
-
-  // The device data sections into the store and the template map; a failure is reported once the
-  // template has been looked up, so that the standard and "DevName" are set either way.
-  gadroDdf loader;
-  const bool deviceDataLoaded = loader.loadDeviceData(m_templates.m_algoTemplates, m_parameters, m_templates.m_versionMapping, m_profile);
-
-  // The STAPL standard whose template the program is written from (the early-silicon rule).
-  m_templates.m_staplStandard = m_profile.TemplateStandard();
-
-  if (!gadroSetParameter(gadroKey::kDevName, m_parameters, devName)) return GadroErrorCode::eSetParameterError;
-
-  // The template registered for that standard; the program itself always names "JESD71".
-  const std::string standard = m_templates.m_staplStandard;
-  const auto algoTemplate = m_templates.m_algoTemplates.find(standard);
-  if (algoTemplate != m_templates.m_algoTemplates.end()) m_templates.m_algoTemplateFile = algoTemplate->second;
-  m_templates.m_staplStandard = "JESD71";
-  if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
-  if (algoTemplate == m_templates.m_algoTemplates.end()) {
-    gadroPrintError("no algorithm template for the STAPL standard %s.\n", standard.c_str());
-    return GadroErrorCode::eDeviceDataError;
-  }
-
-  // FROM map: regions, page images and extra AES keys.
-  if (!parameterData.GetFromMapFileName().empty() && !readFromMap(m_from, m_security, m_parameters, parameterData.GetFromMapFileName()))
-    return GadroErrorCode::eFromMapError;
-
-  // AES keys beyond the design key are programmed under a pass key only.
-  if (m_security.m_aesKeys.size() > 1 && !m_security.m_passKey) return GadroErrorCode::ePassKeyRequired;
-
-  // Core data file: the FPGA array bitstream and the lock pattern.
-  if (!parameterData.GetCoreFileName().empty() && gadroEncodeArrayData(m_array, m_security, m_parameters, parameterData.GetCoreFileName()) != 0)
-    return GadroErrorCode::eArrayDataError;
-
-  // One bit-stream record per NVM instance. The store points into the module records, so the
-  // vector must never move them.
-  const int nvmCount = parameterData.GetNumberOfNvmInst();
-  m_nvm.m_nvmModules.reserve(m_nvm.m_nvmModules.size() + static_cast<std::size_t>(nvmCount));
-  for (int i = 0; i < nvmCount; ++i) {
-    m_nvm.m_nvmModules.emplace_back();
-    if (gadroReadNvmData(m_nvm, m_security, m_profile, parameterData, i, parameterData.GetNvmModule(i)) != 0)
-      return GadroErrorCode::eNvmDataError;
-  }
-
-  // Boundary-scan patterns from the device database and the analog ports of the device data.
-  gadroAnalogBsr analog;
-  loader.getAnalogOffsets(analog.startOffset, analog.endPortRemain);
-  loader.getAnalogBsrList(analog.positions);
-  if (!gadroBuildBoundaryScan(m_boundaryScan, m_profile, analog, m_parameters)) return GadroErrorCode::eParameterError;
+  const GadroError_t prepared = gadroPrepareRun(
+      {m_templates, m_profile, m_parameters, m_security, m_array, m_from, m_nvm, m_boundaryScan}, parameterData);
+  if (prepared != GadroErrorCode::eSuccess) return prepared;
 
   // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
   return gadroWriteAlgoFile(parameterData);

@@ -2,6 +2,7 @@
 // The state of one generation and the operations that run it. The class is declared once here;
 // each member is defined in the subsystem folder of the behaviour it implements:
 //   GadroGenerator.cpp     construction, destruction, the generation driver (operator()), classification
+//   GadroPrepareRun.cpp    what a generation reads before it writes, into the stages' records (a free function)
 //   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES

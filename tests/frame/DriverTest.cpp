@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "GeneratorProbe.h"
+#include "GadroGenerator.h"
+#include "GadroPrepareRun.h"
 #include "ReadWholeFile.h"
 #include "data/Security.h"
 #include "data/SingleKey.h"
@@ -11,6 +12,7 @@
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "host/YxelSection.h"
+#include "template/StoreLookup.h"
 
 namespace {
 
@@ -19,6 +21,24 @@ const std::string kMissing = std::string(GADRO_BINARY_DIR) + "/frame-test-no-suc
 
 std::vector<unsigned char> bytes16(const unsigned char* p) { return std::vector<unsigned char>(p, p + 16); }
 std::vector<unsigned char> bytesOf(const gadroBitBuffer& b) { return b.GetBytes(); }
+
+// The records one generation prepares before it writes a file, built here and filled by the
+// preparation alone.
+struct PreparedRun {
+  gadroTemplateState templates;
+  gadroDeviceProfile profile;
+  ParameterMap store;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
+  gadroBoundaryScan boundaryScan;
+
+  GadroErrorCode::GadroError_t operator()(const GadroParameterData& record) {
+    return gadroPrepareRun({templates, profile, &store, security, array, from, nvm, boundaryScan}, record);
+  }
+  std::string param(const std::string& name) const { return gadroParameterText(&store, name, "<absent>"); }
+};
 
 // Every test starts from an empty configuration and collects what the library prints.
 class Driver : public ::testing::Test {
@@ -37,10 +57,9 @@ class Driver : public ::testing::Test {
     DefSetVariable("DEVICE_DATA_FILE", kFixtures + fixture);
     DefSetVariable("ZELVO_SW_ROOTDIR", "/root");
   }
-  std::string param(const std::string& name) { return generator.GetStrParameterVal(name, "<absent>"); }
+  std::string param(const std::string& name) { return run.param(name); }
 
-  GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
+  PreparedRun run;
   GadroParameterData record;
   std::string printed;
   SysPrintSink previousSink;
@@ -76,28 +95,28 @@ TEST(KeyText, ConvertsPairsOfHexDigitsAndCountsAnythingElseAsZero) {
 }
 
 TEST_F(Driver, EmptyKeyTextsLeaveNoKeys) {
-  EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
-  EXPECT_EQ(probe.security().m_passKey.get(), nullptr);
-  EXPECT_EQ(probe.security().m_aesKey.get(), nullptr);
-  EXPECT_TRUE(probe.security().m_aesKeys.empty());
+  EXPECT_EQ(run(record), GadroErrorCode::eDeviceDataError);
+  EXPECT_EQ(run.security.m_passKey.get(), nullptr);
+  EXPECT_EQ(run.security.m_aesKey.get(), nullptr);
+  EXPECT_TRUE(run.security.m_aesKeys.empty());
 }
 
 TEST_F(Driver, KeysAreDecodedAndTheAesKeyReversedInByteAndBitOrder) {
   record.m_passCode = "00112233445566778899aabbccddeeff";
   record.m_aesCode = "01000000000000000000000000000080";
-  generator(record);
-  ASSERT_NE(probe.security().m_passKey.get(), nullptr);
-  EXPECT_EQ(bytes16(probe.security().m_passKey.get()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+  run(record);
+  ASSERT_NE(run.security.m_passKey.get(), nullptr);
+  EXPECT_EQ(bytes16(run.security.m_passKey.get()), std::vector<unsigned char>({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                                                    0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
-  ASSERT_NE(probe.security().m_aesKey.get(), nullptr);
+  ASSERT_NE(run.security.m_aesKey.get(), nullptr);
   std::vector<unsigned char> expectedKey(16, 0);
   expectedKey[15] = 0x80;  // lowest bit of the first byte
   expectedKey[0] = 0x01;   // highest bit of the last byte
-  EXPECT_EQ(bytes16(probe.security().m_aesKey.get()), expectedKey);
+  EXPECT_EQ(bytes16(run.security.m_aesKey.get()), expectedKey);
 
   // The key buffer holds the text's number by the block rule: its bytes last to first.
-  ASSERT_EQ(probe.security().m_aesKeys.size(), 1u);
-  const gadroBitBuffer& key = probe.security().m_aesKeys.front();
+  ASSERT_EQ(run.security.m_aesKeys.size(), 1u);
+  const gadroBitBuffer& key = run.security.m_aesKeys.front();
   EXPECT_EQ(key.GetBitCount(), 128u);
   unsigned char textBytes[16];
   KeyTextToBytes(record.m_aesCode, textBytes);
@@ -120,16 +139,15 @@ TEST_F(Driver, EncryptionFlagsNeedASecuredDeviceOutsideTheSecuritySettingFlow) {
       {true, true, true, true, false, false},
   };
   for (const Case& c : cases) {
-    GadroGenerator run;
-    GadroGeneratorProbe runProbe(run);
+    PreparedRun each;
     record.m_programSecuredDev = c.secured;
     record.m_programSecuritySetting = c.securitySetting;
     record.m_coreFeature.m_encrypt = c.core;
     record.m_fromFeature.m_encrypt = c.from;
-    run(record);
-    EXPECT_EQ(runProbe.security().m_encryptCore, c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
-    EXPECT_EQ(runProbe.security().m_encryptFrom, c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
-    EXPECT_EQ(run.GetDeviceInfo(), &record.GetDeviceInfo());
+    each(record);
+    EXPECT_EQ(each.security.m_encryptCore, c.expectCore) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(each.security.m_encryptFrom, c.expectFrom) << c.secured << c.securitySetting << c.core << c.from;
+    EXPECT_EQ(each.profile.m_deviceInfo, &record.GetDeviceInfo());
   }
 }
 
@@ -155,15 +173,14 @@ TEST_F(Driver, CoreVariantFollowsTheOptionsAndTheInternalDie) {
     DefSetOption("HIGH_SECURITY_FLOW", c.highSecurity);
     DefSetOption("CORE_INSTANTIATION", c.coreInstantiation);
     if (c.dieInt != nullptr) DefSetVariable("DIE_INT", c.dieInt);
-    GadroGenerator run;
-    GadroGeneratorProbe runProbe(run);
-    run(record);
+    PreparedRun each;
+    each(record);
     const std::string label = std::to_string(c.highSecurity) + std::to_string(c.coreInstantiation) +
                               (c.dieInt ? c.dieInt : "(none)");
-    EXPECT_EQ(run.GetStrParameterVal("NotM7", "<absent>"), c.notM7) << label;
-    EXPECT_EQ(run.GetStrParameterVal("NotM1", "<absent>"), c.notM1) << label;
-    EXPECT_EQ(runProbe.security().m_encryptCore, c.forcedCore) << label;
-    EXPECT_FALSE(runProbe.security().m_encryptFrom) << label;
+    EXPECT_EQ(each.param("NotM7"), c.notM7) << label;
+    EXPECT_EQ(each.param("NotM1"), c.notM1) << label;
+    EXPECT_EQ(each.security.m_encryptCore, c.forcedCore) << label;
+    EXPECT_FALSE(each.security.m_encryptFrom) << label;
   }
 }
 
@@ -172,11 +189,11 @@ TEST_F(Driver, SingleKeyDeviceWithoutSeedsPrintsAndFailsWithTheDeviceKeyCode) {
   DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
   useDeviceData("device.ddf");
   GadroErrorCode::GadroError_t result = GadroErrorCode::eSuccess;
-  EXPECT_NO_THROW(result = generator(record));
+  EXPECT_NO_THROW(result = run(record));
   EXPECT_EQ(result, GadroErrorCode::eDeviceKeyError);
   EXPECT_EQ(printed, "ERROR: PRG_INT_VALUE def variable is not set.\n");
-  EXPECT_TRUE(probe.security().m_encryptFrom);
-  EXPECT_TRUE(probe.security().m_encryptCore);
+  EXPECT_TRUE(run.security.m_encryptFrom);
+  EXPECT_TRUE(run.security.m_encryptCore);
   EXPECT_EQ(param("DevName"), "<absent>") << "the run stopped before the device data";
 }
 
@@ -186,21 +203,21 @@ TEST_F(Driver, SingleKeyDeviceAddsTheBuiltKeyAfterTheDesignKey) {
   DefSetVariable("PRG_INT_VALUE", "11 -22 333 4444");
   record.m_aesCode = "000102030405060708090A0B0C0D0E0F";
   useDeviceData("device.ddf");
-  EXPECT_EQ(generator(record), GadroErrorCode::ePassKeyRequired);
+  EXPECT_EQ(run(record), GadroErrorCode::ePassKeyRequired);
 
   unsigned char built[16];
   BuildSingleKey(11, -22, 333, 4444, built);
-  ASSERT_EQ(probe.security().m_aesKeys.size(), 2u);
+  ASSERT_EQ(run.security.m_aesKeys.size(), 2u);
   unsigned char first[16];
   KeyTextToBytes(record.m_aesCode, first);
   unsigned char block[16];
-  gadroBufferToBlock(probe.security().m_aesKeys.front(), block);
+  gadroBufferToBlock(run.security.m_aesKeys.front(), block);
   EXPECT_EQ(bytes16(block), bytes16(first));
-  gadroBufferToBlock(probe.security().m_aesKeys.back(), block);
+  gadroBufferToBlock(run.security.m_aesKeys.back(), block);
   EXPECT_EQ(bytes16(block), bytes16(built));
-  ASSERT_NE(probe.security().m_aesKey.get(), nullptr);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(probe.security().m_aesKey.get()[15 - i], gadroBitReverse(built[i])) << i;
-  EXPECT_EQ(probe.nvm().m_nvmModules.size(), 0u);
+  ASSERT_NE(run.security.m_aesKey.get(), nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(run.security.m_aesKey.get()[15 - i], gadroBitReverse(built[i])) << i;
+  EXPECT_EQ(run.nvm.m_nvmModules.size(), 0u);
   EXPECT_EQ(printed, "");
 }
 
@@ -221,12 +238,11 @@ TEST_F(Driver, StandardNameChoosesTheTemplateAndReadsJesd71Afterwards) {
     useDeviceData("device.ddf");
     if (c.die != nullptr) DefSetVariable("DIE", c.die);
     DefSetOption("VERIFICATION", c.verification);
-    GadroGenerator run;
-    GadroGeneratorProbe runProbe(run);
-    const GadroErrorCode::GadroError_t result = run(record);
+    PreparedRun each;
+    const GadroErrorCode::GadroError_t result = each(record);
     EXPECT_NE(result, GadroErrorCode::eDeviceDataError) << (c.die ? c.die : "(none)");
-    EXPECT_EQ(runProbe.templates().m_algoTemplateFile, c.templateFile) << (c.die ? c.die : "(none)") << c.verification;
-    EXPECT_EQ(runProbe.templates().m_staplStandard, "JESD71");
+    EXPECT_EQ(each.templates.m_algoTemplateFile, c.templateFile) << (c.die ? c.die : "(none)") << c.verification;
+    EXPECT_EQ(each.templates.m_staplStandard, "JESD71");
   }
 }
 
@@ -234,23 +250,23 @@ TEST_F(Driver, StandardWithoutATemplateIsDeviceDataError) {
   useDeviceData("device_no_es.ddf");
   DefSetVariable("DIE", "KQ3T3F8");
   record.m_fromFeature.m_mapFile = kMissing;  // never reached
-  EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
+  EXPECT_EQ(run(record), GadroErrorCode::eDeviceDataError);
   EXPECT_NE(printed.find("JESD71_ES"), std::string::npos) << printed;
-  EXPECT_EQ(probe.templates().m_algoTemplateFile, "");
-  EXPECT_EQ(probe.templates().m_staplStandard, "JESD71");
+  EXPECT_EQ(run.templates.m_algoTemplateFile, "");
+  EXPECT_EQ(run.templates.m_staplStandard, "JESD71");
 }
 
 TEST_F(Driver, DevNameIsTheExternalDieOrEmpty) {
   useDeviceData("device_no_templates.ddf");
   DefSetVariable("DIE_EXT", "M2S010T");
-  EXPECT_EQ(generator(record), GadroErrorCode::eDeviceDataError);
+  EXPECT_EQ(run(record), GadroErrorCode::eDeviceDataError);
   EXPECT_EQ(param("DevName"), "M2S010T");
   EXPECT_EQ(param("IDCODE"), "0F8071CF") << "sections read before the failure stay";
 
   DefRemoveVariable("DIE_EXT");
-  GadroGenerator second;
+  PreparedRun second;
   second(record);
-  EXPECT_EQ(second.GetStrParameterVal("DevName", "<absent>"), "");
+  EXPECT_EQ(second.param("DevName"), "");
 }
 
 // Results come from the first failing step, in the driver's order: device data, FROM map, the pass
@@ -289,11 +305,10 @@ TEST_F(Driver, StepsFailInOrder) {
     }
     if (c.missingCore) r.m_coreFeature = GadroFeatureFpga(false, kMissing + ".dat");
     if (c.nvmWithoutFile) r.m_nvmFeatures.push_back(GadroFeatureNvm(false, "", "nvm0", 0));
-    GadroGenerator run;
-    GadroGeneratorProbe runProbe(run);
-    EXPECT_EQ(run(r), c.expected) << c.name;
-    EXPECT_EQ(runProbe.nvm().m_nvmModules.size(), c.nvmModules) << c.name;
-    EXPECT_EQ(runProbe.array().m_arrayData.GetBitCount(), 0u) << c.name;
+    PreparedRun each;
+    EXPECT_EQ(each(r), c.expected) << c.name;
+    EXPECT_EQ(each.nvm.m_nvmModules.size(), c.nvmModules) << c.name;
+    EXPECT_EQ(each.array.m_arrayData.GetBitCount(), 0u) << c.name;
   }
 }
 
