@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
+#include "data/ArrayState.h"
+#include "data/FromState.h"
+#include "data/NvmState.h"
+#include "data/SecurityState.h"
+#include "device/DeviceProfile.h"
 #include "output/OutputStream.h"
 #include "svf/SvfInputs.h"
 #include "template/StoreLookup.h"
@@ -17,30 +20,39 @@
 
 namespace {
 
-// The large die's core data, random, in the generator's store as a generation leaves it.
-void SetUpLargeDie(GadroGenerator& generator, const std::string& outputFile) {
-  GadroGeneratorProbe probe(generator);
-  probe.output().m_outputFileName = outputFile;
+// The records an SVF file is made from, as a generation leaves them.
+struct SvfRecords {
+  ParameterMap store;
+  gadroDeviceProfile profile;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
+  std::string outputFile;
+};
+
+// The large die's core data, random, in the store as a generation leaves it.
+void SetUpLargeDie(SvfRecords& die, const std::string& outputFile) {
+  die.outputFile = outputFile;
   std::mt19937 random(12345);
   const int rows = 3000, tiles = 30;
-  for (int w = 0; w < rows * tiles * 8; ++w) probe.array().m_arrayData.AppendBits(random() & 0x3FFFFFF, 26);
-  probe.array().m_arrayData.Flush();
-  for (int w = 0; w < tiles * 8; ++w) probe.security().m_rlockPattern.AppendBits(random() & 0x3FFFFFF, 26);
-  probe.security().m_rlockPattern.Flush();
-  gadroSetParameter("NumberOfMapRows", probe.parameters(), std::to_string(rows));
-  gadroSetParameter("NumberOfSDTiles", probe.parameters(), std::to_string(tiles));
-  gadroSetBufferParameter(true, probe.parameters(), "Data", &probe.array().m_arrayData);
-  gadroSetBufferParameter(false, probe.parameters(), "rlockPattern", &probe.security().m_rlockPattern);
+  for (int w = 0; w < rows * tiles * 8; ++w) die.array.m_arrayData.AppendBits(random() & 0x3FFFFFF, 26);
+  die.array.m_arrayData.Flush();
+  for (int w = 0; w < tiles * 8; ++w) die.security.m_rlockPattern.AppendBits(random() & 0x3FFFFFF, 26);
+  die.security.m_rlockPattern.Flush();
+  gadroSetParameter("NumberOfMapRows", &die.store, std::to_string(rows));
+  gadroSetParameter("NumberOfSDTiles", &die.store, std::to_string(tiles));
+  gadroSetBufferParameter(true, &die.store, "Data", &die.array.m_arrayData);
+  gadroSetBufferParameter(false, &die.store, "rlockPattern", &die.security.m_rlockPattern);
 }
 
 // One SVF file, written as a generation's writer thread writes it.
-void WriteSvfFile(GadroGenerator& generator, const std::string& suffix) {
-  GadroGeneratorProbe probe(generator);
+void WriteSvfFile(const SvfRecords& die, const std::string& suffix) {
   svfInputs in;
-  svfGatherInputs(in, probe.parameters(), probe.profile(), probe.security(), probe.from(), probe.nvm());
+  svfGatherInputs(in, &die.store, die.profile, die.security, die.from, die.nvm);
   gadroOutputStream file;
   std::string reason;
-  gadroOpenOutputFile(file, probe.output().m_outputFileName + "_" + suffix + ".SVF", false, reason);
+  gadroOpenOutputFile(file, die.outputFile + "_" + suffix + ".SVF", false, reason);
   svfTextOut out(file);
   svfFileSections(out, in, suffix);
   out.Spill();
@@ -54,10 +66,10 @@ long FileSize(const std::string& path) {
 }
 
 void BM_SvfLargeDie(benchmark::State& state, const char* suffix) {
-  GadroGenerator generator;
-  SetUpLargeDie(generator, kOutput);
+  SvfRecords die;
+  SetUpLargeDie(die, kOutput);
   const std::string file = kOutput + "_" + suffix + ".SVF";
-  for (auto _ : state) WriteSvfFile(generator, suffix);
+  for (auto _ : state) WriteSvfFile(die, suffix);
   const long bytes = FileSize(file);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;

@@ -27,10 +27,10 @@ const char* kReset = "!Reset Address\nSIR 8 TDI (87);\nSDR 2 TDI (2);\nRUNTEST I
 class SvfArrayTest : public SvfTest {
  protected:
   void SetUpArray(int rows, int tiles) {
-    probe.set("NumberOfMapRows", std::to_string(rows));
-    probe.set("NumberOfSDTiles", std::to_string(tiles));
-    probe.array().m_arrayData = PlainBlock(rows * tiles * 8, 0x100);
-    probe.setBits("Data", &probe.array().m_arrayData, true);
+    svf.set("NumberOfMapRows", std::to_string(rows));
+    svf.set("NumberOfSDTiles", std::to_string(tiles));
+    svf.array.m_arrayData = PlainBlock(rows * tiles * 8, 0x100);
+    svf.setBits("Data", &svf.array.m_arrayData, true);
   }
 };
 
@@ -47,7 +47,7 @@ TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
                   "RUNTEST IDLE 3 TCK;\n" + Wait("4E-3") + kIncrement;
     }
     expected += "! ZLV_TE_TAG halt\n\n";
-    EXPECT_EQ(Capture([&] { probe.programArray(); }), expected);
+    EXPECT_EQ(Capture([&] { svf.programArray(); }), expected);
   }
 }
 
@@ -56,15 +56,15 @@ TEST_F(SvfArrayTest, PlainProgramShiftsRowsInBlockOrderLabelledDownwards) {
 TEST_F(SvfArrayTest, EncryptedRowsOfManyBatchesTakeTheirOwnBlocks) {
   const int rows = 150;
   const int tiles = 2;
-  probe.set("NumberOfMapRows", std::to_string(rows));
-  probe.set("NumberOfSDTiles", std::to_string(tiles));
+  svf.set("NumberOfMapRows", std::to_string(rows));
+  svf.set("NumberOfSDTiles", std::to_string(tiles));
   for (uint32_t word = 0; word < static_cast<uint32_t>(rows * tiles * 8); ++word)
-    AppendLsbFirst(probe.array().m_arrayData, 0xC0000000u | word, 32);
-  probe.array().m_arrayData.Flush();
-  probe.setBits("Data", &probe.array().m_arrayData, true);
-  probe.security().m_encryptCore = true;
+    AppendLsbFirst(svf.array.m_arrayData, 0xC0000000u | word, 32);
+  svf.array.m_arrayData.Flush();
+  svf.setBits("Data", &svf.array.m_arrayData, true);
+  svf.security.m_encryptCore = true;
   for (bool verify : {false, true}) {
-    const std::string text = Capture([&] { verify ? probe.verifyArray(true) : probe.programArray(); });
+    const std::string text = Capture([&] { verify ? svf.verifyArray(true) : svf.programArray(); });
     std::size_t at = 0;
     for (int k = 0; k < rows; ++k) {
       const std::string label = "!Load FPGA Array data : Row " + std::to_string(rows - 1 - k) + "\n";
@@ -85,8 +85,8 @@ TEST_F(SvfArrayTest, EncryptedRowsOfManyBatchesTakeTheirOwnBlocks) {
 
 TEST_F(SvfArrayTest, ThreeRowsOfTwoTilesAndTheSecondRowStartsAtBit416) {
   SetUpArray(3, 2);
-  ASSERT_EQ(probe.array().m_arrayData.GetBitCount(), 1248u);
-  const std::string text = Capture([&] { probe.programArray(); });
+  ASSERT_EQ(svf.array.m_arrayData.GetBitCount(), 1248u);
+  const std::string text = Capture([&] { svf.programArray(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (89);"), 3);
   EXPECT_EQ(CountLines(text, "!Load FPGA Array data : Row 2"), 1);
   EXPECT_EQ(CountLines(text, "!Load FPGA Array data : Row 0"), 1);
@@ -100,7 +100,7 @@ TEST_F(SvfArrayTest, VerifyShiftsByFileKind) {
   SetUpArray(1, 1);
   const std::string steps = "SDR 2 TDI (3) TDO (0);";
   for (bool programFile : {true, false}) {
-    const std::string text = Capture([&] { probe.verifyArray(programFile); });
+    const std::string text = Capture([&] { svf.verifyArray(programFile); });
     const std::string expected =
         std::string("! ZLV_TE_TAG verify_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
         "!Verify FPGA Array\n!Number of Rows 1\n!Load FPGA Array data : Row 0\n" + PlainRowData(1, 0x100) +
@@ -113,14 +113,14 @@ TEST_F(SvfArrayTest, VerifyShiftsByFileKind) {
 }
 
 TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
-  probe.set("NumberOfMapRows", "1");
-  probe.set("NumberOfSDTiles", "1");
+  svf.set("NumberOfMapRows", "1");
+  svf.set("NumberOfSDTiles", "1");
   const uint32_t words[8] = {0x11111111, 0x22222222, 0x33333333, 0x44444444,
                              0xA5A5A5A5, 0x5A5A5A5A, 0x01234567, 0x89ABCDEF};
-  for (uint32_t w : words) AppendLsbFirst(probe.array().m_arrayData, w, 32);
-  probe.setBits("Data", &probe.array().m_arrayData, true);
-  probe.security().m_encryptCore = true;
-  const std::string text = Capture([&] { probe.programArray(); });
+  for (uint32_t w : words) AppendLsbFirst(svf.array.m_arrayData, w, 32);
+  svf.setBits("Data", &svf.array.m_arrayData, true);
+  svf.security.m_encryptCore = true;
+  const std::string text = Capture([&] { svf.programArray(); });
   EXPECT_EQ(text.substr(0, text.find(kReset)),
             std::string("! ZLV_TE_TAG enc_program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kInitAes);
   EXPECT_NE(text.find("SIR 8 TDI (DF);\nSDR 128 TDI (44444444333333332222222211111111);\nRUNTEST IDLE 3 TCK;\n"
@@ -131,45 +131,45 @@ TEST_F(SvfArrayTest, EncryptedRowsAre128BitBlocksHighWordFirst) {
 
 TEST_F(SvfArrayTest, ArrayDataSurviveTheStaplWrite) {
   SetUpArray(2, 1);
-  probe.security().m_rlockPattern = PlainBlock(8, 0x3FFFFF8);
-  probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
+  svf.security.m_rlockPattern = PlainBlock(8, 0x3FFFFF8);
+  svf.setBits("rlockPattern", &svf.security.m_rlockPattern);
   const auto all = [&] {
-    probe.programArray();
-    probe.verifyArray(true);
-    probe.programRlock();
+    svf.programArray();
+    svf.verifyArray(true);
+    svf.programRlock();
   };
   const std::string before = Capture(all);
-  EXPECT_EQ(probe.writeToStapl("Data")[0], '@');  // the compressed array form
-  EXPECT_FALSE(probe.writeToStapl("rlockPattern").empty());
+  EXPECT_EQ(svf.writeToStapl("Data")[0], '@');  // the compressed array form
+  EXPECT_FALSE(svf.writeToStapl("rlockPattern").empty());
   EXPECT_EQ(Capture(all), before);
   EXPECT_EQ(CountLines(before, "SDR 26 TDI (3FFFFFF);"), 1);  // all 26 bits set
   EXPECT_EQ(CountLines(before, "!Load FPGA Array data : Row 1"), 2);
 }
 
 TEST_F(SvfArrayTest, MissingCountsOrDataLeaveTheFixedLines) {
-  probe.array().m_arrayData = PlainBlock(8, 1);
-  probe.setBits("Data", &probe.array().m_arrayData, true);
-  probe.set("NumberOfSDTiles", "1");
-  const std::string noRows = Capture([&] { probe.programArray(); });
+  svf.array.m_arrayData = PlainBlock(8, 1);
+  svf.setBits("Data", &svf.array.m_arrayData, true);
+  svf.set("NumberOfSDTiles", "1");
+  const std::string noRows = Capture([&] { svf.programArray(); });
   EXPECT_EQ(noRows, std::string("! ZLV_TE_TAG program_array\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n") + kReset +
                         "!Programming FPGA Array\n! ZLV_TE_TAG halt\n\n");
-  EXPECT_EQ(Capture([&] { probe.programRlock(); }),
+  EXPECT_EQ(Capture([&] { svf.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
-  probe.security().m_encryptCore = true;
-  EXPECT_EQ(Capture([&] { probe.programRlock(); }),
+  svf.security.m_encryptCore = true;
+  EXPECT_EQ(Capture([&] { svf.programRlock(); }),
             "! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfArrayTest, LockProgrammingPlainAndEncrypted) {
-  probe.set("NumberOfSDTiles", "1");
-  probe.security().m_rlockPattern = PlainBlock(8, 0x20);
-  probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
-  EXPECT_EQ(Capture([&] { probe.programRlock(); }),
+  svf.set("NumberOfSDTiles", "1");
+  svf.security.m_rlockPattern = PlainBlock(8, 0x20);
+  svf.setBits("rlockPattern", &svf.security.m_rlockPattern);
+  EXPECT_EQ(Capture([&] { svf.programRlock(); }),
             std::string("! ZLV_TE_TAG Program Rlock\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Load RLock data.\n") +
                 PlainRowData(1, 0x20) + "!PROGRAM\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3") +
                 "! ZLV_TE_TAG halt\n\n");
-  probe.security().m_encryptCore = true;
-  const std::string enc = Capture([&] { probe.programRlock(); });
+  svf.security.m_encryptCore = true;
+  const std::string enc = Capture([&] { svf.programRlock(); });
   EXPECT_NE(enc.find("RUNTEST IDLE 1E-4 SEC;\nSIR 8 TDI (8C);\nRUNTEST IDLE 3 TCK;\n!PROGRAM\n" + Wait("4E-3") +
                      "! ZLV_TE_TAG halt\n\n"),
             std::string::npos)
@@ -195,8 +195,8 @@ std::string Block(int first) {
 class SvfFromTest : public SvfTest {};
 
 TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
-  probe.set("FromAddressMask", "#10000001");
-  probe.from().m_fromPages.push_back(Bytes(32, 0));
+  svf.set("FromAddressMask", "#10000001");
+  svf.from.m_fromPages.push_back(Bytes(32, 0));
   std::string program = "! ZLV_TE_TAG program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int page : {0, 7}) {
@@ -208,14 +208,14 @@ TEST_F(SvfFromTest, PlainPagesZeroAndSevenFromTheEndOfTheEntry) {
               "SIR 8 TDI (9C);\nSDR 128 TDI (" + data +
               ")\n        TDO (00000000000000000000000000000003)\n        MASK (00000000000000000000000000000003);\n";
   }
-  EXPECT_EQ(Capture([&] { probe.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
-  EXPECT_EQ(Capture([&] { probe.verifyFrom(); }), verify + "! ZLV_TE_TAG halt\n\n");
+  EXPECT_EQ(Capture([&] { svf.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
+  EXPECT_EQ(Capture([&] { svf.verifyFrom(); }), verify + "! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
-  probe.set("FromAddressMask", "#00000110");  // pages 1 and 2
-  probe.from().m_fromPages.push_back(Bytes(64, 0));
-  probe.security().m_encryptFrom = true;
+  svf.set("FromAddressMask", "#00000110");  // pages 1 and 2
+  svf.from.m_fromPages.push_back(Bytes(64, 0));
+  svf.security.m_encryptFrom = true;
   std::string program = "! ZLV_TE_TAG enc_program_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n";
   std::string verify = "! ZLV_TE_TAG enc_verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n";
   for (int b : {0, 32}) {
@@ -228,38 +228,37 @@ TEST_F(SvfFromTest, EncryptedPagesAreBlockPairsInAscendingOrder) {
               "SIR 8 TDI (9D);\nSDR 128 TDI (00000000000000000000000000000000)\n"
               "        TDO (00000000000000000000000000000003)\n        MASK (00000000000000000000000000000007);\n";
   }
-  EXPECT_EQ(Capture([&] { probe.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
-  EXPECT_EQ(Capture([&] { probe.verifyFrom(); }), verify + "! ZLV_TE_TAG halt\n\n");
+  EXPECT_EQ(Capture([&] { svf.programFrom(); }), program + "! ZLV_TE_TAG halt\n\n");
+  EXPECT_EQ(Capture([&] { svf.verifyFrom(); }), verify + "! ZLV_TE_TAG halt\n\n");
   DefSetVariable("DIE", "KP2T2F5");
-  EXPECT_EQ(Capture([&] { probe.verifyFrom(); }), "");
+  EXPECT_EQ(Capture([&] { svf.verifyFrom(); }), "");
 }
 
 TEST_F(SvfFromTest, EachFileOfASplitRunProgramsItsOwnImage) {
-  probe.set("FromAddressMask", "#00000001");
-  probe.from().m_fromPages.push_back(Bytes(16, 0));
-  probe.from().m_fromPages.push_back(Bytes(16, 0x40));
-  probe.fileImagesFrom(1);  // the second STAPL file of the run
-  const std::string text = Capture([&] { probe.programFrom(); });
+  svf.set("FromAddressMask", "#00000001");
+  svf.from.m_fromPages.push_back(Bytes(16, 0));
+  svf.from.m_fromPages.push_back(Bytes(16, 0x40));
+  svf.fileImagesFrom(1);  // the second STAPL file of the run
+  const std::string text = Capture([&] { svf.programFrom(); });
   EXPECT_NE(text.find("SDR 128 TDI (" + Block(0x40) + ");"), std::string::npos) << text;
   EXPECT_EQ(text.find("SDR 128 TDI (" + Block(0) + ");"), std::string::npos) << text;
 }
 
 TEST_F(SvfFromTest, EmptySelectionMissingMaskOrMissingData) {
-  probe.set("FromAddressMask", "#00000000");
-  probe.from().m_fromPages.push_back(Bytes(16, 0));
-  EXPECT_EQ(Capture([&] { probe.verifyFrom(); }),
+  svf.set("FromAddressMask", "#00000000");
+  svf.from.m_fromPages.push_back(Bytes(16, 0));
+  EXPECT_EQ(Capture([&] { svf.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\n! ZLV_TE_TAG halt\n\n");
-  GadroGenerator g;
-  SvfProbe noData(g);
+  SvfRecords noData;
   noData.set("FromAddressMask", "#11111111");
   EXPECT_EQ(noData.capture([&] { noData.verifyFrom(); }),
             "! ZLV_TE_TAG verify_from\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfFromTest, EntryShorterThanTheMaskReadsZeros) {
-  probe.set("FromAddressMask", "#00000011");
-  probe.from().m_fromPages.push_back(Bytes(16, 0x10));
-  const std::string text = Capture([&] { probe.programFrom(); });
+  svf.set("FromAddressMask", "#00000011");
+  svf.from.m_fromPages.push_back(Bytes(16, 0x10));
+  const std::string text = Capture([&] { svf.programFrom(); });
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (1F1E1D1C1B1A19181716151413121110);"), 1);
   EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000000000000000000000000000000);"), 1);
 }
@@ -291,8 +290,8 @@ nvmModuleData PlainModule(const std::vector<Partition>& partitions, uint32_t fir
 class SvfNvmTest : public SvfTest {};
 
 TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
-  probe.nvm().m_nvmModules.push_back(PlainModule({{0x100, 64, 5}}, 0x1000));
-  const std::string text = Capture([&] { probe.programNvm(); });
+  svf.nvm.m_nvmModules.push_back(PlainModule({{0x100, 64, 5}}, 0x1000));
+  const std::string text = Capture([&] { svf.programNvm(); });
   const std::string address = "SDR 35 TDI (000201000)";
   EXPECT_EQ(text.substr(0, text.find("SDR 32 TDI (")),
             "! ZLV_TE_TAG program_nvm_0\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG shift address\n"
@@ -309,8 +308,8 @@ TEST_F(SvfNvmTest, PlainPartitionOf64WordsAtAddress0x100) {
 }
 
 TEST_F(SvfNvmTest, WordsAfterTheLastFullPageAreShiftedWithoutProgramStep) {
-  probe.nvm().m_nvmModules.push_back(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
-  const std::string text = Capture([&] { probe.programNvm(); });
+  svf.nvm.m_nvmModules.push_back(PlainModule({{0, 40, 0}, {0x200, 32, 7}}, 0));
+  const std::string text = Capture([&] { svf.programNvm(); });
   EXPECT_EQ(CountLines(text, "SIR 8 TDI (B9);"), 72);
   EXPECT_EQ(CountLines(text, "SDR 5 TDI (00);"), 1);  // partition 0, after word 32
   EXPECT_EQ(CountLines(text, "SDR 5 TDI (1C);"), 1);  // partition 1 with code 7
@@ -323,10 +322,10 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(module.m_encDataStream, i, 32);
   for (uint32_t w : {0xD0u, 0xD1u, 0xD2u, 0xD3u}) AppendLsbFirst(module.m_encProtectStream, w, 32);
   module.m_numPartitions = 1;
-  probe.nvm().m_nvmModules.push_back(nvmModuleData());  // no partitions: no section
-  probe.nvm().m_nvmModules.push_back(module);
-  probe.security().m_programSecuredDev = true;
-  const std::string text = Capture([&] { probe.programNvm(); });
+  svf.nvm.m_nvmModules.push_back(nvmModuleData());  // no partitions: no section
+  svf.nvm.m_nvmModules.push_back(module);
+  svf.security.m_programSecuredDev = true;
+  const std::string text = Capture([&] { svf.programNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"program_nvm_enc_1"});
   EXPECT_EQ(text.substr(0, text.find("! ZLV_TE_TAG shift encrypted data")),
             "! ZLV_TE_TAG program_nvm_enc_1\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nSIR 8 TDI (DD);\n"
@@ -342,9 +341,9 @@ TEST_F(SvfNvmTest, EncryptedPartitionOf40WordsIsOnePage) {
 }
 
 TEST_F(SvfNvmTest, VerifyReadsEveryModuleFromItsFirstWord) {
-  probe.nvm().m_nvmModules.push_back(PlainModule({{0x10, 33, 0}}, 0x12345678));
-  probe.nvm().m_nvmModules.push_back(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
-  const std::string text = Capture([&] { probe.verifyNvm(); });
+  svf.nvm.m_nvmModules.push_back(PlainModule({{0x10, 33, 0}}, 0x12345678));
+  svf.nvm.m_nvmModules.push_back(PlainModule({{0x20, 1, 0}}, 0xCAFE0000));
+  const std::string text = Capture([&] { svf.verifyNvm(); });
   EXPECT_EQ(SectionNames(text), std::vector<std::string>{"verify_nvm"});
   EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (012345678) MASK (7FFFFFFFF);"), 1);
   EXPECT_EQ(CountLines(text, "SDR 35 TDI (000000000) TDO (0CAFE0000) MASK (7FFFFFFFF);"), 1);
@@ -364,23 +363,23 @@ TEST_F(SvfNvmTest, ModulesWithDataInOneFormAreProgrammedInThatForm) {
   for (uint32_t i = 0; i < 16 * 4; ++i) AppendLsbFirst(encrypted.m_encDataStream, i + 1, 32);
   for (uint32_t i = 0; i < 4; ++i) AppendLsbFirst(encrypted.m_encProtectStream, 0xE0 + i, 32);
   encrypted.m_numPartitions = 1;
-  probe.nvm().m_nvmModules.push_back(PlainModule({{0x100, 32, 1}}, 0x1000));
-  probe.nvm().m_nvmModules.push_back(encrypted);
+  svf.nvm.m_nvmModules.push_back(PlainModule({{0x100, 32, 1}}, 0x1000));
+  svf.nvm.m_nvmModules.push_back(encrypted);
   for (bool secured : {true, false}) {
-    probe.security().m_programSecuredDev = secured;
-    const std::string text = Capture([&] { probe.programNvm(); });
+    svf.security.m_programSecuredDev = secured;
+    const std::string text = Capture([&] { svf.programNvm(); });
     EXPECT_EQ(SectionNames(text), (std::vector<std::string>{"program_nvm_0", "program_nvm_enc_1"})) << secured;
     EXPECT_EQ(CountLines(text, "SDR 32 TDI (00001000);"), 1) << secured;
     EXPECT_EQ(CountLines(text, "SDR 128 TDI (00000004000000030000000200000001);"), 1) << secured;
   }
-  const std::string verify = Capture([&] { probe.verifyNvm(); });
+  const std::string verify = Capture([&] { svf.verifyNvm(); });
   EXPECT_EQ(CountLines(verify, "! ZLV_TE_TAG read data"), 32);  // the plain module only
 }
 
 TEST_F(SvfNvmTest, NoModulesLeaveTheVerifyFrame) {
   EXPECT_EQ(Capture([&] {
-              probe.programNvm();
-              probe.verifyNvm();
+              svf.programNvm();
+              svf.verifyNvm();
             }),
             "! ZLV_TE_TAG verify_nvm\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }

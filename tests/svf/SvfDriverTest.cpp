@@ -15,24 +15,24 @@ class SvfDriverTest : public SvfTest {
  protected:
   // A design with every kind of data: array, lock, one FROM page, one NVM module.
   void SetUpDesign() {
-    probe.output().m_outputFileName = dir + "/design.stp";
-    probe.set("IDCODE", "0F8071CF");
-    probe.set("IDMASK", "0FFFFFFF");
-    probe.set("NumberOfMapRows", "2");
-    probe.set("NumberOfSDTiles", "1");
-    probe.set("hexChecksum", "1A2B");
-    probe.set("ch7DesignName", "C3870E1C3870E1C387");
-    probe.set("usercode", "12345678");
-    probe.set("ULOCK", "#000000000000");
-    probe.set("FromAddressMask", "#00000001");
-    for (int i = 0; i < 2 * 8 * 26; ++i) probe.array().m_arrayData.AppendBit(i % 3 == 0);
-    probe.array().m_arrayData.Flush();
-    probe.setBits("Data", &probe.array().m_arrayData, true);
-    for (int i = 0; i < 8 * 26; ++i) probe.security().m_rlockPattern.AppendBit(1);
-    probe.setBits("rlockPattern", &probe.security().m_rlockPattern);
+    svf.output.m_outputFileName = dir + "/design.stp";
+    svf.set("IDCODE", "0F8071CF");
+    svf.set("IDMASK", "0FFFFFFF");
+    svf.set("NumberOfMapRows", "2");
+    svf.set("NumberOfSDTiles", "1");
+    svf.set("hexChecksum", "1A2B");
+    svf.set("ch7DesignName", "C3870E1C3870E1C387");
+    svf.set("usercode", "12345678");
+    svf.set("ULOCK", "#000000000000");
+    svf.set("FromAddressMask", "#00000001");
+    for (int i = 0; i < 2 * 8 * 26; ++i) svf.array.m_arrayData.AppendBit(i % 3 == 0);
+    svf.array.m_arrayData.Flush();
+    svf.setBits("Data", &svf.array.m_arrayData, true);
+    for (int i = 0; i < 8 * 26; ++i) svf.security.m_rlockPattern.AppendBit(1);
+    svf.setBits("rlockPattern", &svf.security.m_rlockPattern);
     gadroBitBuffer from;
     for (int i = 0; i < 32; ++i) from.AppendByteLsbFirst(static_cast<unsigned char>(i * 7));
-    probe.from().m_fromPages.push_back(from);
+    svf.from.m_fromPages.push_back(from);
 
     nvmModuleData module;
     AppendLsbFirst(module.m_addrStream, 0x100, 22);
@@ -44,14 +44,14 @@ class SvfDriverTest : public SvfTest {
     module.m_addrStream.Flush();
     module.m_protectStream.Flush();
     module.m_numPartitions = 1;
-    probe.nvm().m_nvmModules.push_back(module);
+    svf.nvm.m_nvmModules.push_back(module);
   }
   void SetUpKeys() {
-    probe.security().m_passKey = KeyBlockBytes(kPassKey);
+    svf.security.m_passKey = KeyBlockBytes(kPassKey);
     gadroBitBuffer key;
     for (int i = 0; i < 16; ++i) key.AppendByteLsbFirst(static_cast<unsigned char>(0x30 + i));
-    probe.security().m_aesKeys.push_back(key);
-    probe.set("KDATA", "00112233445566778899AABBCCDDEEFF");
+    svf.security.m_aesKeys.push_back(key);
+    svf.set("KDATA", "00112233445566778899AABBCCDDEEFF");
   }
   std::string File(const std::string& suffix) const { return dir + "/design.stp_" + suffix + ".SVF"; }
   std::vector<std::string> Written() const {
@@ -66,7 +66,7 @@ using Names = std::vector<std::string>;
 
 TEST_F(SvfDriverTest, ProgramAndVerifyFilesInSectionOrder) {
   SetUpDesign();
-  ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+  ASSERT_EQ(svf.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written(), (Names{"design.stp_EPV.SVF", "design.stp_V.SVF"}));
   const std::string epv = ReadWholeFile(File("EPV"));
   EXPECT_EQ(epv.rfind("! CREATOR: NA\n", 0), 0u);
@@ -82,9 +82,9 @@ TEST_F(SvfDriverTest, ProgramAndVerifyFilesInSectionOrder) {
 TEST_F(SvfDriverTest, SecuritySettingWritesEkThenPk) {
   SetUpDesign();
   SetUpKeys();
-  probe.security().m_programSecuritySetting = true;
-  probe.security().m_encryptCore = true;
-  ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+  svf.security.m_programSecuritySetting = true;
+  svf.security.m_encryptCore = true;
+  ASSERT_EQ(svf.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written(), (Names{"design.stp_E_K.SVF", "design.stp_P_K.SVF"}));
   const Names program{"idcode",        "enable",         "erase",         "program_urow",
                       "program_from",  "verify_from",    "enc_program_array", "program_nvm_0",
@@ -126,8 +126,8 @@ TEST_F(SvfDriverTest, SkipVerifyAndSecuredDeviceDropVerifySections) {
     DefResetAll();
     DefSetOption("VERIFICATION", c.verification);
     DefSetVariable("DIE", c.die);
-    probe.security().m_programSecuredDev = c.securedDevice;
-    ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+    svf.security.m_programSecuredDev = c.securedDevice;
+    ASSERT_EQ(svf.generate(), GadroErrorCode::eSuccess);
     EXPECT_EQ(SectionNames(ReadWholeFile(File("EPV"))), c.epv) << c.verification;
     EXPECT_EQ(SectionNames(ReadWholeFile(File("V"))), c.v) << c.verification;
   }
@@ -136,21 +136,21 @@ TEST_F(SvfDriverTest, SkipVerifyAndSecuredDeviceDropVerifySections) {
 TEST_F(SvfDriverTest, ExcludedDevicesWriteNoFile) {
   SetUpDesign();
   for (const char* device : {"KQ11T11F9", "M1KQ11T11F9", "M7KQ11T11F9"}) {
-    probe.parameterData().m_deviceInfo.m_inDeviceName = device;
-    EXPECT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+    svf.parameterData.m_deviceInfo.m_inDeviceName = device;
+    EXPECT_EQ(svf.generate(), GadroErrorCode::eSuccess);
     EXPECT_TRUE(Written().empty()) << device;
   }
-  probe.parameterData().m_deviceInfo.m_inDeviceName = "XM7KQ11T11F9";  // containing a name does not count
-  EXPECT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+  svf.parameterData.m_deviceInfo.m_inDeviceName = "XM7KQ11T11F9";  // containing a name does not count
+  EXPECT_EQ(svf.generate(), GadroErrorCode::eSuccess);
   EXPECT_EQ(Written().size(), 2u);
 }
 
 TEST_F(SvfDriverTest, FileThatCannotBeCreatedIsAnError) {
   SetUpDesign();
-  probe.output().m_outputFileName = dir + "/missing/design.stp";
+  svf.output.m_outputFileName = dir + "/missing/design.stp";
   std::string messages;
   SysPrintSink previous = SysSetPrintSink([&](const std::string& m) { messages += m; });
-  EXPECT_EQ(probe.generate(), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(svf.generate(), GadroErrorCode::eWriteAlgoFileError);
   SysSetPrintSink(previous);
   // The message gives the system's reason.
   EXPECT_NE(messages.find("cannot create SVF file " + dir + "/missing/design.stp_EPV.SVF: No such file or directory"),
@@ -164,7 +164,7 @@ TEST_F(SvfDriverTest, FileThatCannotBeWrittenIsAnError) {
   std::filesystem::create_symlink("/dev/full", File("EPV"));
   std::string messages;
   SysPrintSink previous = SysSetPrintSink([&](const std::string& m) { messages += m; });
-  EXPECT_EQ(probe.generate(), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(svf.generate(), GadroErrorCode::eWriteAlgoFileError);
   SysSetPrintSink(previous);
   EXPECT_NE(messages.find(File("EPV")), std::string::npos) << messages;
 }
@@ -186,12 +186,12 @@ TEST_P(SvfPlayTest, OpenOcdParsesEveryStatement) {
   const PlayScenario& s = GetParam();
   SetUpDesign();
   if (s.keys) SetUpKeys();
-  probe.security().m_encryptCore = s.encryptCore;
-  probe.security().m_encryptFrom = s.encryptFrom;
-  probe.security().m_programSecuredDev = s.securedDevice;
-  probe.security().m_programSecuritySetting = s.securitySetting;
+  svf.security.m_encryptCore = s.encryptCore;
+  svf.security.m_encryptFrom = s.encryptFrom;
+  svf.security.m_programSecuredDev = s.securedDevice;
+  svf.security.m_programSecuritySetting = s.securitySetting;
   if (s.die != nullptr) DefSetVariable("DIE", s.die);
-  ASSERT_EQ(probe.generate(), GadroErrorCode::eSuccess);
+  ASSERT_EQ(svf.generate(), GadroErrorCode::eSuccess);
   const Names files = Written();
   ASSERT_EQ(files.size(), 2u);
   for (const std::string& file : files) EXPECT_TRUE(SvfPlaysCleanly(dir + "/" + file));

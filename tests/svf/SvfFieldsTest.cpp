@@ -40,10 +40,9 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
   };
   const unsigned char key[16] = {1};
   for (const Case& c : cases) {
-    GadroGenerator g;
-    SvfProbe p(g);
-    if (c.passKey) p.security().m_passKey = KeyBlockBytes(key);
-    if (c.data) p.setBits("Data", &p.array().m_arrayData, true);
+    SvfRecords p;
+    if (c.passKey) p.security.m_passKey = KeyBlockBytes(key);
+    if (c.data) p.setBits("Data", &p.array.m_arrayData, true);
     if (c.mask != nullptr) p.set("FromAddressMask", c.mask);
     const std::string text = p.capture([&] { p.erase(); });
     EXPECT_EQ(CountLines(text, c.statement), 1) << text;
@@ -53,13 +52,13 @@ TEST_F(SvfEraseTest, EraseWordFromPassKeyArrayDataAndPageMask) {
 TEST_F(SvfEraseTest, WholeSectionAndTheDieDecidesTheWait) {
   const std::string expected = std::string("! ZLV_TE_TAG erase\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Erase\nSIR 8 TDI (85);\n") +
                                "SDR 23 TDI (004000);\nRUNTEST IDLE 3 TCK;\n" + Wait("25") + "! ZLV_TE_TAG halt\n\n";
-  EXPECT_EQ(Capture([&] { probe.erase(); }), expected);
+  EXPECT_EQ(Capture([&] { svf.erase(); }), expected);
 
   DefSetVariable("DIE", "KQ3T3F8");
   DefSetOption("VERIFICATION", true);  // the wait depends on the die alone
-  EXPECT_EQ(CountLines(Capture([&] { probe.erase(); }), "RUNTEST IDLE 110 SEC;"), 1);
+  EXPECT_EQ(CountLines(Capture([&] { svf.erase(); }), "RUNTEST IDLE 110 SEC;"), 1);
   DefSetVariable("DIE", "KQ3T3F8X");
-  EXPECT_EQ(CountLines(Capture([&] { probe.erase(); }), "RUNTEST IDLE 25 SEC;"), 1);
+  EXPECT_EQ(CountLines(Capture([&] { svf.erase(); }), "RUNTEST IDLE 25 SEC;"), 1);
 }
 
 class SvfUlockTest : public SvfTest {};
@@ -84,8 +83,7 @@ TEST_F(SvfUlockTest, RegisterIsUserCodeFollowedByLockBitsIn64Bits) {
   for (const Case& c : cases) {
     DefResetAll();
     if (c.korvas) DefSetVariable("FAM_MKT", "KORVAS");
-    GadroGenerator g;
-    SvfProbe p(g);
+    SvfRecords p;
     if (c.usercode != nullptr) p.set("usercode", c.usercode);
     if (c.ulock != nullptr) p.set("ULOCK", c.ulock);
     const std::string text = p.capture([&] { p.writeUlock(); });
@@ -111,20 +109,20 @@ std::string ExpectedURow(const std::string& data) {
 }
 
 TEST_F(SvfURowTest, ChecksumAndDesignNameWithAllEightDisturbPages) {
-  probe.set("hexChecksum", "1A2B");
-  probe.set("ch7DesignName", "C3870E1C3870E1C387");
-  probe.set("FromAddressMask", "#00000001");  // the disturb ignores the mask
-  EXPECT_EQ(Capture([&] { probe.programURow(); }), ExpectedURow("1A2BFFC3870E1C3870E1C387FFFFFFF3"));
+  svf.set("hexChecksum", "1A2B");
+  svf.set("ch7DesignName", "C3870E1C3870E1C387");
+  svf.set("FromAddressMask", "#00000001");  // the disturb ignores the mask
+  EXPECT_EQ(Capture([&] { svf.programURow(); }), ExpectedURow("1A2BFFC3870E1C3870E1C387FFFFFFF3"));
 }
 
 TEST_F(SvfURowTest, DefaultsWhenTheHeaderParametersAreAbsent) {
-  EXPECT_EQ(Capture([&] { probe.programURow(); }), ExpectedURow("ffffFFfffffffffffffffffFFFFFFF3"));
+  EXPECT_EQ(Capture([&] { svf.programURow(); }), ExpectedURow("ffffFFfffffffffffffffffFFFFFFF3"));
 }
 
 class SvfHeaderTest : public SvfTest {};
 
 TEST_F(SvfHeaderTest, EmptyStoreGivesTheDefaults) {
-  EXPECT_EQ(Capture([&] { probe.header(); }),
+  EXPECT_EQ(Capture([&] { svf.header(); }),
             "! CREATOR: NA\n! DEVICE: ZLV_DEV\n! PACKAGE: ZLV_DEV_PCK\n! DATE: NA\n! IDCODE: 00000000\n"
             "! DESIGN: NA\n! CHECKSUM: 0000\n! SECURITY: Unknown\n! ALG_VERSION: 0\n! MAP_VERSION: 0\n"
             "! TOOL_VERSION: 0\n! MAX_FREQ: 0\n! SILSIG: 0\n\n\n\n");
@@ -134,8 +132,8 @@ TEST_F(SvfHeaderTest, StoredValuesVerbatim) {
   const char* names[13] = {"ProgramName", "DeviceName",     "DevicePackage", "Date",       "IDCODE",
                            "DesignName",  "hexChecksum",    "Security",      "AlgorithmVersion",
                            "MapVersion",  "MinToolVersion", "MaxTCKFreq",    "usercode"};
-  for (const char* name : names) probe.set(name, std::string("v ") + name);
-  const std::vector<std::string> lines = SvfLines(Capture([&] { probe.header(); }));
+  for (const char* name : names) svf.set(name, std::string("v ") + name);
+  const std::vector<std::string> lines = SvfLines(Capture([&] { svf.header(); }));
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], "! CREATOR: v ProgramName");
   EXPECT_EQ(lines[4], "! IDCODE: v IDCODE");

@@ -23,9 +23,9 @@ const char* kUkeyStatus =
 class SvfEnableTest : public SvfTest {};
 
 TEST_F(SvfEnableTest, PlainEntryWithoutKeyChecks) {
-  probe.set("IDCODE", "0F8071CF");
-  probe.set("IDMASK", "0FFFFFFF");
-  EXPECT_EQ(Capture([&] { probe.enable(false); }),
+  svf.set("IDCODE", "0F8071CF");
+  svf.set("IDMASK", "0FFFFFFF");
+  EXPECT_EQ(Capture([&] { svf.enable(false); }),
             "ENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Set TCK to 4MHz\nFREQUENCY 4E6 HZ;\nSTATE RESET;\n"
             "! ZLV_TE_TAG idcode\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n!Check IDCODE\nSIR 8 TDI (0F);\n"
             "SDR 32 TDI (00000000) TDO (0F8071CF) MASK (0FFFFFFF);\n! ZLV_TE_TAG halt\n\n"
@@ -49,7 +49,7 @@ TEST_F(SvfEnableTest, IdcodeMaskIsLeftOutOnlyWhenVerificationIsSkipped) {
     DefResetAll();
     DefSetOption("VERIFICATION", c.verification);
     DefSetVariable("DIE", c.die);
-    EXPECT_EQ(CountLines(Capture([&] { probe.enable(false); }), c.statement), 1) << c.die << c.verification;
+    EXPECT_EQ(CountLines(Capture([&] { svf.enable(false); }), c.statement), 1) << c.die << c.verification;
   }
 }
 
@@ -78,12 +78,11 @@ TEST_F(SvfEnableTest, KeyCheckChoice) {
     DefResetAll();
     DefSetOption("HIGH_SECURITY_FLOW", c.highSecurityFlow);
     DefSetOption("CORE_INSTANTIATION", c.coreInstantiation);
-    GadroGenerator g;
-    SvfProbe p(g);
-    if (c.passKey) p.security().m_passKey = KeyBlockBytes(kPassKey);
+    SvfRecords p;
+    if (c.passKey) p.security.m_passKey = KeyBlockBytes(kPassKey);
     p.set("KDATA", "0123456789ABCDEF0123456789ABCDEF");
-    p.security().m_encryptCore = c.encryptCore;
-    p.security().m_encryptFrom = c.encryptFrom;
+    p.security.m_encryptCore = c.encryptCore;
+    p.security.m_encryptFrom = c.encryptFrom;
     const std::string enable = Section(p.capture([&] { p.enable(c.programKeyFile); }), "enable");
     const int index = static_cast<int>(&c - cases);
     EXPECT_EQ(CountLines(enable, "!UKEY Match"), c.ukeyMatch ? 1 : 0) << index;
@@ -94,23 +93,23 @@ TEST_F(SvfEnableTest, KeyCheckChoice) {
 class SvfKeyTest : public SvfTest {};
 
 TEST_F(SvfKeyTest, PassKeyByteZeroFirstAndDieDropsTheStatusCheck) {
-  probe.security().m_passKey = KeyBlockBytes(kPassKey);
+  svf.security.m_passKey = KeyBlockBytes(kPassKey);
   const std::string match = std::string("!UKEY Match\nSIR 8 TDI (92);\nSDR 128 TDI (") + kPassKeyText +
                             ");\nRUNTEST IDLE 3 TCK;\nRUNTEST IDLE 1E-3 SEC;\n";
-  EXPECT_EQ(Capture([&] { probe.matchUkey(); }), match + kUkeyStatus);
-  EXPECT_EQ(Capture([&] { probe.writeUkey(); }),
+  EXPECT_EQ(Capture([&] { svf.matchUkey(); }), match + kUkeyStatus);
+  EXPECT_EQ(Capture([&] { svf.writeUkey(); }),
             std::string("SIR 8 TDI (8B);\nSDR 128 TDI (") + kPassKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
   DefSetVariable("DIE", "KQ3T3F8");
   DefSetOption("VERIFICATION", true);  // the die alone decides here
-  EXPECT_EQ(Capture([&] { probe.matchUkey(); }), match);
+  EXPECT_EQ(Capture([&] { svf.matchUkey(); }), match);
 }
 
 TEST_F(SvfKeyTest, DesignKeyByteFifteenFirstAndKdataVerbatim) {
-  probe.security().m_aesKeys.push_back(DesignKey());
-  probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
-  EXPECT_EQ(Capture([&] { probe.writeDmk(); }),
+  svf.security.m_aesKeys.push_back(DesignKey());
+  svf.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
+  EXPECT_EQ(Capture([&] { svf.writeDmk(); }),
             std::string("SIR 8 TDI (91);\nSDR 128 TDI (") + kDesignKeyText + ");\nRUNTEST IDLE 3 TCK;\n" + Wait("4E-3"));
-  EXPECT_EQ(Capture([&] { probe.matchDmk(); }),
+  EXPECT_EQ(Capture([&] { svf.matchDmk(); }),
             std::string(kInitAes) +
                 "!Verify DMK\nSIR 8 TDI (0A);\nSDR 128 TDI (FEDCBA98765432100123456789ABCDEF);\nRUNTEST IDLE 3 TCK;\n"
                 "RUNTEST IDLE 1E-3 SEC;\nSDR 128 TDI (00000000000000000000000000000000)\n"
@@ -119,12 +118,12 @@ TEST_F(SvfKeyTest, DesignKeyByteFifteenFirstAndKdataVerbatim) {
 }
 
 TEST_F(SvfKeyTest, AbsentKeysWriteNothing) {
-  probe.set("KDATA_1", "FEDCBA98765432100123456789ABCDEF");  // only "KDATA" itself counts
+  svf.set("KDATA_1", "FEDCBA98765432100123456789ABCDEF");  // only "KDATA" itself counts
   EXPECT_EQ(Capture([&] {
-              probe.writeUkey();
-              probe.matchUkey();
-              probe.writeDmk();
-              probe.matchDmk();
+              svf.writeUkey();
+              svf.matchUkey();
+              svf.writeDmk();
+              svf.matchDmk();
             }),
             "");
 }
@@ -132,25 +131,25 @@ TEST_F(SvfKeyTest, AbsentKeysWriteNothing) {
 TEST_F(SvfKeyTest, ShortDesignKeyReadsZeroForMissingBytes) {
   gadroBitBuffer key;
   key.AppendByteLsbFirst(0x5A);
-  probe.security().m_aesKeys.push_back(key);
-  EXPECT_EQ(CountLines(Capture([&] { probe.writeDmk(); }), "SDR 128 TDI (0000000000000000000000000000005A);"), 1);
+  svf.security.m_aesKeys.push_back(key);
+  EXPECT_EQ(CountLines(Capture([&] { svf.writeDmk(); }), "SDR 128 TDI (0000000000000000000000000000005A);"), 1);
 }
 
 class SvfProgramSecTest : public SvfTest {};
 
 TEST_F(SvfProgramSecTest, WithoutPassKeyOnlyTheFrame) {
-  probe.security().m_aesKeys.push_back(DesignKey());
-  EXPECT_EQ(Capture([&] { probe.programSec(); }),
+  svf.security.m_aesKeys.push_back(DesignKey());
+  EXPECT_EQ(Capture([&] { svf.programSec(); }),
             "! ZLV_TE_TAG program_sec\nENDIR IRPAUSE;\nENDDR DRPAUSE;\n! ZLV_TE_TAG halt\n\n");
 }
 
 TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
-  probe.security().m_passKey = KeyBlockBytes(kPassKey);
-  probe.security().m_aesKeys.push_back(DesignKey());
-  probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
-  probe.set("usercode", "12345678");
-  probe.set("ULOCK", "#000000000000");
-  const std::vector<std::string> lines = SvfLines(Capture([&] { probe.programSec(); }));
+  svf.security.m_passKey = KeyBlockBytes(kPassKey);
+  svf.security.m_aesKeys.push_back(DesignKey());
+  svf.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
+  svf.set("usercode", "12345678");
+  svf.set("ULOCK", "#000000000000");
+  const std::vector<std::string> lines = SvfLines(Capture([&] { svf.programSec(); }));
   std::vector<std::string> instructions;
   for (const std::string& line : lines)
     if (line.rfind("SIR 8 TDI (", 0) == 0 && line != "SIR 8 TDI (84);" && line != "SIR 8 TDI (DD);")
@@ -159,7 +158,7 @@ TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
                                                      "SIR 8 TDI (0A);", "SIR 8 TDI (A3);"}));
 
   DefSetVariable("DIE", "KQ3T3F8");  // skip-verify: no DMK verification
-  EXPECT_EQ(CountLines(Capture([&] { probe.programSec(); }), "!Verify DMK"), 0);
+  EXPECT_EQ(CountLines(Capture([&] { svf.programSec(); }), "!Verify DMK"), 0);
 }
 
 // A single-key device derives its key itself: the key never goes into the file, yet the device's
@@ -167,14 +166,14 @@ TEST_F(SvfProgramSecTest, WithPassKeyWritesKeysThenLock) {
 TEST_F(SvfProgramSecTest, SingleKeyDeviceWritesNoDesignKey) {
   DefSetOption("CORE_INSTANTIATION", true);
   DefSetOption("SINGLE_KEY_ARM_DEVICE", true);
-  probe.security().m_passKey = KeyBlockBytes(kPassKey);
-  probe.security().m_aesKeys.push_back(DesignKey());
-  probe.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
-  const std::string section = Capture([&] { probe.programSec(); });
+  svf.security.m_passKey = KeyBlockBytes(kPassKey);
+  svf.security.m_aesKeys.push_back(DesignKey());
+  svf.set("KDATA", "FEDCBA98765432100123456789ABCDEF");
+  const std::string section = Capture([&] { svf.programSec(); });
   EXPECT_EQ(CountLines(section, "SIR 8 TDI (91);"), 0) << section;
   EXPECT_EQ(section.find(kDesignKeyText), std::string::npos) << section;
   EXPECT_EQ(CountLines(section, "!Verify DMK"), 1) << section;
-  EXPECT_EQ(Capture([&] { probe.writeDmk(); }), "");
+  EXPECT_EQ(Capture([&] { svf.writeDmk(); }), "");
 }
 
 }  // namespace

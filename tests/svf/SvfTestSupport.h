@@ -1,5 +1,5 @@
 #pragma once
-// Shared fixture of the SVF writer tests: a generator with a probe, a scratch directory, and
+// Shared fixture of the SVF writer tests: the records SVF files are made from, a scratch directory, and
 // helpers that cut an SVF text into its sections.
 #include <gtest/gtest.h>
 
@@ -11,42 +11,55 @@
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
 #include "KeyBlockBytes.h"
 #include "ReadWholeFile.h"
+#include "data/ArrayState.h"
+#include "data/FromState.h"
+#include "data/NvmState.h"
 #include "data/Security.h"
+#include "data/SecurityState.h"
+#include "device/DeviceProfile.h"
 #include "host/DefConfig.h"
 #include "output/OutputRun.h"
+#include "output/OutputState.h"
 #include "svf/SvfFiles.h"
 #include "svf/SvfInputs.h"
 #include "template/ParameterWrite.h"
 #include "template/StoreLookup.h"
 
-// A generator's internals through the probe, with the SVF operations run on what it holds.
-class SvfProbe : public GadroGeneratorProbe {
+// The records an SVF file is made from, as a generation leaves them (the store, the device profile,
+// the host's record, the data stages' state and the output's file name), with the SVF operations
+// run on them.
+class SvfRecords {
  public:
-  using GadroGeneratorProbe::GadroGeneratorProbe;
+  ParameterMap store;
+  gadroDeviceProfile profile;
+  GadroParameterData parameterData;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
+  gadroOutputState output;
 
-  void set(const std::string& name, const std::string& text) { gadroSetParameter(name, parameters(), text); }
+  void set(const std::string& name, const std::string& text) { gadroSetParameter(name, &store, text); }
   void setBits(const std::string& name, gadroBitBuffer* buffer, bool compressed = false) {
-    gadroSetBufferParameter(compressed, parameters(), name, buffer);
+    gadroSetBufferParameter(compressed, &store, name, buffer);
   }
   // The value written to a STAPL file (thrown away) through the STAPL output path; gives its text.
   std::string writeToStapl(const std::string& name) {
     std::string reason;
-    output().m_progFile.Open("/dev/null", false, reason);
-    gadroWriteFileWithCRC(output(), parameters()->at(name));
-    output().m_progFile.close();
-    return parameters()->at(name).m_text;
+    output.m_progFile.Open("/dev/null", false, reason);
+    gadroWriteFileWithCRC(output, store.at(name));
+    output.m_progFile.close();
+    return store.at(name).m_text;
   }
 
   // The STAPL file being written holds the run's images from index first on.
   void fileImagesFrom(std::size_t first) {
-    from().m_fromFilePages.clear();
+    from.m_fromFilePages.clear();
     std::size_t index = 0;
-    for (gadroBitBuffer& image : from().m_fromPages)
-      if (index++ >= first) from().m_fromFilePages.push_back(&image);
+    for (gadroBitBuffer& image : from.m_fromPages)
+      if (index++ >= first) from.m_fromFilePages.push_back(&image);
   }
 
   // The SVF files of the STAPL file being written, as a generation writes them (each on its own
@@ -56,10 +69,11 @@ class SvfProbe : public GadroGeneratorProbe {
     svfInputs inputs;
     readProfile();
     gatherInputs(inputs);
-    const std::vector<std::string> suffixes = fileSuffixes();
-    svfFiles files(output().m_outputFileName, suffixes, run);
+    const std::vector<std::string> suffixes =
+        svfFileSuffixes(parameterData.GetDeviceInfo().GetInDeviceName(), security);
+    svfFiles files(output.m_outputFileName, suffixes, run);
     gadroThreadPlaces places(static_cast<unsigned>(suffixes.size()));
-    if (files.Create(gadroOutputHoldsKeys(security(), profile(), true))) {
+    if (files.Create(gadroOutputHoldsKeys(security, profile, true))) {
       files.Start(inputs, places);
       files.Finish();
     }
@@ -67,7 +81,7 @@ class SvfProbe : public GadroGeneratorProbe {
     return run.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
   }
 
-  // The text that one or more operations write, from what the generator holds when it starts.
+  // The text that one or more operations write, from what the records hold when it starts.
   std::string capture(const std::function<void()>& operations) {
     readProfile();
     gatherInputs(in);
@@ -80,14 +94,11 @@ class SvfProbe : public GadroGeneratorProbe {
     return text.str();
   }
 
-  // What the SVF files read, and which files there are, from what the generator holds.
-  void gatherInputs(svfInputs& inputs) { svfGatherInputs(inputs, parameters(), profile(), security(), from(), nvm()); }
-  std::vector<std::string> fileSuffixes() {
-    return svfFileSuffixes(parameterData().GetDeviceInfo().GetInDeviceName(), security());
-  }
+  // What the SVF files read, from the records.
+  void gatherInputs(svfInputs& inputs) { svfGatherInputs(inputs, &store, profile, security, from, nvm); }
 
   // The device profile of the configuration a case has set, as a generation reads it.
-  void readProfile() { profile() = gadroReadDeviceProfile(); }
+  void readProfile() { profile = gadroReadDeviceProfile(); }
 
   // The operations, one by one, inside capture.
   void header() { svfHeader(*out, in); }
@@ -127,10 +138,9 @@ class SvfTest : public ::testing::Test {
   }
 
   // The text written by the operations.
-  std::string Capture(const std::function<void()>& operations) { return probe.capture(operations); }
+  std::string Capture(const std::function<void()>& operations) { return svf.capture(operations); }
 
-  GadroGenerator generator;
-  SvfProbe probe{generator};
+  SvfRecords svf;
   std::string dir;
 };
 
