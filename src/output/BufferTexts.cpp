@@ -22,7 +22,11 @@ std::string gadroMakeBufferText(const gadroBitBuffer& buffer, bool compressed) {
     completed.Flush();
     source = &completed;
   }
-  if (compressed) return CompressedString(CompressedString::CapacityHint(source->GetBitCount())).Encode(*source);
+  if (compressed) {
+    CompressedString encoder(CompressedString::CapacityHint(source->GetBitCount()));
+    encoder.Encode(*source);
+    return encoder.TakeText();
+  }
   return HexString(source->GetBytes(), static_cast<int>(source->GetBitCount()), std::string()).GetStr();
 }
 

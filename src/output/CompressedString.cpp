@@ -1,10 +1,12 @@
 #include "output/CompressedString.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/gadroBitBuffer.h"
@@ -263,10 +265,25 @@ class Parser {
 
 int TokenEnd(const Token& token) { return token.position + (token.length >= kMinMatch ? token.length : 3); }
 
+// The most tokens a parse from start up to stop can give: each covers three bytes or more.
+size_t MostTokens(int start, int stop) { return static_cast<size_t>(stop - start) / 3 + 2; }
+
+// The whole parse as spans of tokens in input order, kept where the parts made them: no token is
+// copied to join them.
+struct PartedParse {
+  std::vector<std::vector<Token>> parts;    // each part's tokens from its own start
+  std::vector<std::vector<Token>> bridges;  // the tokens that carry the parse into each part
+  std::vector<std::pair<const Token*, const Token*>> spans;
+
+  void AddSpan(const Token* first, const Token* last) {
+    if (first != last) spans.emplace_back(first, last);
+  }
+};
+
 // The whole parse: each part from its own start on a thread of its own, then joined in order.
 // Where the parse coming from the part before does not land on one of a part's token positions,
 // it is continued token by token until it does (or the part is passed).
-std::vector<Token> ParseInParts(const unsigned char* data, int length, int partBytes) {
+void ParseInParts(const unsigned char* data, int length, int partBytes, PartedParse& parse) {
   int parts = 1;
   if (partBytes > 0 && length > partBytes) {
     parts = static_cast<int>(std::min<long>(gadroThreadBudget(), (length + partBytes - 1L) / partBytes));
@@ -275,10 +292,17 @@ std::vector<Token> ParseInParts(const unsigned char* data, int length, int partB
   std::vector<int> starts(static_cast<size_t>(parts) + 1);
   for (int k = 0; k <= parts; ++k) starts[k] = static_cast<int>(static_cast<long long>(length) * k / parts);
 
-  std::vector<std::vector<Token>> partTokens(static_cast<size_t>(parts));
+  parse.parts.assign(static_cast<size_t>(parts), std::vector<Token>());
+  parse.bridges.assign(static_cast<size_t>(parts), std::vector<Token>());
   gadroThreadFault fault;
   auto parsePart = [&](int k) {
-    fault.Run([&] { Parser(data, length, starts[k]).Run(starts[k], starts[k + 1], partTokens[k]); });
+    fault.Run([&] {
+      // Room for every token the part can give, so that the tokens are never moved; the pages
+      // not reached are never touched.
+      std::vector<Token>& tokens = parse.parts[k];
+      tokens.reserve(MostTokens(starts[k], starts[k + 1]));
+      Parser(data, length, starts[k]).Run(starts[k], starts[k + 1], tokens);
+    });
   };
   {
     std::vector<std::thread> threads;
@@ -299,10 +323,12 @@ std::vector<Token> ParseInParts(const unsigned char* data, int length, int partB
   }
   fault.Rethrow();
 
-  std::vector<Token> tokens = std::move(partTokens[0]);
-  int position = tokens.empty() ? length : TokenEnd(tokens.back());
+  const std::vector<Token>& first = parse.parts[0];
+  parse.AddSpan(first.data(), first.data() + first.size());
+  int position = first.empty() ? length : TokenEnd(first.back());
   for (int k = 1; k < parts && position < length; ++k) {
-    const std::vector<Token>& part = partTokens[k];
+    const std::vector<Token>& part = parse.parts[k];
+    std::vector<Token>& bridgeTokens = parse.bridges[k];
     std::unique_ptr<Parser> bridge;
     auto landing = part.end();
     while (position < length && position < starts[k + 1]) {
@@ -310,48 +336,63 @@ std::vector<Token> ParseInParts(const unsigned char* data, int length, int partB
                                  [](const Token& token, int p) { return token.position < p; });
       if (landing != part.end() && landing->position == position) break;
       if (!bridge) bridge.reset(new Parser(data, length, position));
-      position = bridge->Step(position, tokens);
+      position = bridge->Step(position, bridgeTokens);
       landing = part.end();
     }
+    parse.AddSpan(bridgeTokens.data(), bridgeTokens.data() + bridgeTokens.size());
     if (landing == part.end() || landing->position != position) continue;
-    tokens.insert(tokens.end(), landing, part.end());
-    position = TokenEnd(tokens.back());
+    parse.AddSpan(&*landing, part.data() + part.size());
+    position = TokenEnd(part.back());
   }
-  return tokens;
 }
+
+// A match is written as a flag, its offset in as many bits as its position needs (13 at most) and
+// its length; three literals as a flag and the three bytes.
+inline int MatchOffsetBits(int position) { return std::min(13, BitLength(position)); }
+
+// Writes the characters of the bit stream, six bits each, least significant first, with a line
+// end after every 76th character.
+class CharacterWriter {
+ public:
+  explicit CharacterWriter(char* out) : m_out(out) {}
+
+  // The low count bits of value (count up to 26), after the bits put before.
+  void Put(uint32_t value, int count) {
+    m_bits |= static_cast<uint64_t>(value) << m_count;
+    m_count += count;
+    while (m_count >= 6) {
+      *m_out++ = kAlphabet[m_bits & 0x3F];
+      if (++m_lineCount > 75) {
+        m_lineCount = 0;
+        *m_out++ = '\n';
+      }
+      m_bits >>= 6;
+      m_count -= 6;
+    }
+  }
+  // The bits still waiting, as one last character.
+  void Finish() {
+    if (m_count != 0) *m_out++ = kAlphabet[m_bits & 0x3F];
+  }
+
+ private:
+  char* m_out;
+  uint64_t m_bits = 0;
+  int m_count = 0;
+  int m_lineCount = 0;
+};
 
 }  // namespace
 
-CompressedString::CompressedString(int capacityHint)
-    : m_bits(0), m_bitCount(0), m_lineCount(0), m_work(nullptr), m_length(0) {
+CompressedString::CompressedString(int capacityHint) {
   if (capacityHint > 0) m_text.reserve(static_cast<size_t>(capacityHint));
 }
 
-CompressedString::~CompressedString() { delete[] m_work; }
+CompressedString::~CompressedString() = default;
 
 int CompressedString::CapacityHint(uint32_t bitCount) {
   const uint64_t characters = (static_cast<uint64_t>(bitCount) + 5) / 6;
   return static_cast<int>(characters / 75 + characters + 10);
-}
-
-void CompressedString::PutBits(uint32_t value, int count) {
-  m_bits |= (value & 0xFFFFu) << m_bitCount;
-  m_bitCount = static_cast<uint16_t>(m_bitCount + count);
-  while (m_bitCount >= 6) {
-    m_text.push_back(kAlphabet[m_bits & 0x3F]);
-    if (++m_lineCount > 75) {
-      m_lineCount = 0;
-      m_text.push_back('\n');
-    }
-    m_bits >>= 6;
-    m_bitCount = static_cast<uint16_t>(m_bitCount - 6);
-  }
-}
-
-void CompressedString::FlushBits() {
-  if (m_bitCount != 0) m_text.push_back(kAlphabet[m_bits & 0x3F]);
-  m_bits = 0;
-  m_bitCount = 0;
 }
 
 const std::string& CompressedString::Encode(const gadroBitBuffer& buffer) {
@@ -364,33 +405,42 @@ const std::string& CompressedString::Encode(const unsigned char* bytes, int leng
 
 const std::string& CompressedString::Encode(const unsigned char* bytes, int length, int partBytes) {
   m_text.clear();
-  m_bits = 0;
-  m_bitCount = 0;
-  m_lineCount = 0;
-  delete[] m_work;
-  m_work = nullptr;
-  m_length = 0;
   if (bytes == nullptr || length <= 0) return m_text;
 
-  m_length = length;
-  // Zero padding lets the four-byte loads near the end stay inside the copy.
-  m_work = new unsigned char[static_cast<size_t>(length) + 8]();
-  std::memcpy(m_work, bytes, static_cast<size_t>(length));
+  // Every read of the parse stays inside the bytes, so they are parsed where they lie.
+  PartedParse parse;
+  ParseInParts(bytes, length, partBytes, parse);
 
-  m_text.push_back('@');
-  PutBits(static_cast<uint32_t>(length) & 0xFFFF, 16);
-  PutBits((static_cast<uint32_t>(length) >> 16) & 0xFFFF, 16);
+  // The text's size, from the bits of the length and of every token, so that it is written in
+  // place: "@", a character per six bits, a line end after every 76th, and the last bits.
+  uint64_t bits = 32;
+  for (const auto& span : parse.spans) {
+    for (const Token* token = span.first; token != span.second; ++token)
+      bits += token->length >= kMinMatch ? 1 + MatchOffsetBits(token->position) + 8 : 25;
+  }
+  const uint64_t whole = bits / 6;
+  m_text.resize(static_cast<size_t>(1 + whole + whole / 76 + (bits % 6 != 0 ? 1 : 0)));
 
-  for (const Token& token : ParseInParts(m_work, length, partBytes)) {
-    if (token.length >= kMinMatch) {
-      PutBits(1, 1);
-      PutBits(token.offset, std::min(13, BitLength(token.position)));
-      PutBits(token.length, 8);
-    } else {
-      PutBits(0, 1);
-      for (int i = 0; i < 3; ++i) PutBits(token.position + i < length ? m_work[token.position + i] : 0, 8);
+  m_text[0] = '@';
+  CharacterWriter out(&m_text[1]);
+  out.Put(static_cast<uint32_t>(length) & 0xFFFF, 16);
+  out.Put((static_cast<uint32_t>(length) >> 16) & 0xFFFF, 16);
+  for (const auto& span : parse.spans) {
+    for (const Token* token = span.first; token != span.second; ++token) {
+      if (token->length >= kMinMatch) {
+        const int offsetBits = MatchOffsetBits(token->position);
+        out.Put(1u | static_cast<uint32_t>(token->offset) << 1 | static_cast<uint32_t>(token->length) << (1 + offsetBits),
+                1 + offsetBits + 8);
+      } else {
+        uint32_t literals = 0;
+        for (int i = 0; i < 3; ++i)
+          if (token->position + i < length) literals |= static_cast<uint32_t>(bytes[token->position + i]) << (1 + 8 * i);
+        out.Put(literals, 25);
+      }
     }
   }
-  FlushBits();
+  out.Finish();
   return m_text;
 }
+
+std::string CompressedString::TakeText() { return std::move(m_text); }

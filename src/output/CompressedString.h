@@ -21,17 +21,12 @@ class CompressedString {
   // Inputs above this many bytes are parsed in parts of it on several threads.
   static constexpr int kDefaultPartBytes = 256 * 1024;
 
+  // The text of the last Encode, moved out: the encoder is left empty.
+  std::string TakeText();
+
   // Capacity hint for a buffer of bitCount bits, as the writer passes it.
   static int CapacityHint(uint32_t bitCount);
 
  private:
-  void PutBits(uint32_t value, int count);
-  void FlushBits();
-
-  uint32_t m_bits;
-  uint16_t m_bitCount;
-  int m_lineCount;
   std::string m_text;
-  unsigned char* m_work;
-  int m_length;
 };
