@@ -1,9 +1,9 @@
-// Construction and destruction of the generator, and the driver that runs one generation.
+// Construction and destruction of the generator, and its members that the facades call outside a
+// generation (stores, checksum, classification).
 #include "GadroGenerator.h"
 
 #include <cstdio>
 
-#include "GadroPrepareRun.h"
 #include "data/NvmData.h"
 #include "gadro/GadroParameterKeys.h"
 #include "host/ZelvoText.h"
@@ -94,16 +94,4 @@ bool GadroGenerator::IsAnyEncNvm() {
 
 bool GadroGenerator::IsAnyPlainNvm() {
   return m_chain.m_writerHooks ? m_chain.m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
-}
-
-GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
-  // Keep a copy of the host's record.
-  m_parameterData = parameterData;
-  m_output.m_outputFileName = parameterData.GetOutputFileName();
-  const GadroError_t prepared = gadroPrepareRun(
-      {m_templates, m_profile, m_parameters, m_security, m_array, m_from, m_nvm, m_boundaryScan}, parameterData);
-  if (prepared != GadroErrorCode::eSuccess) return prepared;
-
-  // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
-  return gadroWriteAlgoFile(parameterData);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The state of one generation and the operations that run it. The class is declared once here;
 // each member is defined in the subsystem folder of the behaviour it implements:
-//   GadroGenerator.cpp     construction, destruction, the generation driver (operator()), classification
+//   GadroGenerator.cpp     construction, destruction, the facades' members (stores, classification)
 //   GadroPrepareRun.cpp    what a generation reads before it writes, into the stages' records (a free function)
-//   GadroWriteAlgoFile.cpp the files of a generation, through the template, output and SVF stages
+//   GadroWriteAlgoFile.cpp the generation driver (operator()) and the files of a generation, through
+//                          the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
 //   chain/                 chain writer, chain NVM and FROM data, chain facade members

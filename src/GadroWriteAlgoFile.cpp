@@ -1,5 +1,6 @@
-// The files of a generation: the template and its parameters, the split of the FROM pages over
-// STAPL files, and each STAPL file written beside its SVF files.
+// The driver of one generation, which prepares the stages' records and then writes the files: the
+// template and its parameters, the split of the FROM pages over STAPL files, and each STAPL file
+// written beside its SVF files.
 #include <memory>
 
 #include <xercesc/dom/DOMException.hpp>
@@ -7,6 +8,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "GadroGenerator.h"
+#include "GadroPrepareRun.h"
 #include "data/DataScope.h"
 #include "data/FromPrepare.h"
 #include "data/Security.h"
@@ -38,6 +40,18 @@ std::string WithoutExtension(const std::string& fileName) {
 }
 
 }  // namespace
+
+GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData) {
+  // Keep a copy of the host's record.
+  m_parameterData = parameterData;
+  m_output.m_outputFileName = parameterData.GetOutputFileName();
+  const GadroError_t prepared = gadroPrepareRun(
+      {m_templates, m_profile, m_parameters, m_security, m_array, m_from, m_nvm, m_boundaryScan}, parameterData);
+  if (prepared != GadroErrorCode::eSuccess) return prepared;
+
+  // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
+  return gadroWriteAlgoFile(parameterData);
+}
 
 GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
   // The SVF files, the longest writers of the run, have their threads before the texts of the
