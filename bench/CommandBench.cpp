@@ -5,7 +5,8 @@
 //   ratio, and the command's peak resident size.
 // - BM_GenerateGrowth: the same die with 1,000, 2,000 and 3,000 rows (a scratch bundle and core
 //   data for each), the three in turn in each round: per row count the median time and the peak
-//   resident size, both per row and as the cost of each row added between the counts.
+//   resident size, both per row and as the cost of each row added since the count before; growth
+//   is linear when the rows added 1,000 to 2,000 and 2,000 to 3,000 cost the same within 10%.
 // - BM_CheckStapl: gadro check of the 3,000-row STAPL file; its peak resident size above that of
 //   the command doing nothing (gadro --version) against the file's size plus its declared arrays.
 // The figures are printed as a table at the end.
@@ -80,9 +81,10 @@ double MegaBytes(long kilobytes) { return static_cast<double>(kilobytes) / 1024;
 
 struct Figures {
   std::vector<std::string> lines;
-  void Add(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0) {
+  void Add(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0,
+           double g = 0) {
     char line[256];
-    std::snprintf(line, sizeof line, format, a, b, c, d, e);
+    std::snprintf(line, sizeof line, format, a, b, c, d, e, f, g);
     lines.emplace_back(line);
   }
 };
@@ -146,25 +148,43 @@ void BM_GenerateGrowth(benchmark::State& state) {
     }
     state.SetIterationTime(Median(seconds[kGrowthRows.back()]));
   }
-  Table().Add("growth (median of 7 rounds; the cost of a row added is taken from the count before):");
+  // Fixed costs (start-up, the template, the files' headers) make total / rows fall as the rows
+  // grow; the cost of each row added between two counts leaves them out, so linear growth shows as
+  // equal marginal costs.
+  Table().Add("growth (median of 7 rounds): total / rows, and the cost of each row added since the count before");
   int before = 0;
+  std::vector<double> marginalMs, marginalKb;
   for (int rows : kGrowthRows) {
     const double ms = Median(seconds[rows]) * 1e3, mb = MegaBytes(residentKb[rows]);
     state.counters["ms_" + std::to_string(rows)] = ms;
     state.counters["MB_" + std::to_string(rows)] = mb;
-    Table().Add("  %5.0f rows: %7.1f ms %6.1f MB; per row %.4f ms %.2f KB", rows, ms, mb, ms / rows, mb * 1024 / rows);
-    if (before != 0) {
+    if (before == 0) {
+      Table().Add("  %5.0f rows: %7.1f ms %6.1f MB; total / rows %.4f ms %.2f KB", rows, ms, mb, ms / rows,
+                  mb * 1024 / rows);
+    } else {
       const double added = rows - before;
-      Table().Add("        each row added since the count before: %.4f ms %.2f KB",
-                  (ms - Median(seconds[before]) * 1e3) / added, (mb - MegaBytes(residentKb[before])) * 1024 / added);
+      marginalMs.push_back((ms - Median(seconds[before]) * 1e3) / added);
+      marginalKb.push_back((mb - MegaBytes(residentKb[before])) * 1024 / added);
+      Table().Add("  %5.0f rows: %7.1f ms %6.1f MB; total / rows %.4f ms %.2f KB; each row added %.4f ms %.2f KB", rows,
+                  ms, mb, ms / rows, mb * 1024 / rows, marginalMs.back(), marginalKb.back());
     }
     before = rows;
   }
   const int first = kGrowthRows.front(), last = kGrowthRows.back();
   const double perRowFirst = Median(seconds[first]) / first, perRowLast = Median(seconds[last]) / last;
   const double memFirst = static_cast<double>(residentKb[first]) / first, memLast = static_cast<double>(residentKb[last]) / last;
-  Table().Add("  per row at 3000 rows / per row at 1000 rows: time %.2f, memory %.2f", perRowLast / perRowFirst,
+  Table().Add("  total / rows at 3000 rows against 1000 rows: time %.2f, memory %.2f", perRowLast / perRowFirst,
               memLast / memFirst);
+  // Linear: the row added between the last two counts costs what one between the first two does,
+  // within 10%.
+  const double timeRatio = marginalMs.back() / marginalMs.front(), memoryRatio = marginalKb.back() / marginalKb.front();
+  auto linear = [](double ratio) { return ratio >= 0.9 && ratio <= 1.1; };
+  state.counters["marginal_time_ratio"] = timeRatio;
+  state.counters["marginal_memory_ratio"] = memoryRatio;
+  Table().Add("  each row added from 2000 to 3000 rows against one added from 1000 to 2000: time %.2f, memory %.2f",
+              timeRatio, memoryRatio);
+  Table().lines.back() += std::string(" (time ") + (linear(timeRatio) ? "linear" : "not linear") + ", memory " +
+                          (linear(memoryRatio) ? "linear" : "not linear") + ": linear within 10%)";
 }
 
 // The bytes of the arrays that the STAPL file declares: BOOLEAN arrays as bits, INTEGER arrays as
