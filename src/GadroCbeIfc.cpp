@@ -4,14 +4,19 @@
 
 #include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
+#include "chain/ChainFrom.h"
+#include "chain/ChainNvm.h"
 #include "chain/ChainOrder.h"
+#include "chain/ChainPosition.h"
+#include "chain/ChainSetup.h"
+#include "chain/ChainWriter.h"
 #include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 #include "template/HeaderValues.h"
 #include "template/rpParameter.h"
 
 GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator), m_order(new gadroChainOrder) {
-  m_generator->SetCbeUse(true);
+  SetCbeUse(m_generator->m_chain, m_generator->m_parameters, m_generator->m_debug, true);
 }
 
 GadroCbeInterface::~GadroCbeInterface() {
@@ -44,7 +49,10 @@ void GadroCbeInterface::SetGadroDeviceInfo(const GadroDeviceInfo& deviceInfo) {
 }
 
 bool GadroCbeInterface::ReadXMLfile(ParameterMap* deviceStore) {
-  return gadroNoThrow(false, [&] { return m_generator->ReadXMLfile(deviceStore); });
+  return gadroNoThrow(false, [&] {
+    return ::ReadXMLfile(m_generator->m_chain, m_generator->m_parameters, m_generator->m_templates,
+                         m_generator->GetDeviceInfo(), deviceStore);
+  });
 }
 
 void GadroCbeInterface::OpenProgFile(const char* fileName) {
@@ -61,20 +69,24 @@ int GadroCbeInterface::CloseProgFile() {
 
 bool GadroCbeInterface::WriteInOrder(GadroCbeSection section, const std::string& templateFile,
                                      int deviceTargetId) {
-  if (!m_order->Admit(section, deviceTargetId, m_generator->GetCbeChainTargets())) return false;
+  gadroChainState& chain = m_generator->m_chain;
+  if (!m_order->Admit(section, deviceTargetId, GetCbeChainTargets(chain))) return false;
+  const cbeSectionWriterFor sections = [this](gadroDOMDoc& document) {
+    return m_generator->gadroSectionWriter(document);
+  };
   // A fault inside a section (a template that cannot be read) fails it; the file stays incomplete.
   const bool written = gadroNoThrow(false, [&] {
     switch (section) {
       case eCbeNotes:
-        return m_generator->WriteCbeStaplFileForNotes(templateFile, deviceTargetId);
+        return ::WriteCbeStaplFileForNotes(chain, sections, templateFile, deviceTargetId);
       case eCbeActions:
-        return m_generator->WriteCbeStaplFileForActions(templateFile, deviceTargetId);
+        return ::WriteCbeStaplFileForActions(chain, sections, templateFile, deviceTargetId);
       case eCbeDatas:
-        return m_generator->WriteCbeStaplFileForDatas(templateFile, deviceTargetId);
+        return ::WriteCbeStaplFileForDatas(chain, sections, templateFile, deviceTargetId);
       case eCbeProcedures:
-        return m_generator->WriteCbeStaplFileForProcedures(templateFile, deviceTargetId);
+        return ::WriteCbeStaplFileForProcedures(chain, sections, templateFile, deviceTargetId);
       case eCbeCrc:
-        return m_generator->WriteCbeStaplFileForCRC(templateFile, deviceTargetId);
+        return ::WriteCbeStaplFileForCRC(chain, sections, templateFile, deviceTargetId);
       case eCbeComplete:
         break;
     }
@@ -111,12 +123,12 @@ bool GadroCbeInterface::WriteCbeSection(GadroCbeSection section, const std::stri
 }
 
 GadroCbeSectionCall GadroCbeInterface::NextCbeSection() const {
-  return m_order->Next(m_generator->GetCbeChainTargets());
+  return m_order->Next(GetCbeChainTargets(m_generator->m_chain));
 }
 
 const std::string& GadroCbeInterface::CbeOrderProblem() const { return m_order->Problem(); }
 
-void GadroCbeInterface::SetFirstTargetDevID(int targetId) { m_generator->SetFirstTargetDevID(targetId); }
+void GadroCbeInterface::SetFirstTargetDevID(int targetId) { m_generator->m_chain.m_firstTargetDevId = targetId; }
 
 void GadroCbeInterface::GetCh7DesignName(std::string& out, const std::string& designName) {
   gadroNoThrowVoid([&] { out = gadroCh7DesignName(designName); });
@@ -137,7 +149,7 @@ bool GadroCbeInterface::IsArmPart() {
 }
 
 bool GadroCbeInterface::InitCbeNvmModuleDatas(int deviceCount) {
-  return gadroNoThrow(false, [&] { return m_generator->InitCbeNvmModuleDatas(deviceCount); });
+  return gadroNoThrow(false, [&] { return ::InitCbeNvmModuleDatas(m_generator->m_chain, deviceCount); });
 }
 
 bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partitions, const char* parSize,
@@ -161,27 +173,27 @@ bool GadroCbeInterface::AddCbeNvmModuleData(int device, int instance, int partit
     keep(encProtect, encProtectSize, record.m_encProtectStream, record.m_encProtectStreamSize);
     keep(encCtrl, encCtrlSize, record.m_encCtrlStream, record.m_encCtrlStreamSize);
     record.m_instanceName = instanceName;
-    return m_generator->AddCbeNvmModuleData(device, std::move(record));
+    return ::AddCbeNvmModuleData(m_generator->m_chain, device, std::move(record));
   });
 }
 
 bool GadroCbeInterface::SetFromRegionInfo(const char* regionName, int device, int startPage, int startWord,
                                           int endPage, int endWord) {
   return gadroNoThrow(false, [&] {
-    return m_generator->SetCbeFromRegionInfo(regionName, device, startPage, startWord, endPage, endWord);
+    return SetCbeFromRegionInfo(m_generator->m_chain, regionName, device, startPage, startWord, endPage, endWord);
   });
 }
 
 bool GadroCbeInterface::DoFromRegionTranslation(int device) {
-  return gadroNoThrow(false, [&] { return m_generator->DoCbeFromRegionTranslation(device); });
+  return gadroNoThrow(false, [&] { return DoCbeFromRegionTranslation(m_generator->m_chain, device); });
 }
 
 std::string GadroCbeInterface::DateText() { return gadroTodayText(); }
 
 bool GadroCbeInterface::InsertChainPosition(ParameterMap* deviceStore, int position, int deviceCount) {
-  return gadroNoThrow(false, [&] { return m_generator->InsertCbeChainPosition(deviceStore, position, deviceCount); });
+  return gadroNoThrow(false, [&] { return InsertCbeChainPosition(deviceStore, position, deviceCount); });
 }
 
 bool GadroCbeInterface::InsertFromRegionFill(ParameterMap* deviceStore, int device) {
-  return gadroNoThrow(false, [&] { return m_generator->InsertCbeFromRegionFill(deviceStore, device); });
+  return gadroNoThrow(false, [&] { return InsertCbeFromRegionFill(m_generator->m_chain, deviceStore, device); });
 }

@@ -24,7 +24,6 @@ GadroGenerator::~GadroGenerator() { gadroCloseProgFile(m_output); }
 
 void GadroGenerator::SetDeviceInfo(const GadroDeviceInfo* deviceInfo) { m_profile.m_deviceInfo = deviceInfo; }
 const GadroDeviceInfo* GadroGenerator::GetDeviceInfo() const { return m_profile.m_deviceInfo; }
-void GadroGenerator::SetFirstTargetDevID(int targetId) { m_chain.m_firstTargetDevId = targetId; }
 
 void GadroGenerator::OpenProgFile(const char* fileName) { gadroOpenProgFile(m_output, fileName); }
 
@@ -34,10 +33,6 @@ int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.f
 
 // The store members of the chain facade and the chain writer, over the free functions of the store
 // (template/StoreLookup.h).
-bool GadroGenerator::SetParameter(const std::string& name, ParameterMap* store, const std::string& text) {
-  return gadroSetParameter(name, store, text);
-}
-
 bool GadroGenerator::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {
   return gadroSetParameter(name, store, text);
 }
@@ -56,23 +51,9 @@ uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* stor
 
 ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
 
-ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) {
-  for (const auto& store : m_chain.m_cbeParameterMaps) {
-    const rpParameter* found = gadroFindParameter(store.get(), gadroKey::kDeviceTargetId);
-    if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
-  }
-  return nullptr;
-}
+ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) { return m_chain.DeviceStore(deviceTargetId); }
 
-bool GadroGenerator::SetMapParameter(ParameterMap* store) {
-  if (store == nullptr) return false;
-  bool listed = false;
-  for (const auto& known : m_chain.m_cbeParameterMaps)
-    if (known.get() == store) listed = true;
-  if (!listed) m_chain.m_cbeParameterMaps.emplace_back(store);
-  m_parameters = store;
-  return true;
-}
+bool GadroGenerator::SetMapParameter(ParameterMap* store) { return ::SetMapParameter(m_chain, m_parameters, store); }
 
 const char* GadroGenerator::GetDesignChecksum() {
   const rpParameter* found = gadroFindParameter(m_parameters, gadroKey::kHexChecksum);

@@ -7,7 +7,8 @@
 //                          the template, output and SVF stages
 //   device/                the device profile and the boundary-scan pattern (free functions)
 //   data/                  bit buffers, array data, FROM, NVM, security, AES
-//   chain/                 chain writer, chain NVM and FROM data, chain facade members
+// The chain (chain/) is a record of its own with free functions; the chain facade composes it with
+// this generator's records.
 #include <cstdint>
 #include <fstream>
 #include <list>
@@ -62,8 +63,6 @@ class GadroGenerator {
 
   void SetDeviceInfo(const GadroDeviceInfo* deviceInfo);
   const GadroDeviceInfo* GetDeviceInfo() const;
-  void SetCbeUse(bool cbeUse);
-  void SetFirstTargetDevID(int targetId);
   void OpenProgFile(const char* fileName);
   void CloseProgFile();
   int GetOutputFileIOStatus() const;
@@ -84,35 +83,9 @@ class GadroGenerator {
   int ConvertPackageType(const char* packageName) const;
   bool IsArmPart();
 
-
-  // ---- chain ------------------------------------------------------------------------------
-  bool ReadXMLfile(ParameterMap* deviceStore);
-  bool WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId);
-  bool WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId);
-  bool WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId);
-  bool WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId);
-  bool WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId);
-  // The target IDs of the chain's devices in chain order: the first "ChainDeviceNumbers" device
-  // stores as registered.
-  std::vector<int> GetCbeChainTargets() const;
-  bool InitCbeNvmModuleDatas(int deviceCount);
-  // The record as the facade packs the host's arguments (a stream without text has size -1); a
-  // partition count below 1 is kept as -1 (none).
-  bool AddCbeNvmModuleData(int device, cbeNvmModuleData record);
-  bool SetCbeFromRegionInfo(const char* regionName, int device, int startPage, int startWord, int endPage,
-                            int endWord);
-  bool DoCbeFromRegionTranslation(int device);
-  // The chain builder's per-device values that follow from the library's rules (GadroCbeInterface.h).
-  bool InsertCbeFromRegionFill(ParameterMap* store, int device);
-  bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount);
-
  private:
   friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
-  friend class cbeNodeWriterHooks;    // the chain writer's hooks (chain/)
-
-  // ---- parameter store (GadroGenerator.cpp) -----------------------------------------------------
-  // The chain writer's way to the store (template/StoreLookup.h has the store's own functions).
-  bool SetParameter(const std::string& name, ParameterMap* store, const std::string& text);
+  friend class GadroCbeInterface;     // the chain facade composes these records with the chain's (chain/)
 
   // ---- the files of a generation (GadroWriteAlgoFile.cpp) ---------------------------------------
   // The STAPL files of the run, each with its SVF files, through the template, output and SVF stages.
@@ -126,27 +99,6 @@ class GadroGenerator {
   // Whether some module (in chain mode: of any device) holds NVM data in that form.
   bool IsAnyEncNvm();
   bool IsAnyPlainNvm();
-
-  // ---- chain (chain/) -------------------------------------------------------------------------
-  bool gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document, std::vector<xercesc::DOMNode*>& nodes,
-                                 bool smaFlag);
-  bool insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules);
-  bool gadroCbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out);
-  // One section kind of a chain file: the template opened for the call, the writer run for the device.
-  bool gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
-                            bool (*writer)(const gadroStaplWriter&));
-  // Chain branches of the node writer, called by its hooks in chain mode; the section and loop
-  // branches write the elements they choose through the node writer they are given.
-  // gadroCbeWriteLoop: true when the loop type is a chain loop it wrote ("CBEACTION", "CBEREGION",
-  // "NVM_MODULE"), with the write's outcome in result; false means the element is transparent.
-  bool gadroCbeWriteLoop(gadroNodeWriter& writer, xercesc::DOMNode* node, gadroDOMDoc& document,
-                         const std::string& type, bool smaFlag, int deviceIndex, bool& result);
-  // gadroCbeWriteOption: false when the write fails; otherwise skip tells whether to leave the option out.
-  bool gadroCbeWriteOption(xercesc::DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
-                           bool& skip);
-  // The suffix of a tag in chain mode (after the "nvm_instance" test).
-  void gadroCbeTagString(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
-                         int deviceIndex);
 
   // ---- members, in the declared order of the design ---------------------------------------------
   // The template stage: the templates of the device data and the one chosen (template/).

@@ -1,11 +1,11 @@
 // Core data the chain builder hands in as text values: read by the rule of the single-device run,
 // so that a chain device carries the rows and the checksum its own program would.
-#include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
 #include "data/CoreDataReader.h"
 #include "data/gadroBitBuffer.h"
 #include "frame/gadroFault.h"
 #include "gadro/GadroCoreData.h"
+#include "output/HexString.h"
 #include "template/HeaderValues.h"
 
 std::size_t GadroCoreDataFile::MaxBytes(std::size_t mapRows, std::size_t plainRowBits, std::size_t encRowBits) {
@@ -28,7 +28,7 @@ bool GadroCoreDataFile::ReadPlain(const std::string& text, std::size_t mapRows, 
     data.data = cbeHexLine(arrayData);
     data.dataBits = static_cast<int>(arrayData.GetBitCount());
     // The checksum a generation states in the user row.
-    data.checksum = GadroGenerator::HexString(gadroDesignChecksum(arrayData), std::string()).GetStr();
+    data.checksum = HexString(gadroDesignChecksum(arrayData), std::string()).GetStr();
     return true;
   });
 }

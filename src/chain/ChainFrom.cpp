@@ -1,14 +1,16 @@
 // FROM regions the chain builder hands in per device, named and mapped with a "_DEV" suffix.
+#include "chain/ChainFrom.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "GadroGenerator.h"
 #include "data/FromGeometry.h"
 #include "data/FromMap.h"
 #include "gadro/GadroFromGeometry.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
+#include "template/StoreLookup.h"
 
 namespace {
 constexpr std::size_t kMaxRegionName = 255;
@@ -19,10 +21,10 @@ constexpr int kWordBits = gadroFrom::kWordBits;
 bool onPage(int page, int word) { return page >= 0 && page < kFromPages && word >= 0 && word < kPageWords; }
 }  // namespace
 
-bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, int startPage, int startWord,
-                                          int endPage, int endWord) {
+bool SetCbeFromRegionInfo(gadroChainState& chain, const char* regionName, int device, int startPage, int startWord,
+                          int endPage, int endWord) {
   if (regionName == nullptr || std::strlen(regionName) > kMaxRegionName) return false;
-  if (device < 0 || device > m_chain.m_cbeDeviceCount) return false;
+  if (device < 0 || device > chain.m_cbeDeviceCount) return false;
   // The page translations are indexed by page: a position off the FROM cannot be mapped.
   if (!onPage(startPage, startWord) || !onPage(endPage, endWord)) return false;
   // A region runs downwards from its start; an end above it would give a negative or wrong length.
@@ -33,21 +35,35 @@ bool GadroGenerator::SetCbeFromRegionInfo(const char* regionName, int device, in
   region.AddRegionSpec(startPage, startWord, endPage, endWord);
   region.GetMap(GadroStaplNames::PageBufferName(device));
 
-  std::vector<RegionInfo>* regions = m_chain.Regions(device, true);
+  std::vector<RegionInfo>* regions = getCbeVecRegionInfo(chain, device, true);
   if (regions == nullptr) return false;
   regions->push_back(region);
   return true;
 }
 
-bool GadroGenerator::DoCbeFromRegionTranslation(int device) {
-  ParameterMap* store = GetMapParameter(device);
-  std::vector<RegionInfo>* regions = m_chain.Regions(device, false);
+std::vector<RegionInfo>* getCbeVecRegionInfo(gadroChainState& chain, int device, bool create) {
+  if (chain.m_cbeRegionInfos == nullptr) {
+    chain.m_cbeRegionInfos.reset(new (std::nothrow) std::map<int, std::unique_ptr<std::vector<RegionInfo>>>);
+    if (chain.m_cbeRegionInfos == nullptr) return nullptr;
+  }
+  const auto entry = chain.m_cbeRegionInfos->find(device);
+  if (entry != chain.m_cbeRegionInfos->end()) return entry->second.get();
+  if (!create) return nullptr;
+  std::unique_ptr<std::vector<RegionInfo>> regions(new (std::nothrow) std::vector<RegionInfo>);
+  if (regions == nullptr) return nullptr;
+  std::vector<RegionInfo>* result = regions.get();
+  (*chain.m_cbeRegionInfos)[device] = std::move(regions);
+  return result;
+}
+
+bool DoCbeFromRegionTranslation(gadroChainState& chain, int device) {
+  ParameterMap* store = chain.DeviceStore(device);
+  std::vector<RegionInfo>* regions = getCbeVecRegionInfo(chain, device, false);
   if (store == nullptr || regions == nullptr) return false;
   return doFromRegionTranslation(store, *regions);
 }
 
-bool GadroGenerator::gadroCbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag,
-                                                  std::string& out) {
+bool gadroCbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out) {
   if (tag.find("region_name") != std::string::npos) {
     out = region.GetName();
     return true;
@@ -59,11 +75,11 @@ bool GadroGenerator::gadroCbeInsertFromRegionInfo(const RegionInfo& region, cons
   return false;
 }
 
-bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
+bool InsertCbeFromRegionFill(gadroChainState& chain, ParameterMap* store, int device) {
   const std::string buffer = GadroStaplNames::PageBufferName(device);
   unsigned mask = 0;
   std::string fill[kFromPages];
-  if (const std::vector<RegionInfo>* regions = m_chain.Regions(device, false)) {
+  if (const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(chain, device, false)) {
     for (const RegionInfo& region : *regions) {
       // Region bits high to low over words high to low, the layout of the page translations.
       int bit = region.GetBitLength() - 1;
@@ -83,9 +99,9 @@ bool GadroGenerator::InsertCbeFromRegionFill(ParameterMap* store, int device) {
   }
   char maskText[3];
   std::snprintf(maskText, sizeof maskText, "%02X", mask);
-  bool stored = SetParameter(gadroKey::kChainFromMask, store, maskText);
+  bool stored = gadroSetParameter(gadroKey::kChainFromMask, store, maskText);
   for (int page = 0; page < kFromPages; ++page) {
-    stored = SetParameter(gadroKey::Indexed(gadroKey::kChainFromPageFill, page), store, fill[page]) && stored;
+    stored = gadroSetParameter(gadroKey::Indexed(gadroKey::kChainFromPageFill, page), store, fill[page]) && stored;
   }
   return stored;
 }

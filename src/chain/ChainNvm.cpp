@@ -1,30 +1,47 @@
 // NVM data the chain builder hands in per device: the stream texts are kept by pointer and
 // stored into the device's store when its "NVM_MODULE" loop is written. The builder reads them
 // with ReadPlainNvmStreams, in the layout of the single-device run.
+#include "chain/ChainNvm.h"
+
 #include <cstdint>
+#include <new>
 #include <utility>
 
-#include "GadroGenerator.h"
 #include "chain/ChainValueText.h"
 #include "data/NvmLayout.h"
 #include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroParameterKeys.h"
+#include "template/StoreLookup.h"
 
-bool GadroGenerator::InitCbeNvmModuleDatas(int deviceCount) { return m_chain.InitNvmModules(deviceCount); }
-
-bool GadroGenerator::AddCbeNvmModuleData(int device, cbeNvmModuleData record) {
-  return m_chain.AddNvmModule(device, std::move(record));
+bool InitCbeNvmModuleDatas(gadroChainState& chain, int deviceCount) {
+  // The array holds one slot per device number from 0 to deviceCount.
+  if (deviceCount < 0 || deviceCount == INT32_MAX) return false;
+  chain.m_cbeNvmModules.reset(new (std::nothrow) std::unique_ptr<std::vector<cbeNvmModuleData>>[deviceCount + 1]());
+  chain.m_cbeDeviceCount = chain.m_cbeNvmModules == nullptr ? 0 : deviceCount;
+  return chain.m_cbeNvmModules != nullptr;
 }
 
-bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
+bool AddCbeNvmModuleData(gadroChainState& chain, int device, cbeNvmModuleData record) {
+  if (chain.m_cbeNvmModules == nullptr || device < 0 || device > chain.m_cbeDeviceCount) return false;
+  std::unique_ptr<std::vector<cbeNvmModuleData>>& slot = chain.m_cbeNvmModules[device];
+  if (slot == nullptr) {
+    slot.reset(new (std::nothrow) std::vector<cbeNvmModuleData>);
+    if (slot == nullptr) return false;
+  }
+  if (record.m_numPartitions <= 0) record.m_numPartitions = -1;
+  slot->push_back(std::move(record));
+  return true;
+}
+
+bool insertCbeNvmParameters(ParameterMap* store, int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
   if (moduleIndex < 0 || modules == nullptr) return false;
   const cbeNvmModuleData& record = modules->at(static_cast<std::size_t>(moduleIndex));
   if (record.m_numPartitions <= 0) return false;
 
-  SetParameter(gadroKey::kNumOfNvmPartition, m_parameters, std::to_string(record.m_numPartitions));
-  if (!SetParameter(gadroKey::kNvmInstance, m_parameters, std::to_string(record.m_instance))) return false;
-  if (!SetParameter(gadroKey::kNvmInstanceName, m_parameters, record.m_instanceName)) return false;
+  gadroSetParameter(gadroKey::kNumOfNvmPartition, store, std::to_string(record.m_numPartitions));
+  if (!gadroSetParameter(gadroKey::kNvmInstance, store, std::to_string(record.m_instance))) return false;
+  if (!gadroSetParameter(gadroKey::kNvmInstanceName, store, record.m_instanceName)) return false;
 
   const struct {
     const char* name;
@@ -41,9 +58,8 @@ bool GadroGenerator::insertCbeNvmParameters(int moduleIndex, const std::vector<c
   };
   for (const auto& stream : streams) {
     if (stream.text == nullptr) continue;
-    const std::string name = stream.name;
-    SetParameter(name, m_parameters, stream.text);
-    SetParameter(gadroKey::StreamSize(stream.name), m_parameters, std::to_string(stream.size));
+    gadroSetParameter(stream.name, store, stream.text);
+    gadroSetParameter(gadroKey::StreamSize(stream.name), store, std::to_string(stream.size));
   }
   return true;
 }

@@ -1,8 +1,10 @@
 // A device's place in the chain: the bypass padding its scans shift for the other devices.
+#include "chain/ChainPosition.h"
+
 #include <string>
 
-#include "GadroGenerator.h"
 #include "gadro/GadroParameterKeys.h"
+#include "template/StoreLookup.h"
 
 namespace {
 // Every device of these families: an 8-bit instruction register, a 1-bit bypass register.
@@ -10,15 +12,15 @@ constexpr int kIrLength = 8;
 constexpr int kBypassLength = 1;
 }  // namespace
 
-bool GadroGenerator::InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount) {
+bool InsertCbeChainPosition(ParameterMap* store, int position, int deviceCount) {
   if (position < 0 || position >= deviceCount) return false;
   // The first device's TDI is the chain's TDI; PRE padding goes out to the devices between the
   // device and TDO.
   const int after = deviceCount - 1 - position;
   const int before = position;
-  bool stored = SetParameter(gadroKey::kChainPreIr, store, std::to_string(kIrLength * after));
-  stored = SetParameter(gadroKey::kChainPostIr, store, std::to_string(kIrLength * before)) && stored;
-  stored = SetParameter(gadroKey::kChainPreDr, store, std::to_string(kBypassLength * after)) && stored;
-  stored = SetParameter(gadroKey::kChainPostDr, store, std::to_string(kBypassLength * before)) && stored;
+  bool stored = gadroSetParameter(gadroKey::kChainPreIr, store, std::to_string(kIrLength * after));
+  stored = gadroSetParameter(gadroKey::kChainPostIr, store, std::to_string(kIrLength * before)) && stored;
+  stored = gadroSetParameter(gadroKey::kChainPreDr, store, std::to_string(kBypassLength * after)) && stored;
+  stored = gadroSetParameter(gadroKey::kChainPostDr, store, std::to_string(kBypassLength * before)) && stored;
   return stored;
 }

@@ -13,6 +13,7 @@
 #include "data/Security.h"
 #include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
+#include "template/rpParameter.h"
 
 namespace {
 

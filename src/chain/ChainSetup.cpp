@@ -1,13 +1,16 @@
 // A chain device's template setup, and the five section kinds the chain builder asks for.
+#include "chain/ChainSetup.h"
+
 #include <memory>
 
-#include "GadroGenerator.h"
 #include "chain/ChainDeviceTables.h"
 #include "config/gadroConfig.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "template/HeaderParameters.h"
+#include "template/StoreLookup.h"
 #include "template/TemplateParameters.h"
+#include "template/TemplateState.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
@@ -19,68 +22,80 @@ std::string readDieName(const char* name) {
 }
 }  // namespace
 
-bool GadroGenerator::ReadXMLfile(ParameterMap* deviceStore) {
-  // Registered first, so that every store handed in is the generator's whatever the outcome.
-  if (!SetMapParameter(deviceStore)) return false;
+bool ReadXMLfile(gadroChainState& chain, ParameterMap*& current, gadroTemplateState& templates,
+                 const GadroDeviceInfo* deviceInfo, ParameterMap* deviceStore) {
+  // Registered first, so that every store handed in is the chain's whatever the outcome.
+  if (!SetMapParameter(chain, current, deviceStore)) return false;
   // Without a device description there is nothing to resolve the device against.
-  if (m_profile.m_deviceInfo == nullptr) return false;
+  if (deviceInfo == nullptr) return false;
 
   bool loaded = false;
   bool intNameStored = false;
   {
-    const cbeDeviceTables tables(*m_profile.m_deviceInfo);
+    const cbeDeviceTables tables(*deviceInfo);
     // This device's profile, under its names.
     const gadroDeviceProfile profile = gadroReadDeviceProfile();
-    m_templates.m_algoTemplates.clear();
+    templates.m_algoTemplates.clear();
     gadroDdf loader;
-    loaded = loader.loadDeviceData(m_templates.m_algoTemplates, m_parameters, m_templates.m_versionMapping, profile);
+    loaded = loader.loadDeviceData(templates.m_algoTemplates, current, templates.m_versionMapping, profile);
 
     const std::string standard = profile.TemplateStandard();
     if (loaded) {
-      const auto entry = m_templates.m_algoTemplates.find(standard);
+      const auto entry = templates.m_algoTemplates.find(standard);
       // A device whose data name no template for its standard cannot be written.
-      loaded = entry != m_templates.m_algoTemplates.end();
+      loaded = entry != templates.m_algoTemplates.end();
       if (loaded) {
-        m_templates.m_algoTemplateFile = entry->second;
-        SetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, m_templates.m_algoTemplateFile);
-        m_templates.m_staplStandard = "JESD71";
+        templates.m_algoTemplateFile = entry->second;
+        gadroSetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, templates.m_algoTemplateFile);
+        templates.m_staplStandard = "JESD71";
       }
     }
 
-    const bool devNameStored = SetParameter(gadroKey::kDevName, deviceStore, readDieName("DIE_EXT"));
-    intNameStored = devNameStored && SetParameter(gadroKey::kDeviceIntName, deviceStore, readDieName("DIE_INT"));
+    const bool devNameStored = gadroSetParameter(gadroKey::kDevName, deviceStore, readDieName("DIE_EXT"));
+    intNameStored = devNameStored && gadroSetParameter(gadroKey::kDeviceIntName, deviceStore, readDieName("DIE_INT"));
   }
 
   if (!loaded || !intNameStored) return false;
-  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(m_templates.m_algoTemplateFile);
-  const bool exitCodesRead = gadroGetExitCodeFromTemplate(*document, m_parameters);
-  const bool parametersRead = gadroGetParameterFromTemplate(*document, m_parameters);
+  const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(templates.m_algoTemplateFile);
+  const bool exitCodesRead = gadroGetExitCodeFromTemplate(*document, current);
+  const bool parametersRead = gadroGetParameterFromTemplate(*document, current);
   return exitCodesRead && parametersRead;
 }
 
-bool GadroGenerator::gadroCbeWriteSection(const std::string& templateFile, int deviceTargetId,
-                                          bool (*writer)(const gadroStaplWriter&)) {
-  m_chain.m_cbeDeviceIndex = deviceTargetId;
+namespace {
+// One section kind of a chain file: the template opened for the call, the writer run for the device.
+bool gadroCbeWriteSection(gadroChainState& chain, const cbeSectionWriterFor& sections, const std::string& templateFile,
+                          int deviceTargetId, bool (*writer)(const gadroStaplWriter&)) {
+  chain.m_cbeDeviceIndex = deviceTargetId;
   const std::unique_ptr<gadroDOMDoc> document = gadroOpenAlgoTemplate(templateFile);
-  return writer(gadroSectionWriter(*document));
+  gadroStaplWriter sectionWriter = sections(*document);
+  // The chain store holds the values of the file as a whole ("FileCRC"), whichever store is current.
+  sectionWriter.fileStore = chain.ChainStore();
+  return writer(sectionWriter);
+}
+}  // namespace
+
+bool WriteCbeStaplFileForNotes(gadroChainState& chain, const cbeSectionWriterFor& sections,
+                               const std::string& templateFile, int deviceTargetId) {
+  return gadroCbeWriteSection(chain, sections, templateFile, deviceTargetId, &gadroWriteStaplNotes);
 }
 
-bool GadroGenerator::WriteCbeStaplFileForNotes(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplNotes);
+bool WriteCbeStaplFileForActions(gadroChainState& chain, const cbeSectionWriterFor& sections,
+                                 const std::string& templateFile, int deviceTargetId) {
+  return gadroCbeWriteSection(chain, sections, templateFile, deviceTargetId, &gadroWriteStaplActions);
 }
 
-bool GadroGenerator::WriteCbeStaplFileForActions(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplActions);
+bool WriteCbeStaplFileForDatas(gadroChainState& chain, const cbeSectionWriterFor& sections,
+                               const std::string& templateFile, int deviceTargetId) {
+  return gadroCbeWriteSection(chain, sections, templateFile, deviceTargetId, &gadroWriteStaplDataBlocks);
 }
 
-bool GadroGenerator::WriteCbeStaplFileForDatas(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplDataBlocks);
+bool WriteCbeStaplFileForProcedures(gadroChainState& chain, const cbeSectionWriterFor& sections,
+                                    const std::string& templateFile, int deviceTargetId) {
+  return gadroCbeWriteSection(chain, sections, templateFile, deviceTargetId, &gadroWriteStaplProcedures);
 }
 
-bool GadroGenerator::WriteCbeStaplFileForProcedures(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplProcedures);
-}
-
-bool GadroGenerator::WriteCbeStaplFileForCRC(const std::string& templateFile, int deviceTargetId) {
-  return gadroCbeWriteSection(templateFile, deviceTargetId, &gadroWriteStaplFileCRC);
+bool WriteCbeStaplFileForCRC(gadroChainState& chain, const cbeSectionWriterFor& sections,
+                             const std::string& templateFile, int deviceTargetId) {
+  return gadroCbeWriteSection(chain, sections, templateFile, deviceTargetId, &gadroWriteStaplFileCRC);
 }

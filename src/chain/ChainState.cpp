@@ -1,26 +1,15 @@
 #include "chain/ChainState.h"
 
-#include <new>
-#include <utility>
+#include "gadro/GadroParameterKeys.h"
+#include "host/ZelvoText.h"
+#include "template/StoreLookup.h"
 
-bool gadroChainState::InitNvmModules(int deviceCount) {
-  // The array holds one slot per device number from 0 to deviceCount.
-  if (deviceCount < 0 || deviceCount == INT32_MAX) return false;
-  m_cbeNvmModules.reset(new (std::nothrow) std::unique_ptr<std::vector<cbeNvmModuleData>>[deviceCount + 1]());
-  m_cbeDeviceCount = m_cbeNvmModules == nullptr ? 0 : deviceCount;
-  return m_cbeNvmModules != nullptr;
-}
-
-bool gadroChainState::AddNvmModule(int device, cbeNvmModuleData record) {
-  if (m_cbeNvmModules == nullptr || device < 0 || device > m_cbeDeviceCount) return false;
-  std::unique_ptr<std::vector<cbeNvmModuleData>>& slot = m_cbeNvmModules[device];
-  if (slot == nullptr) {
-    slot.reset(new (std::nothrow) std::vector<cbeNvmModuleData>);
-    if (slot == nullptr) return false;
+ParameterMap* gadroChainState::DeviceStore(int deviceTargetId) const {
+  for (const auto& store : m_cbeParameterMaps) {
+    const rpParameter* found = gadroFindParameter(store.get(), gadroKey::kDeviceTargetId);
+    if (found != nullptr && ZelvoAToI(found->m_text.c_str()) == deviceTargetId) return store.get();
   }
-  if (record.m_numPartitions <= 0) record.m_numPartitions = -1;
-  slot->push_back(std::move(record));
-  return true;
+  return nullptr;
 }
 
 const std::vector<cbeNvmModuleData>* gadroChainState::DeviceNvmModules(int device) const {
@@ -42,19 +31,14 @@ bool gadroChainState::AnyNvmInForm(bool encrypted) const {
   return false;
 }
 
-std::vector<RegionInfo>* gadroChainState::Regions(int device, bool create) {
-  if (m_cbeRegionInfos == nullptr) {
-    m_cbeRegionInfos.reset(new (std::nothrow) std::map<int, std::unique_ptr<std::vector<RegionInfo>>>);
-    if (m_cbeRegionInfos == nullptr) return nullptr;
-  }
-  const auto entry = m_cbeRegionInfos->find(device);
-  if (entry != m_cbeRegionInfos->end()) return entry->second.get();
-  if (!create) return nullptr;
-  std::unique_ptr<std::vector<RegionInfo>> regions(new (std::nothrow) std::vector<RegionInfo>);
-  if (regions == nullptr) return nullptr;
-  std::vector<RegionInfo>* result = regions.get();
-  (*m_cbeRegionInfos)[device] = std::move(regions);
-  return result;
+bool SetMapParameter(gadroChainState& chain, ParameterMap*& current, ParameterMap* store) {
+  if (store == nullptr) return false;
+  bool listed = false;
+  for (const auto& known : chain.m_cbeParameterMaps)
+    if (known.get() == store) listed = true;
+  if (!listed) chain.m_cbeParameterMaps.emplace_back(store);
+  current = store;
+  return true;
 }
 
 bool isAnyEncNvm(const std::vector<cbeNvmModuleData>* modules) {

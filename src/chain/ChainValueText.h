@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "GadroGenerator.h"
+#include "data/gadroBitBuffer.h"
+#include "output/HexString.h"
 
 inline std::string cbeHexLine(const gadroBitBuffer& bits) {
-  std::string text = GadroGenerator::HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), "").GetStr();
+  std::string text = HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), "").GetStr();
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   return text;
 }

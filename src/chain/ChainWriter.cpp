@@ -1,12 +1,16 @@
 // The chain writer: which store is current and for which chain device each section is written,
 // and the chain branches of the node writer (chain loops, options, "_DEV" suffixes).
+#include "chain/ChainWriter.h"
+
 #include <xercesc/dom/DOM.hpp>
 
-#include "GadroGenerator.h"
 #include "chain/ChainConditions.h"
+#include "chain/ChainFrom.h"
+#include "chain/ChainNvm.h"
 #include "chain/ChainStore.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadro/GadroStaplNames.h"
+#include "template/NodeWriter.h"
 #include "xml/gadroDOMDoc.h"
 
 using xercesc::DOMNode;
@@ -26,25 +30,25 @@ std::vector<DOMNode*> elementChildren(DOMNode* node) {
 }
 }  // namespace
 
-std::vector<int> GadroGenerator::GetCbeChainTargets() const {
+std::vector<int> GetCbeChainTargets(const gadroChainState& chain) {
   std::vector<int> targets;
-  if (m_chain.m_cbeParameterMaps.empty()) return targets;
-  const int deviceCount = chainDeviceCount(m_chain.m_cbeParameterMaps.front().get());
-  for (int k = 1; k <= deviceCount && k < static_cast<int>(m_chain.m_cbeParameterMaps.size()); ++k)
-    targets.push_back(cbeStoreDecimal(m_chain.m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), gadroKey::kDeviceTargetId));
+  if (chain.m_cbeParameterMaps.empty()) return targets;
+  const int deviceCount = chainDeviceCount(chain.m_cbeParameterMaps.front().get());
+  for (int k = 1; k <= deviceCount && k < static_cast<int>(chain.m_cbeParameterMaps.size()); ++k)
+    targets.push_back(cbeStoreDecimal(chain.m_cbeParameterMaps[static_cast<std::size_t>(k)].get(), gadroKey::kDeviceTargetId));
   return targets;
 }
 
-bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document,
+bool cbeChainWriter::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOMDoc& document,
                                                std::vector<DOMNode*>& nodes, bool smaFlag) {
-  ParameterMap* chainStore = m_chain.m_cbeParameterMaps.empty() ? nullptr : m_chain.m_cbeParameterMaps.front().get();
+  ParameterMap* chainStore = m_chain.ChainStore();
   const int deviceCount = chainDeviceCount(chainStore);
   const int storeCount = static_cast<int>(m_chain.m_cbeParameterMaps.size());
 
   for (DOMNode* node : nodes) {
     const std::string name = gadroTranscode(node->getNodeName());
     if (name == "note" || name == "Stapl_CRC") {
-      SetMapParameter(chainStore);
+      SetMapParameter(m_chain, m_parameters, chainStore);
       bool repeat = false;
       int count = deviceCount;
       if (!writer.gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1)) return false;
@@ -69,7 +73,7 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
         // A chain that counts more devices than were registered cannot be written.
         if (position + 1 >= storeCount) return false;
         ParameterMap* store = m_chain.m_cbeParameterMaps[position + 1].get();
-        SetMapParameter(store);
+        SetMapParameter(m_chain, m_parameters, store);
         ++position;
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != m_chain.m_cbeDeviceIndex) continue;
@@ -82,9 +86,9 @@ bool GadroGenerator::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
   return true;
 }
 
-bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, gadroDOMDoc& document,
+bool cbeChainWriter::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, gadroDOMDoc& document,
                                        const std::string& type, bool smaFlag, int deviceIndex, bool& result) {
-  ParameterMap* chainStore = m_chain.m_cbeParameterMaps.empty() ? nullptr : m_chain.m_cbeParameterMaps.front().get();
+  ParameterMap* chainStore = m_chain.ChainStore();
   const int deviceCount = chainDeviceCount(chainStore);
   const int storeCount = static_cast<int>(m_chain.m_cbeParameterMaps.size());
   result = true;
@@ -96,7 +100,7 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
       for (int k = 1; k <= count && repeat; ++k) {
         if (k >= storeCount) return (result = false, true);
         ParameterMap* store = m_chain.m_cbeParameterMaps[k].get();
-        SetMapParameter(store);
+        SetMapParameter(m_chain, m_parameters, store);
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         const int savedIndex = m_chain.m_cbeDeviceIndex;
         m_chain.m_cbeDeviceIndex = targetId;
@@ -113,10 +117,10 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
       for (int k = 1; k <= deviceCount; ++k) {
         if (k >= storeCount) return (result = false, true);
         ParameterMap* store = m_chain.m_cbeParameterMaps[k].get();
-        SetMapParameter(store);
+        SetMapParameter(m_chain, m_parameters, store);
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != deviceIndex) continue;
-        const std::vector<RegionInfo>* regions = m_chain.Regions(targetId, false);
+        const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(m_chain, targetId, false);
         const int regionCount = regions == nullptr ? 0 : static_cast<int>(regions->size());
         for (int region = 0; region < regionCount; ++region) {
           bool repeat = false;
@@ -134,13 +138,13 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
     if (modules == nullptr) return true;
     bool found = false;
     for (int k = 1; k <= deviceCount && k < storeCount && !found; ++k) {
-      SetMapParameter(m_chain.m_cbeParameterMaps[k].get());
+      SetMapParameter(m_chain, m_parameters, m_chain.m_cbeParameterMaps[k].get());
       found = cbeStoreDecimal(m_parameters, gadroKey::kDeviceTargetId) == deviceIndex;
     }
     if (!found) return (result = false, true);
     const std::vector<DOMNode*> children = elementChildren(node);
     for (int module = 0; module < static_cast<int>(modules->size()); ++module) {
-      if (!insertCbeNvmParameters(module, modules)) return (result = false, true);
+      if (!insertCbeNvmParameters(m_parameters, module, modules)) return (result = false, true);
       for (DOMNode* child : children) {
         bool repeat = false;
         int count = 0;
@@ -154,27 +158,27 @@ bool GadroGenerator::gadroCbeWriteLoop(gadroNodeWriter& writer, DOMNode* node, g
   return false;
 }
 
-bool GadroGenerator::gadroCbeWriteOption(DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
+bool cbeChainWriter::gadroCbeWriteOption(DOMNode* node, gadroDOMDoc& document, int iteration, int deviceIndex,
                                          bool& skip) {
   if (iteration < 0) return false;
   ParameterMap* store = nullptr;
   if (deviceIndex >= 0)
-    store = GetMapParameter(deviceIndex);
+    store = m_chain.DeviceStore(deviceIndex);
   else if (iteration < static_cast<int>(m_chain.m_cbeParameterMaps.size()))
     store = m_chain.m_cbeParameterMaps[iteration].get();
-  if (store != nullptr) SetMapParameter(store);
+  if (store != nullptr) SetMapParameter(m_chain, m_parameters, store);
   skip = gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, m_parameters, cbeDeviceFlags(m_parameters), m_debug));
   return true;
 }
 
-void GadroGenerator::gadroCbeTagString(const std::string& tag, std::string& out, bool& repeat, int iteration,
+void cbeChainWriter::gadroCbeTagString(const std::string& tag, std::string& out, bool& repeat, int iteration,
                                        int& /*count*/, int deviceIndex) {
   if (tag.find("cbe") != std::string::npos && deviceIndex >= 0) {
     repeat = true;
     out = GadroStaplNames::DeviceSuffix(deviceIndex);
   }
   if (tag.find("region") != std::string::npos) {
-    const std::vector<RegionInfo>* regions = m_chain.Regions(deviceIndex, false);
+    const std::vector<RegionInfo>* regions = getCbeVecRegionInfo(m_chain, deviceIndex, false);
     if (regions != nullptr && iteration >= 0 && iteration < static_cast<int>(regions->size()))
       gadroCbeInsertFromRegionInfo((*regions)[iteration], tag, out);
   }

@@ -8,6 +8,7 @@
 
 #include "ChainTestSupport.h"
 #include "chain/ChainConditions.h"
+#include "chain/ChainNvm.h"
 #include "host/DefConfig.h"
 #include "template/rpParameter.h"
 #include "xml/gadroDOMDoc.h"
@@ -101,8 +102,8 @@ TEST(ChainConditions, EachAttributeAgainstStoreAndFlags) {
   DefResetAll();
   gadroChainState chain;
   chain.m_firstTargetDevId = 4;
-  ASSERT_TRUE(chain.InitNvmModules(3));
-  ASSERT_TRUE(chain.AddNvmModule(2, PlainModule(0, 1, "00", 8, "n")));
+  ASSERT_TRUE(InitCbeNvmModuleDatas(chain, 3));
+  ASSERT_TRUE(AddCbeNvmModuleData(chain, 2, PlainModule(0, 1, "00", 8, "n")));
 
   gadroDOMDoc document(path, true, kGadroValAuto, "", nullptr);
   std::vector<xercesc::DOMNode*> nodes = document.GetNodeList("e");

@@ -9,11 +9,30 @@
 #include "ReadWholeFile.h"
 #include "StrictParameterKeys.h"
 #include "X25Crc.h"
+#include "chain/ChainFrom.h"
+#include "chain/ChainNvm.h"
+#include "chain/ChainSetup.h"
+#include "chain/ChainWriter.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
-using P = GadroGeneratorProbe;
 const std::string kTemplate = std::string(GADRO_SOURCE_DIR) + "/tests/chain/fixtures/writer.xml";
+
+using SectionCall = bool (*)(gadroChainState&, const cbeSectionWriterFor&, const std::string&, int);
+
+// A generator with the chain writer over its chain record, composed as the chain facade composes
+// them, without the facade's order check: sections can be asked for in any order.
+struct ChainUnderTest {
+  GadroGenerator g;
+  GadroGeneratorProbe probe{g};
+  gadroChainState& chain = probe.chain();
+
+  ChainUnderTest() { SetCbeUse(chain, probe.parameters(), false, true); }
+  bool Write(SectionCall section, int targetId) {
+    const cbeSectionWriterFor sections = [this](gadroDOMDoc& document) { return probe.sectionWriter(document); };
+    return section(chain, sections, kTemplate, targetId);
+  }
+};
 
 ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pair<const char*, const char*>> values) {
   auto* store = new ParameterMap;
@@ -25,19 +44,19 @@ ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pa
 }
 
 // A chain of three devices (deviceCount null: the chain store lacks the count): 3 and 7 carry core data, 7 also FROM regions and an NVM module.
-void FillChain(GadroGenerator& g, const char* deviceCount) {
-  g.SetCbeUse(true);
+void FillChain(ChainUnderTest& c, const char* deviceCount) {
+  GadroGenerator& g = c.g;
   ParameterMap* chain = g.GetMapParameter();
   if (deviceCount != nullptr) g.InsertParameter(chain, "ChainDeviceNumbers", deviceCount);
   g.InsertParameter(chain, "bCbeChainHasCoreData", "1");
   AddDevice(g, 3, {{"bCbeWriteCore", "1"}, {"Value", "v3"}});
   AddDevice(g, 7, {{"bCbeWriteCore", "1"}, {"bCbeWriteFrom", "1"}, {"Value", "v7"}});
   AddDevice(g, 9, {{"Value", "v9"}});
-  ASSERT_TRUE(g.InitCbeNvmModuleDatas(9));
-  ASSERT_TRUE(g.AddCbeNvmModuleData(7, PlainModule(2, 1, "CAFE", 16, "nvm0")));
-  ASSERT_TRUE(g.SetCbeFromRegionInfo("Key", 7, 0, 3, 0, 3));
-  ASSERT_TRUE(g.SetCbeFromRegionInfo("Serial", 7, 1, 15, 0, 0));
-  g.SetFirstTargetDevID(3);
+  ASSERT_TRUE(InitCbeNvmModuleDatas(c.chain, 9));
+  ASSERT_TRUE(AddCbeNvmModuleData(c.chain, 7, PlainModule(2, 1, "CAFE", 16, "nvm0")));
+  ASSERT_TRUE(SetCbeFromRegionInfo(c.chain, "Key", 7, 0, 3, 0, 3));
+  ASSERT_TRUE(SetCbeFromRegionInfo(c.chain, "Serial", 7, 1, 15, 0, 0));
+  c.chain.m_firstTargetDevId = 3;
 }
 
 std::string OutputPath(const char* name) { return std::string(GADRO_BINARY_DIR) + "/chain_" + name + ".stp"; }
@@ -46,14 +65,15 @@ std::string OutputPath(const char* name) { return std::string(GADRO_BINARY_DIR) 
 TEST(ChainWriter, WritesEachDeviceSectionInChainOrder) {
   const std::string path = OutputPath("writer");
   {
-    GadroGenerator g;
-    FillChain(g, "3");
+    ChainUnderTest c;
+    GadroGenerator& g = c.g;
+    FillChain(c, "3");
     g.OpenProgFile(path.c_str());
-    ASSERT_TRUE(g.WriteCbeStaplFileForNotes(kTemplate, 3));
-    ASSERT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, 3));
-    for (int id : {3, 7, 9}) ASSERT_TRUE(g.WriteCbeStaplFileForDatas(kTemplate, id)) << id;
-    for (int id : {3, 7, 9}) ASSERT_TRUE(g.WriteCbeStaplFileForProcedures(kTemplate, id)) << id;
-    ASSERT_TRUE(g.WriteCbeStaplFileForCRC(kTemplate, 3));
+    ASSERT_TRUE(c.Write(&WriteCbeStaplFileForNotes, 3));
+    ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
+    for (int id : {3, 7, 9}) ASSERT_TRUE(c.Write(&WriteCbeStaplFileForDatas, id)) << id;
+    for (int id : {3, 7, 9}) ASSERT_TRUE(c.Write(&WriteCbeStaplFileForProcedures, id)) << id;
+    ASSERT_TRUE(c.Write(&WriteCbeStaplFileForCRC, 3));
     EXPECT_EQ(g.GetOutputFileIOStatus(), 0);
     g.CloseProgFile();
   }
@@ -79,22 +99,24 @@ TEST(ChainWriter, WritesEachDeviceSectionInChainOrder) {
 }
 
 TEST(ChainWriter, ChainCountingUnregisteredDevicesFails) {
-  GadroGenerator g;
-  FillChain(g, "4");
+  ChainUnderTest c;
+  GadroGenerator& g = c.g;
+  FillChain(c, "4");
   g.OpenProgFile(OutputPath("unregistered").c_str());
-  EXPECT_FALSE(g.WriteCbeStaplFileForDatas(kTemplate, 9));
-  EXPECT_FALSE(g.WriteCbeStaplFileForDatas(kTemplate, 12));
+  EXPECT_FALSE(c.Write(&WriteCbeStaplFileForDatas, 9));
+  EXPECT_FALSE(c.Write(&WriteCbeStaplFileForDatas, 12));
   g.CloseProgFile();
 }
 
 TEST(ChainWriter, ChainWithoutDeviceCountWritesNoDeviceSection) {
   const std::string path = OutputPath("nocount");
   {
-    GadroGenerator g;
-    FillChain(g, nullptr);
+    ChainUnderTest c;
+    GadroGenerator& g = c.g;
+    FillChain(c, nullptr);
     g.OpenProgFile(path.c_str());
-    EXPECT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, 3));
-    EXPECT_TRUE(g.WriteCbeStaplFileForDatas(kTemplate, 3));
+    EXPECT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
+    EXPECT_TRUE(c.Write(&WriteCbeStaplFileForDatas, 3));
     g.CloseProgFile();
   }
   EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM =;\nACTION PROGRAM_NVM;\n");
@@ -107,23 +129,24 @@ TEST(ChainWriter, ActionsAreDecidedForTheWholeChain) {
     SCOPED_TRACE("actions written for target ID " + std::to_string(named));
     const std::string path = OutputPath("actions");
     {
-      GadroGenerator g;
-      FillChain(g, "3");
+      ChainUnderTest c;
+      GadroGenerator& g = c.g;
+      FillChain(c, "3");
       g.OpenProgFile(path.c_str());
-      ASSERT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, named));
+      ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, named));
       g.CloseProgFile();
     }
     EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM = P_DEV3 P_DEV7 P_DEV9;\nACTION PROGRAM_NVM;\n");
   }
   const std::string path = OutputPath("actions_no_nvm");
   {
-    GadroGenerator g;
-    g.SetCbeUse(true);
+    ChainUnderTest c;
+    GadroGenerator& g = c.g;
     g.InsertParameter(g.GetMapParameter(), "ChainDeviceNumbers", "1");
     AddDevice(g, 3, {});
-    ASSERT_TRUE(g.InitCbeNvmModuleDatas(3));
+    ASSERT_TRUE(InitCbeNvmModuleDatas(c.chain, 3));
     g.OpenProgFile(path.c_str());
-    ASSERT_TRUE(g.WriteCbeStaplFileForActions(kTemplate, 3));
+    ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
     g.CloseProgFile();
   }
   EXPECT_EQ(ReadWholeFile(path), "");

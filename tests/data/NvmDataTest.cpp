@@ -8,6 +8,8 @@
 
 #include "DataTestSupport.h"
 #include "GeneratorProbe.h"
+#include "chain/ChainNvm.h"
+#include "chain/ChainWriter.h"
 #include "gadro/GadroCbeInterface.h"
 
 using namespace datatest;
@@ -317,9 +319,10 @@ namespace {
 TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   GadroGenerator generator;
   GadroGeneratorProbe probe(generator);
-  generator.SetCbeUse(true);
+  gadroChainState& chain = probe.chain();
+  SetCbeUse(chain, probe.parameters(), false, true);
   EXPECT_FALSE(probe.isAnyEncNvm());  // no chain data handed in yet
-  ASSERT_TRUE(generator.InitCbeNvmModuleDatas(2));
+  ASSERT_TRUE(InitCbeNvmModuleDatas(chain, 2));
   EXPECT_FALSE(probe.isAnyPlainNvm());
   // Only the last device (index = device count) has data, and only encrypted data.
   cbeNvmModuleData encryptedOnly;
@@ -327,7 +330,7 @@ TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   encryptedOnly.m_encDataStream = "@ABC";
   encryptedOnly.m_encDataStreamSize = 2048;
   encryptedOnly.m_instanceName = "inst";
-  ASSERT_TRUE(generator.AddCbeNvmModuleData(2, encryptedOnly));
+  ASSERT_TRUE(AddCbeNvmModuleData(chain, 2, encryptedOnly));
   EXPECT_TRUE(probe.isAnyEncNvm());
   EXPECT_FALSE(probe.isAnyPlainNvm());
   // The single-device lists do not count in chain mode.

@@ -19,8 +19,6 @@
 #include "template/NodeConditions.h"
 
 struct GadroGeneratorProbe {
-  using cbeNvmModuleData = ::cbeNvmModuleData;
-
   explicit GadroGeneratorProbe(GadroGenerator& generator) : g(generator) {}
 
   // ---- fields ----------------------------------------------------------------------------------
@@ -46,13 +44,6 @@ struct GadroGeneratorProbe {
   bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
   bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
 
-  // ---- chain -----------------------------------------------------------------------------------------
-  bool insertCbeNvmParameters(int moduleIndex, const std::vector<cbeNvmModuleData>* modules) {
-    return g.insertCbeNvmParameters(moduleIndex, modules);
-  }
-  bool cbeInsertFromRegionInfo(const RegionInfo& region, const std::string& tag, std::string& out) {
-    return g.gadroCbeInsertFromRegionInfo(region, tag, out);
-  }
 
   GadroGenerator& g;
 };
