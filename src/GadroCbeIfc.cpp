@@ -13,6 +13,7 @@
 #include "frame/gadroFault.h"
 #include "gadro/GadroCbeInterface.h"
 #include "template/HeaderValues.h"
+#include "template/StoreLookup.h"
 #include "template/rpParameter.h"
 
 GadroCbeInterface::GadroCbeInterface() : m_generator(new GadroGenerator), m_order(new gadroChainOrder) {
@@ -33,15 +34,15 @@ ParameterMap* GadroCbeInterface::GetMapParameter(int deviceTargetId) {
 ParameterMap* GadroCbeInterface::NewMapParameter() { return new (std::nothrow) ParameterMap; }
 
 bool GadroCbeInterface::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {
-  return gadroNoThrow(false, [&] { return m_generator->InsertParameter(store, name, text); });
+  return gadroNoThrow(false, [&] { return gadroSetParameter(name, store, text); });
 }
 
 bool GadroCbeInterface::FindParameterIsOne(ParameterMap* store, const std::string& name) {
-  return gadroNoThrow(false, [&] { return m_generator->FindParameterIsOne(store, name); });
+  return gadroNoThrow(false, [&] { return gadroParameterIsOne(store, name); });
 }
 
 uint32_t GadroCbeInterface::GetHexValue(const std::string& name, ParameterMap* store) {
-  return gadroNoThrow(uint32_t{0}, [&] { return m_generator->GetHexValue(name, store); });
+  return gadroNoThrow(uint32_t{0}, [&] { return gadroParameterHexValue(store, name); });
 }
 
 void GadroCbeInterface::SetGadroDeviceInfo(const GadroDeviceInfo& deviceInfo) {

@@ -31,24 +31,8 @@ void GadroGenerator::CloseProgFile() { gadroCloseProgFile(m_output); }
 
 int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.fail() ? 1 : 0; }
 
-// The store members of the chain facade and the chain writer, over the free functions of the store
-// (template/StoreLookup.h).
-bool GadroGenerator::InsertParameter(ParameterMap* store, const std::string& name, const std::string& text) {
-  return gadroSetParameter(name, store, text);
-}
-
-bool GadroGenerator::FindParameterIsOne(ParameterMap* store, const std::string& name) {
-  return gadroParameterIsOne(store, name);
-}
-
-std::string GadroGenerator::GetStrParameterVal(const std::string& name, const std::string& defaultText) {
-  return gadroParameterText(m_parameters, name, defaultText);
-}
-
-uint32_t GadroGenerator::GetHexValue(const std::string& name, ParameterMap* store) {
-  return gadroParameterHexValue(store, name);
-}
-
+// The chain facade's stores: the current one, a device's by its "DeviceTargetID", and the one made
+// current (registered with the chain's stores on first use).
 ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
 
 ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) { return m_chain.DeviceStore(deviceTargetId); }
@@ -68,11 +52,3 @@ int GadroGenerator::ConvertPackageType(const char* packageName) const {
 // A host's question outside a generation: the configuration as it stands now.
 bool GadroGenerator::IsArmPart() { return gadroReadDeviceProfile().m_armPart; }
 
-// The chain conditions' NVM question: the chain writer's hooks answer for every device of the chain.
-bool GadroGenerator::IsAnyEncNvm() {
-  return m_chain.m_writerHooks ? m_chain.m_writerHooks->AnyNvmInForm(true) : gadroAnyNvmInForm(m_nvm, true);
-}
-
-bool GadroGenerator::IsAnyPlainNvm() {
-  return m_chain.m_writerHooks ? m_chain.m_writerHooks->AnyNvmInForm(false) : gadroAnyNvmInForm(m_nvm, false);
-}

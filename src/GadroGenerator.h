@@ -67,14 +67,10 @@ class GadroGenerator {
   void CloseProgFile();
   int GetOutputFileIOStatus() const;
 
-  // ---- parameter store: the chain facade's calls, forwarded to template/StoreLookup.h -----------
+  // ---- stores: the chain facade's (the store's own functions are in template/StoreLookup.h) -------
   ParameterMap* GetMapParameter();
   ParameterMap* GetMapParameter(int deviceTargetId);
   bool SetMapParameter(ParameterMap* store);
-  bool InsertParameter(ParameterMap* store, const std::string& name, const std::string& text);
-  bool FindParameterIsOne(ParameterMap* store, const std::string& name);
-  uint32_t GetHexValue(const std::string& name, ParameterMap* store);
-  std::string GetStrParameterVal(const std::string& name, const std::string& defaultText);
 
   // ---- header -----------------------------------------------------------------------------
   const char* GetDesignChecksum();
@@ -94,11 +90,6 @@ class GadroGenerator {
   gadroStaplWriter gadroSectionWriter(gadroDOMDoc& document);
   // The node writer over this generator's records, current store and hooks (template/NodeWriter.h).
   gadroNodeWriter gadroMakeNodeWriter();
-
-  // ---- data questions of the chain conditions (GadroGenerator.cpp) ------------------------------
-  // Whether some module (in chain mode: of any device) holds NVM data in that form.
-  bool IsAnyEncNvm();
-  bool IsAnyPlainNvm();
 
   // ---- members, in the declared order of the design ---------------------------------------------
   // The template stage: the templates of the device data and the one chosen (template/).

@@ -47,7 +47,6 @@ class cbeChainWriter final : public gadroNodeWriterHooks {
                    bool& skip) override;
   void TagSuffix(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
                  int deviceIndex) override;
-  bool AnyNvmInForm(bool encrypted) override;
 
  private:
   gadroChainState& m_chain;

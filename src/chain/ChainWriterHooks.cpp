@@ -23,9 +23,6 @@ void cbeChainWriter::TagSuffix(const std::string& tag, std::string& out, bool& r
   gadroCbeTagString(tag, out, repeat, iteration, count, deviceIndex);
 }
 
-// The single-device module list is never filled in a chain: every chain device counts instead.
-bool cbeChainWriter::AnyNvmInForm(bool encrypted) { return m_chain.AnyNvmInForm(encrypted); }
-
 void SetCbeUse(gadroChainState& chain, ParameterMap*& current, bool debug, bool cbeUse) {
   chain.m_writerHooks = cbeUse ? std::make_unique<cbeChainWriter>(chain, current, debug) : nullptr;
 }

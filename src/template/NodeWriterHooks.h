@@ -32,7 +32,4 @@ class gadroNodeWriterHooks {
   // tag: the suffix of a parameter tag (after the "nvm_instance" test, which holds for every writer).
   virtual void TagSuffix(const std::string& tag, std::string& out, bool& repeat, int iteration, int& count,
                          int deviceIndex) = 0;
-  // Whether some device of the file holds NVM data in that form (the chain conditions' question,
-  // asked through the generator; the node writer never asks it).
-  virtual bool AnyNvmInForm(bool encrypted) = 0;
 };

@@ -13,6 +13,7 @@
 #include "chain/ChainNvm.h"
 #include "chain/ChainSetup.h"
 #include "chain/ChainWriter.h"
+#include "template/StoreLookup.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace {
@@ -37,9 +38,9 @@ struct ChainUnderTest {
 ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pair<const char*, const char*>> values) {
   auto* store = new ParameterMap;
   EXPECT_TRUE(g.SetMapParameter(store));
-  g.InsertParameter(store, "DeviceTargetID", std::to_string(id));
+  gadroSetParameter("DeviceTargetID", store, std::to_string(id));
   const UnknownParameterKeys templateValues;  // "Value" is the fixture template's own
-  for (const auto& value : values) g.InsertParameter(store, value.first, value.second);
+  for (const auto& value : values) gadroSetParameter(value.first, store, value.second);
   return store;
 }
 
@@ -47,8 +48,8 @@ ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pa
 void FillChain(ChainUnderTest& c, const char* deviceCount) {
   GadroGenerator& g = c.g;
   ParameterMap* chain = g.GetMapParameter();
-  if (deviceCount != nullptr) g.InsertParameter(chain, "ChainDeviceNumbers", deviceCount);
-  g.InsertParameter(chain, "bCbeChainHasCoreData", "1");
+  if (deviceCount != nullptr) gadroSetParameter("ChainDeviceNumbers", chain, deviceCount);
+  gadroSetParameter("bCbeChainHasCoreData", chain, "1");
   AddDevice(g, 3, {{"bCbeWriteCore", "1"}, {"Value", "v3"}});
   AddDevice(g, 7, {{"bCbeWriteCore", "1"}, {"bCbeWriteFrom", "1"}, {"Value", "v7"}});
   AddDevice(g, 9, {{"Value", "v9"}});
@@ -142,7 +143,7 @@ TEST(ChainWriter, ActionsAreDecidedForTheWholeChain) {
   {
     ChainUnderTest c;
     GadroGenerator& g = c.g;
-    g.InsertParameter(g.GetMapParameter(), "ChainDeviceNumbers", "1");
+    gadroSetParameter("ChainDeviceNumbers", g.GetMapParameter(), "1");
     AddDevice(g, 3, {});
     ASSERT_TRUE(InitCbeNvmModuleDatas(c.chain, 3));
     g.OpenProgFile(path.c_str());

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "GeneratorProbe.h"
 #include "chain/ChainNvm.h"
-#include "chain/ChainWriter.h"
+#include "chain/ChainState.h"
 #include "gadro/GadroCbeInterface.h"
 
 using namespace datatest;
@@ -317,13 +316,10 @@ TEST_F(NvmTest, EncryptionRuleForInstances) {
 namespace {
 
 TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
-  GadroGenerator generator;
-  GadroGeneratorProbe probe(generator);
-  gadroChainState& chain = probe.chain();
-  SetCbeUse(chain, probe.parameters(), false, true);
-  EXPECT_FALSE(probe.isAnyEncNvm());  // no chain data handed in yet
+  gadroChainState chain;
+  EXPECT_FALSE(chain.AnyNvmInForm(true));  // no chain data handed in yet
   ASSERT_TRUE(InitCbeNvmModuleDatas(chain, 2));
-  EXPECT_FALSE(probe.isAnyPlainNvm());
+  EXPECT_FALSE(chain.AnyNvmInForm(false));
   // Only the last device (index = device count) has data, and only encrypted data.
   cbeNvmModuleData encryptedOnly;
   encryptedOnly.m_numPartitions = 1;
@@ -331,12 +327,8 @@ TEST(NvmChainMode, AnyEncryptedOrPlainLooksAtEveryChainDevice) {
   encryptedOnly.m_encDataStreamSize = 2048;
   encryptedOnly.m_instanceName = "inst";
   ASSERT_TRUE(AddCbeNvmModuleData(chain, 2, encryptedOnly));
-  EXPECT_TRUE(probe.isAnyEncNvm());
-  EXPECT_FALSE(probe.isAnyPlainNvm());
-  // The single-device lists do not count in chain mode.
-  probe.nvm().m_nvmModules.emplace_back();
-  probe.nvm().m_nvmModules.back().m_dataStream.AppendBits(1, 8);
-  EXPECT_FALSE(probe.isAnyPlainNvm());
+  EXPECT_TRUE(chain.AnyNvmInForm(true));
+  EXPECT_FALSE(chain.AnyNvmInForm(false));
 }
 
 }  // namespace

@@ -40,10 +40,5 @@ struct GadroGeneratorProbe {
   }
   gadroStaplWriter sectionWriter(gadroDOMDoc& document) { return g.gadroSectionWriter(document); }
 
-  // ---- chain conditions ---------------------------------------------------------------------------
-  bool isAnyEncNvm() { return g.IsAnyEncNvm(); }
-  bool isAnyPlainNvm() { return g.IsAnyPlainNvm(); }
-
-
   GadroGenerator& g;
 };

@@ -107,10 +107,10 @@ TEST(GeneratorStores, StoresAreListedOnceAndFoundByTargetId) {
   EXPECT_EQ(generator.GetMapParameter(), first);
   EXPECT_EQ(probe.chain().m_cbeParameterMaps.size(), 3u) << "a listed store is not listed twice";
 
-  generator.InsertParameter(first, "DeviceTargetID", "3x");
-  generator.InsertParameter(second, "DeviceTargetID", "03");
+  gadroSetParameter("DeviceTargetID", first, "3x");
+  gadroSetParameter("DeviceTargetID", second, "03");
   EXPECT_EQ(generator.GetMapParameter(3), first) << "the first matching store in list order";
-  generator.InsertParameter(store, "DeviceTargetID", "3");
+  gadroSetParameter("DeviceTargetID", store, "3");
   EXPECT_EQ(generator.GetMapParameter(3), store) << "the generator's own store comes first";
   EXPECT_EQ(generator.GetMapParameter(4), nullptr);
   EXPECT_EQ(generator.GetMapParameter(0), nullptr) << "stores without the entry never match";
