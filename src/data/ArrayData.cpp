@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "data/CoreDataReader.h"
 #include "frame/gadroInputFile.h"
@@ -119,10 +118,12 @@ GadroErrorCode::GadroError_t gadroEncodeArrayData(gadroArrayState& array, gadroS
   constexpr std::uint64_t kRoomWithoutDieCounts = 64u << 20;
   gadroCoreDataReader reader(mapRows, rowBits,
                              static_cast<size_t>(std::min(fileSize, maxBytes > 0 ? maxBytes / 2 : kRoomWithoutDieCounts)));
-  std::vector<char> block(size_t{1} << 20);
+  // A block small enough to stay in the cache, left unset: the reads fill what is used of it.
+  constexpr size_t kBlockBytes = size_t{128} << 10;
+  const std::unique_ptr<char[]> block(new char[kBlockBytes]);
   size_t got;
   bool read = true;
-  while (read && (got = std::fread(block.data(), 1, block.size(), file.get())) > 0) read = reader.Read(block.data(), got);
+  while (read && (got = std::fread(block.get(), 1, kBlockBytes, file.get())) > 0) read = reader.Read(block.get(), got);
   if (read && std::ferror(file.get())) {
     gadroPrintError("cannot read the core data file %s\n", coreFileName.c_str());
     return GadroErrorCode::eArrayDataError;

@@ -10,19 +10,18 @@ namespace {
 
 inline bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Appends text[last], text[last - 1], ..., text[first] as bits ("1" is 1, "0" is 0), eight at a
+// Appends text[count - 1], text[count - 2], ..., text[0] as bits ("1" is 1, "0" is 0), eight at a
 // time while the buffer has no waiting bits.
-void AppendReversed(gadroBitBuffer& buffer, const std::string& text, size_t first, size_t last) {
-  const size_t count = last + 1 - first;
+void AppendReversed(gadroBitBuffer& buffer, const char* text, size_t count) {
   buffer.ReserveMore(count / 8 + 1);
-  size_t i = last + 1;
+  size_t i = count;
   for (size_t whole = count / 8; whole > 0; --whole) {
     i -= 8;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Byte k of the load is text[i + k]; its low bit ("1" is 0x31) becomes bit 7 - k of the byte,
     // gathered into the top byte by one multiplication (the partial products never overlap).
     uint64_t characters;
-    std::memcpy(&characters, text.data() + i, sizeof characters);
+    std::memcpy(&characters, text + i, sizeof characters);
     buffer.AppendByteLsbFirst(
         static_cast<unsigned char>(((characters & 0x0101010101010101u) * 0x8040201008040201u) >> 56));
 #else
@@ -50,29 +49,19 @@ constexpr std::array<unsigned char, 256> MakeBitReversals() {
 }
 constexpr std::array<unsigned char, 256> kBitReversals = MakeBitReversals();
 
-// Appends the bits last to first.
-void AppendLastToFirst(gadroBitBuffer& buffer, const gadroInOrderBits& bits) {
-  const std::vector<unsigned char>& bytes = bits.bytes;
-  // Read backwards, the bytes give the bits last to first after the zero bits that complete the
-  // last byte: those are shifted out.
+// Turns the bytes of bits around in place, so that they hold the bits last to first: the bytes in
+// reverse order, each with its bits reversed, then moved down past the zero bits that completed the
+// last byte.
+void TurnAround(gadroInOrderBits& bits) {
+  std::vector<unsigned char>& bytes = bits.bytes;
+  std::reverse(bytes.begin(), bytes.end());
+  for (unsigned char& byte : bytes) byte = kBitReversals[byte];
   const unsigned pad = static_cast<unsigned>((8 - bits.count % 8) % 8);
-  auto backwards = [&](size_t k) -> unsigned { return k < bytes.size() ? kBitReversals[bytes[bytes.size() - 1 - k]] : 0u; };
-  buffer.ReserveMore(bytes.size());
-  // Gathered in blocks and appended a block at a time, not a call per byte.
-  unsigned char block[4096];
-  const size_t whole = bits.count / 8;
-  for (size_t k = 0; k < whole;) {
-    const size_t blockEnd = std::min(whole, k + sizeof block);
-    size_t filled = 0;
-    for (; k < blockEnd; ++k) {
-      const unsigned low = backwards(k) >> pad;
-      const unsigned high = pad == 0 ? 0u : backwards(k + 1) << (8 - pad);
-      block[filled++] = static_cast<unsigned char>(low | high);
-    }
-    buffer.AppendBytesLsbFirst(block, filled);
-  }
-  const unsigned rest = backwards(bits.count / 8) >> pad;
-  for (unsigned b = 0; b < bits.count % 8; ++b) buffer.AppendBit(static_cast<int>((rest >> b) & 1u));
+  if (pad == 0) return;
+  const size_t last = bytes.size() - 1;
+  for (size_t k = 0; k < last; ++k)
+    bytes[k] = static_cast<unsigned char>((bytes[k] >> pad) | (bytes[k + 1] << (8 - pad)));
+  bytes[last] = static_cast<unsigned char>(bytes[last] >> pad);
 }
 
 // The end of the run of "0" and "1" characters that starts at from, at most end.
@@ -102,26 +91,26 @@ std::string CharacterName(unsigned char c) {
 
 }  // namespace
 
-void gadroInOrderBits::Append(const std::string& text) {
-  bytes.resize((count + text.size() + 7) / 8, 0);
+void gadroInOrderBits::Append(const char* text, size_t length) {
+  bytes.resize((count + length + 7) / 8, 0);
   size_t i = 0;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if (count % 8 == 0) {
-    for (; i + 8 <= text.size(); i += 8) {
+    for (; i + 8 <= length; i += 8) {
       // Byte k of the load is text[i + k]; its low bit ("1" is 0x31) becomes bit k of the byte,
       // gathered into the top byte by one multiplication (the partial products never overlap).
       uint64_t characters;
-      std::memcpy(&characters, text.data() + i, sizeof characters);
+      std::memcpy(&characters, text + i, sizeof characters);
       bytes[(count + i) / 8] =
           static_cast<unsigned char>(((characters & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
     }
   }
 #endif
-  for (; i < text.size(); ++i) {
+  for (; i < length; ++i) {
     const size_t bit = count + i;
     if (text[i] == '1') bytes[bit / 8] = static_cast<unsigned char>(bytes[bit / 8] | (1u << (bit % 8)));
   }
-  count += text.size();
+  count += length;
 }
 
 uint64_t gadroCoreDataMaxBytes(uint64_t mapRows, uint64_t plainRowBits, uint64_t encRowBits) {
@@ -148,8 +137,7 @@ bool gadroCoreDataReader::FailAtToken(gadroCoreDataFault::Kind kind, size_t bits
   return Fail(kind);
 }
 
-bool gadroCoreDataReader::EndToken() {
-  const size_t length = m_token.size();
+bool gadroCoreDataReader::EndToken(const char* token, size_t length) {
   ++m_tokenCount;
   if (m_tokenCount == 1) {
     m_tokenLength = length;
@@ -164,9 +152,9 @@ bool gadroCoreDataReader::EndToken() {
     m_counting = true;
     m_inToken = false;
   } else if (m_tokenCount == 1) {
-    AppendReversed(m_lockRow, m_token, 0, length - 1);
+    AppendReversed(m_lockRow, token, length);
   } else {
-    m_arrayRows.Append(m_token);
+    m_arrayRows.Append(token, length);
   }
   m_token.clear();
   return true;
@@ -192,13 +180,23 @@ bool gadroCoreDataReader::Read(const char* block, size_t size) {
     const unsigned char c = static_cast<unsigned char>(block[i]);
     if (c == '0' || c == '1') {
       // The whole run of bit characters at once; the loop steps past its last one.
-      if (m_token.empty()) m_tokenLine = m_line;
       const size_t runEnd = BitCharactersEnd(block, i, size);
+      if (m_token.empty()) {
+        m_tokenLine = m_line;
+        // A token that ends inside the block is taken from there; only one the block cuts is
+        // gathered.
+        if (runEnd < size && IsSpace(static_cast<unsigned char>(block[runEnd]))) {
+          if (!EndToken(block + i, runEnd - i)) return false;
+          m_column += runEnd - 1 - i;
+          i = runEnd - 1;
+          continue;
+        }
+      }
       m_token.append(block + i, runEnd - i);
       m_column += runEnd - 1 - i;
       i = runEnd - 1;
     } else if (IsSpace(c)) {
-      if (!m_token.empty() && !EndToken()) return false;
+      if (!m_token.empty() && !EndToken(m_token.data(), m_token.size())) return false;
       if (c == '\n') {
         ++m_line;
         m_column = 0;
@@ -217,7 +215,7 @@ bool gadroCoreDataReader::Read(const char* block, size_t size) {
 
 bool gadroCoreDataReader::Finish() {
   if (m_fault.kind != gadroCoreDataFault::kNone) return false;
-  if (!m_token.empty() && !EndToken()) return false;
+  if (!m_token.empty() && !EndToken(m_token.data(), m_token.size())) return false;
   if (m_counting) {
     m_fault.rows = m_tokenCount - 1;
     m_fault.expected = m_mapRows;
@@ -236,9 +234,8 @@ bool gadroCoreDataReader::Finish() {
 }
 
 void gadroCoreDataReader::TakeRows(gadroBitBuffer& lockRow, gadroBitBuffer& arrayData) {
-  arrayData.Clear();
-  AppendLastToFirst(arrayData, m_arrayRows);
-  arrayData.Flush();
+  TurnAround(m_arrayRows);
+  arrayData.AdoptBytes(std::move(m_arrayRows.bytes), static_cast<uint32_t>(m_arrayRows.count));
   m_arrayRows = gadroInOrderBits();
   lockRow = std::move(m_lockRow);
   lockRow.Flush();

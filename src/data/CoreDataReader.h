@@ -23,7 +23,7 @@ uint64_t gadroCoreDataMaxBytes(uint64_t mapRows, uint64_t plainRowBits, uint64_t
 struct gadroInOrderBits {
   std::vector<unsigned char> bytes;
   size_t count = 0;
-  void Append(const std::string& text);
+  void Append(const char* text, size_t length);
 };
 
 class gadroCoreDataReader {
@@ -43,7 +43,8 @@ class gadroCoreDataReader {
   void TakeRows(gadroBitBuffer& lockRow, gadroBitBuffer& arrayData);
 
  private:
-  bool EndToken();
+  // The token's characters: in the block read, or gathered in m_token when a block cut it.
+  bool EndToken(const char* token, size_t length);
   bool Fail(gadroCoreDataFault::Kind kind);
   // A fault of the token just ended.
   bool FailAtToken(gadroCoreDataFault::Kind kind, size_t bits, size_t expected);

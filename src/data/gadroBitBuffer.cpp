@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 gadroBitBuffer::gadroBitBuffer() : m_bitMask(1), m_pendingByte(0), m_bitCount(0) {}
 
@@ -79,6 +80,13 @@ void gadroBitBuffer::Flush() {
   m_bytes.push_back(static_cast<unsigned char>(m_pendingByte));
   m_pendingByte = 0;
   m_bitMask = 1;
+}
+
+void gadroBitBuffer::AdoptBytes(std::vector<unsigned char>&& bytes, uint32_t bitCount) {
+  m_bytes = std::move(bytes);
+  m_bitMask = 1;
+  m_pendingByte = 0;
+  m_bitCount = bitCount;
 }
 
 void gadroBitBuffer::Clear(bool keepCapacity) {

@@ -22,6 +22,9 @@ class gadroBitBuffer {
   void AppendBytesLsbFirst(const unsigned char* bytes, std::size_t length);
   // Completes a partial byte with the waiting bits at its low end; the bit count is unchanged.
   void Flush();
+  // Holds bitCount bits from bytes, taken over without a copy: (bitCount + 7) / 8 bytes, the bits
+  // of the last byte past bitCount zero; no bit waits afterwards, as after Flush.
+  void AdoptBytes(std::vector<unsigned char>&& bytes, uint32_t bitCount);
   // Back to the empty state; keepCapacity keeps the allocation for a buffer that is refilled often.
   void Clear(bool keepCapacity = false);
   // Room for extra more bytes, grown geometrically so that many small appends stay linear.

@@ -141,6 +141,43 @@ TEST_F(ArrayData, LargeFileMatchesBitByBitReading) {
   EXPECT_EQ(FindValue(store, "DataSize")->m_text, std::to_string((rows - 1) * length));
 }
 
+// Rows are read from wherever the file's bytes lie, some cut by the reader's blocks (each a power
+// of two of 4 KiB or more), others not: a fault is named by the same line, column and token
+// wherever its row lies. Rows of 1001 characters put a row across every multiple of 4 KiB.
+TEST_F(ArrayData, FaultsAreNamedAlikeInRowsThatBlocksCutAndOthers) {
+  constexpr size_t kLength = 1001;
+  const std::string row(kLength, '1');
+  auto fileWith = [&](size_t faultyRow, const std::string& faulty) {
+    std::string content;
+    for (size_t r = 0; r < 600; ++r) content += (r == faultyRow ? faulty : row) + "\n";
+    return content;
+  };
+  // Rows before and across 64 KiB, 128 KiB, 256 KiB and 512 KiB (row r spans bytes 1002 r to 1002 r + 1001).
+  for (size_t faultyRow : {size_t{3}, size_t{65}, size_t{66}, size_t{130}, size_t{131}, size_t{261}, size_t{523}}) {
+    const size_t line = faultyRow + 1;
+    const std::string shortRow(kLength - 1, '0');
+    std::string typo = row;
+    typo[kLength - 1] = 'l';
+    const struct {
+      std::string content;
+      std::string message;
+    } cases[] = {
+        {fileWith(faultyRow, shortRow),
+         ":" + std::to_string(line) + ": token " + std::to_string(line) + " has 1000 characters, 1001 expected"},
+        {fileWith(faultyRow, typo), ":" + std::to_string(line) + ":1001: character 'l'"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE("row " + std::to_string(faultyRow) + ": " + c.message);
+      store.clear();
+      PrintCapture capture;
+      const std::string path = WriteScratchFile("blocks.txt", c.content);
+      EXPECT_EQ(Encode(path), GadroErrorCode::eArrayDataError);
+      EXPECT_NE(capture.text.find(path + c.message), std::string::npos) << capture.text;
+      EXPECT_TRUE(store.empty());
+    }
+  }
+}
+
 TEST_F(ArrayData, BadFilesFailAndLeaveEverythingUntouched) {
   const struct {
     const char* name;
