@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "GeneratorProbe.h"
 #include "data/gadroBitBuffer.h"
 
 namespace {
