@@ -45,6 +45,7 @@ XERCES_CPP_NAMESPACE_END
 
 class gadroDOMDoc;
 struct gadroConditionFacts;
+struct gadroWriteRecords;
 
 class GadroGenerator {
  public:
@@ -84,12 +85,10 @@ class GadroGenerator {
   friend class GadroCbeInterface;     // the chain facade composes these records with the chain's (chain/)
 
   // ---- the files of a generation (GadroWriteAlgoFile.cpp) ---------------------------------------
-  // The STAPL files of the run, each with its SVF files, through the template, output and SVF stages.
-  GadroErrorCode::GadroError_t gadroWriteAlgoFile(const GadroParameterData& parameterData);
+  // The records the files are written from (GadroWriteAlgoFile.h), as this generator holds them.
+  gadroWriteRecords gadroRecordsForWriting();
   // The section writers' view of this generator for one template document (template/StaplAssembly.h).
   gadroStaplWriter gadroSectionWriter(gadroDOMDoc& document);
-  // The node writer over this generator's records, current store and hooks (template/NodeWriter.h).
-  gadroNodeWriter gadroMakeNodeWriter();
 
   // ---- members, in the declared order of the design ---------------------------------------------
   // The template stage: the templates of the device data and the one chosen (template/).

@@ -9,6 +9,7 @@
 
 #include "GadroGenerator.h"
 #include "GadroPrepareRun.h"
+#include "GadroWriteAlgoFile.h"
 #include "data/DataScope.h"
 #include "data/FromPrepare.h"
 #include "data/Security.h"
@@ -50,26 +51,26 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
   if (prepared != GadroErrorCode::eSuccess) return prepared;
 
   // The STAPL file or files, and the SVF files beside each when the host supports "SVF".
-  return gadroWriteAlgoFile(parameterData);
+  return gadroWriteAlgoFile(gadroRecordsForWriting(), parameterData);
 }
 
-GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parameterData) {
+GadroError_t gadroWriteAlgoFile(const gadroWriteRecords& run, const GadroParameterData& parameterData) {
   // The SVF files, the longest writers of the run, have their threads before the texts of the
   // compressed arrays take helpers of their own.
   const std::size_t svfCount =
       DefIsOptSupported("SVF") != 0
-          ? svfFileSuffixes(m_parameterData.GetDeviceInfo().GetInDeviceName(), m_security).size()
+          ? svfFileSuffixes(run.parameterData.GetDeviceInfo().GetInDeviceName(), run.security).size()
           : 0u;
   gadroThreadPlaces svfPlaces(static_cast<unsigned>(svfCount));
   gadroBufferTexts bufferTexts;
-  if (m_parameters != nullptr) gadroStartBufferTexts(bufferTexts, *m_parameters);
-  m_output.m_bufferTexts = &bufferTexts;
-  gadroScopeExit leaveTexts([this] { m_output.m_bufferTexts = nullptr; });
+  if (run.store != nullptr) gadroStartBufferTexts(bufferTexts, *run.store);
+  run.output.m_bufferTexts = &bufferTexts;
+  gadroScopeExit leaveTexts([&run] { run.output.m_bufferTexts = nullptr; });
 
   // The parse message has been printed when the template is refused.
   std::unique_ptr<gadroDOMDoc> document;
   try {
-    document = gadroOpenAlgoTemplate(m_templates.m_algoTemplateFile);
+    document = gadroOpenAlgoTemplate(run.templates.m_algoTemplateFile);
   } catch (const xercesc::SAXParseException&) {
     return GadroErrorCode::eTemplateParseError;
   } catch (const xercesc::XMLException&) {
@@ -83,64 +84,64 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
   // after closing, so that a file that could not be created or written never counts as written;
   // the first failure stops the other writers and is the one reported.
   auto writeOneFile = [&](bool svf) -> GadroError_t {
-    gadroCloseProgFile(m_output);
-    m_output.m_crc.init_crc();
+    gadroCloseProgFile(run.output);
+    run.output.m_crc.init_crc();
     gadroOutputRun outputs;
     svfInputs svfIn;
     std::vector<std::string> suffixes;
-    if (svf) suffixes = svfFileSuffixes(m_parameterData.GetDeviceInfo().GetInDeviceName(), m_security);
-    svfFiles svfOut(m_output.m_outputFileName, suffixes, outputs);
-    if (svf) svfGatherInputs(svfIn, m_parameters, m_profile, m_security, m_from, m_nvm);
-    if (!svfOut.Create(gadroOutputHoldsKeys(m_security, m_profile, true))) {
+    if (svf) suffixes = svfFileSuffixes(run.parameterData.GetDeviceInfo().GetInDeviceName(), run.security);
+    svfFiles svfOut(run.output.m_outputFileName, suffixes, outputs);
+    if (svf) svfGatherInputs(svfIn, run.store, run.profile, run.security, run.from, run.nvm);
+    if (!svfOut.Create(gadroOutputHoldsKeys(run.security, run.profile, true))) {
       outputs.Report();
       return GadroErrorCode::eWriteAlgoFileError;
     }
     std::string reason;
-    if (!gadroOpenOutputFile(m_output.m_progFile, m_output.m_outputFileName, gadroOutputHoldsKeys(m_security, m_profile, false), reason)) {
-      gadroPrintError("cannot create the STAPL file \"%s\": %s\n", m_output.m_outputFileName.c_str(), reason.c_str());
+    if (!gadroOpenOutputFile(run.output.m_progFile, run.output.m_outputFileName, gadroOutputHoldsKeys(run.security, run.profile, false), reason)) {
+      gadroPrintError("cannot create the STAPL file \"%s\": %s\n", run.output.m_outputFileName.c_str(), reason.c_str());
       return GadroErrorCode::eWriteAlgoFileError;
     }
     svfOut.Start(svfIn, svfPlaces);
     bool written = false;
     {
-      m_output.m_outputRun = &outputs;
-      gadroScopeExit leaveRun([this] { m_output.m_outputRun = nullptr; });
-      written = ::gadroWriteAlgoFile(gadroSectionWriter(*document));
+      run.output.m_outputRun = &outputs;
+      gadroScopeExit leaveRun([&run] { run.output.m_outputRun = nullptr; });
+      written = ::gadroWriteAlgoFile(gadroSectionWriter(run, *document));
     }
-    const bool streamGood = !m_output.m_progFile.fail();
-    m_output.m_progFile.close();
+    const bool streamGood = !run.output.m_progFile.fail();
+    run.output.m_progFile.close();
     if (!written) {
       outputs.Fail(std::string());
-    } else if (!streamGood || m_output.m_progFile.fail()) {
-      outputs.Fail(gadroErrorText("cannot write the STAPL file \"" + m_output.m_outputFileName + "\"\n"));
+    } else if (!streamGood || run.output.m_progFile.fail()) {
+      outputs.Fail(gadroErrorText("cannot write the STAPL file \"" + run.output.m_outputFileName + "\"\n"));
     }
     svfOut.Finish();
     outputs.Report();
     return outputs.Failed() ? GadroErrorCode::eWriteAlgoFileError : GadroErrorCode::eSuccess;
   };
 
-  auto run = [&]() -> GadroError_t {
-    if (!gadroGetExitCodeFromTemplate(*document, m_parameters)) {
+  auto writeFiles = [&]() -> GadroError_t {
+    if (!gadroGetExitCodeFromTemplate(*document, run.store)) {
       gadroPrintError("the algorithm template \"%s\" has %zu ecName, %zu ecValue and %zu ecMessage elements\n",
-                m_templates.m_algoTemplateFile.c_str(), document->GetTextList("ecName").size(),
+                run.templates.m_algoTemplateFile.c_str(), document->GetTextList("ecName").size(),
                 document->GetTextList("ecValue").size(), document->GetTextList("ecMessage").size());
       return GadroErrorCode::eExitCodeError;
     }
-    if (!gadroGetParameterFromTemplate(*document, m_parameters)) {
+    if (!gadroGetParameterFromTemplate(*document, run.store)) {
       gadroPrintError("the algorithm template \"%s\" has %zu parName and %zu parValue elements\n",
-                m_templates.m_algoTemplateFile.c_str(), document->GetTextList("parName").size(),
+                run.templates.m_algoTemplateFile.c_str(), document->GetTextList("parName").size(),
                 document->GetTextList("parValue").size());
       return GadroErrorCode::eParameterError;
     }
-    if (!gadroSetParameter(gadroKey::kAesInitData, m_parameters, "$00000000000000000000000000000000")) {
+    if (!gadroSetParameter(gadroKey::kAesInitData, run.store, "$00000000000000000000000000000000")) {
       return GadroErrorCode::eSetParameterError;
     }
     const GadroDeviceInfo& device =
-        m_profile.m_deviceInfo != nullptr ? *m_profile.m_deviceInfo : m_parameterData.GetDeviceInfo();
-    if (!gadroSetupHeaderParameters(m_parameters, device, m_templates, m_array.m_arrayData)) return GadroErrorCode::eHeaderParameterError;
-    if (!gadroSetSecurityParameter(m_security, m_profile, m_parameters, parameterData)) return GadroErrorCode::eSecurityParameterError;
+        run.profile.m_deviceInfo != nullptr ? *run.profile.m_deviceInfo : run.parameterData.GetDeviceInfo();
+    if (!gadroSetupHeaderParameters(run.store, device, run.templates, run.array.m_arrayData)) return GadroErrorCode::eHeaderParameterError;
+    if (!gadroSetSecurityParameter(run.security, run.profile, run.store, parameterData)) return GadroErrorCode::eSecurityParameterError;
 
-    const std::size_t pages = m_from.m_fromPages.size();
+    const std::size_t pages = run.from.m_fromPages.size();
     const std::size_t perFile = parameterData.GetFromPerFile();
     const bool svf = DefIsOptSupported("SVF") != 0;
     if (pages == 0) {
@@ -153,15 +154,15 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
     }
 
     const bool split = pages > perFile;
-    const std::string baseName = split ? WithoutExtension(m_output.m_outputFileName) : m_output.m_outputFileName;
-    auto nextPage = m_from.m_fromPages.begin();
-    for (int fileNumber = 1; nextPage != m_from.m_fromPages.end(); ++fileNumber) {
-      m_from.m_fromFilePages.clear();
-      for (std::size_t k = 0; k < perFile && nextPage != m_from.m_fromPages.end(); ++k, ++nextPage) {
-        m_from.m_fromFilePages.push_back(&*nextPage);
+    const std::string baseName = split ? WithoutExtension(run.output.m_outputFileName) : run.output.m_outputFileName;
+    auto nextPage = run.from.m_fromPages.begin();
+    for (int fileNumber = 1; nextPage != run.from.m_fromPages.end(); ++fileNumber) {
+      run.from.m_fromFilePages.clear();
+      for (std::size_t k = 0; k < perFile && nextPage != run.from.m_fromPages.end(); ++k, ++nextPage) {
+        run.from.m_fromFilePages.push_back(&*nextPage);
       }
-      if (split) m_output.m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
-      GadroError_t code = GadroPrepareFrom(m_from, m_security, m_parameters);
+      if (split) run.output.m_outputFileName = baseName + "_" + std::to_string(fileNumber) + ".stp";
+      GadroError_t code = GadroPrepareFrom(run.from, run.security, run.store);
       if (code != GadroErrorCode::eSuccess) return code;
       code = writeOneFile(svf);
       if (code != GadroErrorCode::eSuccess) return code;
@@ -171,25 +172,35 @@ GadroError_t GadroGenerator::gadroWriteAlgoFile(const GadroParameterData& parame
 
   GadroError_t result;
   try {
-    result = run();
+    result = writeFiles();
   } catch (const xercesc::SAXParseException&) {
     result = GadroErrorCode::eTemplateParseError;
   }
-  m_from.m_fromFilePages.clear();
+  run.from.m_fromFilePages.clear();
   return result;
 }
 
-gadroNodeWriter GadroGenerator::gadroMakeNodeWriter() {
-  const gadroDeviceRecords device{m_profile, m_parameterData, m_security, m_array, m_from, m_nvm, m_debug};
-  return gadroNodeWriter(m_output, m_parameters, device, m_nvm, m_chain.m_writerHooks.get());
+gadroNodeWriter gadroMakeNodeWriter(const gadroWriteRecords& run) {
+  const gadroDeviceRecords device{run.profile, run.parameterData, run.security, run.array, run.from, run.nvm, run.debug};
+  return gadroNodeWriter(run.output, run.store, device, run.nvm, run.hooks);
+}
+
+gadroStaplWriter gadroSectionWriter(const gadroWriteRecords& run, gadroDOMDoc& document) {
+  return gadroStaplWriter{document, run.templates, run.output,
+                          [writer = gadroMakeNodeWriter(run), &document](std::vector<xercesc::DOMNode*>& nodes,
+                                                                         bool smaFlag) mutable {
+                            return writer.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
+                          },
+                          run.profile.m_smaSupport, run.fileStore};
+}
+
+gadroWriteRecords GadroGenerator::gadroRecordsForWriting() {
+  // The generator's first store holds the values of the file as a whole, whichever store is current.
+  return {m_templates, m_profile, m_parameters, m_chain.m_cbeParameterMaps.front().get(),
+          m_security,  m_array,   m_from,       m_nvm,
+          m_output,    m_parameterData, m_debug, m_chain.m_writerHooks.get()};
 }
 
 gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {
-  // The generator's first store holds the values of the file as a whole, whichever store is current.
-  return gadroStaplWriter{document, m_templates, m_output,
-                          [writer = gadroMakeNodeWriter(), &document](std::vector<xercesc::DOMNode*>& nodes,
-                                                                      bool smaFlag) mutable {
-                            return writer.gadroRecWriteStaplAlgo(document, nodes, smaFlag);
-                          },
-                          m_profile.m_smaSupport, m_chain.m_cbeParameterMaps.front().get()};
+  return ::gadroSectionWriter(gadroRecordsForWriting(), document);
 }

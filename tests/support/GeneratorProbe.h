@@ -34,11 +34,5 @@ struct GadroGeneratorProbe {
   GadroParameterData& parameterData() { return g.m_parameterData; }
   gadroChainState& chain() { return g.m_chain; }
 
-  // ---- STAPL assembly ----------------------------------------------------------------------------------
-  GadroErrorCode::GadroError_t writeAlgoFile(const GadroParameterData& parameterData) {
-    return g.gadroWriteAlgoFile(parameterData);
-  }
-  gadroStaplWriter sectionWriter(gadroDOMDoc& document) { return g.gadroSectionWriter(document); }
-
   GadroGenerator& g;
 };

@@ -10,7 +10,6 @@
 #include "TemplateTestSupport.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 
 namespace {
 
@@ -75,15 +74,14 @@ TEST_F(Depth, EmptyElementsDoNotAddToTheDepth) {
 TEST_F(Depth, ATooDeepTemplateEndsTheGenerationWithAParseErrorAndNoFile) {
   GadroDeviceInfo info;
   GadroParameterData record;
-  GadroGenerator generator;
-  generator.SetDeviceInfo(&info);
-  Store(generator);
-  Probe(generator).templates().m_staplStandard = "JESD71";
+  WriteRecords run;
+  run.profile.m_deviceInfo = &info;
+  run.templates.m_staplStandard = "JESD71";
   const std::string templateFile = WriteFile(dir + "/deep.xml", Nested(100000));
-  Probe(generator).templates().m_algoTemplateFile = templateFile;
-  Probe(generator).output().m_outputFileName = dir + "/deep.stp";
+  run.templates.m_algoTemplateFile = templateFile;
+  run.output.m_outputFileName = dir + "/deep.stp";
   PrintCapture printed;
-  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eTemplateParseError);
+  EXPECT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eTemplateParseError);
   EXPECT_FALSE(std::filesystem::exists(dir + "/deep.stp"));
   EXPECT_NE(printed.Text().find("cannot parse the algorithm template \"" + templateFile + "\" at line " +
                                 std::to_string(kLimit + 1)),

@@ -4,10 +4,10 @@
 #include "TemplateTestSupport.h"
 #include "output/OutputState.h"
 #include "template/StaplAssembly.h"
+#include "gadro/GadroParameterKeys.h"
 #include "template/TemplateState.h"
 
 using namespace template_test;
-using Probe = GadroGeneratorProbe;
 using GadroErrorCode::GadroError_t;
 
 namespace {
@@ -33,9 +33,8 @@ class Assembly : public ::testing::Test {
     info.m_programVersion = "8.4";
     info.m_inDeviceName = "ORV250";
     info.m_designName = "blinky";
-    generator.SetDeviceInfo(&info);
-    Store(generator);
-    Probe(generator).templates().m_staplStandard = "JESD71";
+    run.profile.m_deviceInfo = &info;
+    run.templates.m_staplStandard = "JESD71";
     Use("small.xml", dir + "/design.stp");
   }
   void TearDown() override {
@@ -44,31 +43,31 @@ class Assembly : public ::testing::Test {
   }
 
   void Use(const std::string& fixture, const std::string& output) {
-    Probe(generator).templates().m_algoTemplateFile = FixturePath(fixture);
-    Probe(generator).output().m_outputFileName = output;
+    run.templates.m_algoTemplateFile = FixturePath(fixture);
+    run.output.m_outputFileName = output;
   }
   void AddFromPages(int count, unsigned perFile) {
     record.m_fromFeature.m_fromPerFile = perFile;
     for (int i = 0; i < count; ++i) {
       gadroBitBuffer page;
       for (int b = 0; b < 16; ++b) page.AppendBits(static_cast<uint32_t>(0x10 * (i + 1) + b), 8);
-      Probe(generator).from().m_fromPages.push_back(page);
+      run.from.m_fromPages.push_back(page);
     }
   }
 
   std::string dir = ScratchDir();
   GadroDeviceInfo info;
   GadroParameterData record;
-  GadroGenerator generator;
+  WriteRecords run;
   gadroBitBuffer rlock = Bits({0xAB, 0x0C}, 12);
 };
 
 }  // namespace
 
 TEST_F(Assembly, WholeFileMatchesTheReviewedOutput) {
-  Store(generator).insert_or_assign("rlockPattern", rpParameter(false, &rlock));
-  Probe(generator).array().m_arrayData = Bits({0x01, 0x02, 0x03}, 24);
-  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
+  run.store.insert_or_assign("rlockPattern", rpParameter(false, &rlock));
+  run.array.m_arrayData = Bits({0x01, 0x02, 0x03}, 24);
+  ASSERT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eSuccess);
 
   const std::string written = ReadWholeFile(dir + "/design.stp");
   EXPECT_EQ(written, ReadWholeFile(FixturePath("small.expected.stp")));
@@ -78,8 +77,8 @@ TEST_F(Assembly, WholeFileMatchesTheReviewedOutput) {
   char expected[8];
   std::snprintf(expected, sizeof expected, "%.4X", CrcOf(written.substr(0, crcAt)));
   EXPECT_EQ(written.substr(crcAt), std::string("CRC ") + expected + ";\n");
-  EXPECT_EQ(Text(generator, "FileCRC"), expected);
-  EXPECT_STREQ(generator.GetDesignChecksum(), "3262");
+  EXPECT_EQ(run.Text("FileCRC"), expected);
+  EXPECT_EQ(run.Text(gadroKey::kHexChecksum), "3262");
 }
 
 TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
@@ -95,20 +94,19 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
       {2, 1, "out.d/name", {{"out.d/name_1.stp", 1}, {"out.d/name_2.stp", 1}}},
   };
   for (const auto& c : cases) {
-    GadroGenerator fresh;
-    fresh.SetDeviceInfo(&info);
-    Store(fresh);
-    Probe(fresh).templates().m_staplStandard = "JESD71";
-    Probe(fresh).templates().m_algoTemplateFile = FixturePath("split.xml");
+    WriteRecords fresh;
+    fresh.profile.m_deviceInfo = &info;
+    fresh.templates.m_staplStandard = "JESD71";
+    fresh.templates.m_algoTemplateFile = FixturePath("split.xml");
     const std::string caseDir = dir + "/" + std::to_string(c.pages) + "_" + std::to_string(c.perFile) +
                                 (std::string(c.output).find('.') == std::string::npos ? "_bare" : "");
     std::filesystem::create_directories(caseDir + "/out.d");
-    Probe(fresh).output().m_outputFileName = caseDir + "/" + c.output;
+    fresh.output.m_outputFileName = caseDir + "/" + c.output;
     record.m_fromFeature.m_fromPerFile = c.perFile;
     for (int i = 0; i < c.pages; ++i)
-      Probe(fresh).from().m_fromPages.push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
+      fresh.from.m_fromPages.push_back(Bits(std::vector<unsigned char>(16, 0x11), 128));
 
-    ASSERT_EQ(Probe(fresh).writeAlgoFile(record), GadroErrorCode::eSuccess) << c.output;
+    ASSERT_EQ(fresh.WriteAlgoFile(record), GadroErrorCode::eSuccess) << c.output;
     std::size_t found = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(caseDir)) found += entry.is_regular_file();
     EXPECT_EQ(found, c.files.size()) << c.output;
@@ -122,8 +120,8 @@ TEST_F(Assembly, FromPagesAreSplitOverNumberedFiles) {
       std::snprintf(crc, sizeof crc, "%.4X", CrcOf(text.substr(0, crcAt)));
       EXPECT_EQ(text.substr(crcAt + 4, 4), crc) << name;
     }
-    EXPECT_EQ(Probe(fresh).output().m_outputFileName, caseDir + "/" + c.files.back().first);
-    EXPECT_TRUE(Probe(fresh).from().m_fromFilePages.empty());
+    EXPECT_EQ(fresh.output.m_outputFileName, caseDir + "/" + c.files.back().first);
+    EXPECT_TRUE(fresh.from.m_fromFilePages.empty());
   }
 }
 
@@ -140,14 +138,13 @@ TEST_F(Assembly, FailuresGiveTheirCodes) {
        "parValue"},
   };
   for (const auto& c : cases) {
-    GadroGenerator fresh;
-    fresh.SetDeviceInfo(&info);
-    Store(fresh);
-    Probe(fresh).templates().m_staplStandard = "JESD71";
-    Probe(fresh).templates().m_algoTemplateFile = WriteFile(dir + "/bad.xml", c.xml);
-    Probe(fresh).output().m_outputFileName = dir + "/bad.stp";
+    WriteRecords fresh;
+    fresh.profile.m_deviceInfo = &info;
+    fresh.templates.m_staplStandard = "JESD71";
+    fresh.templates.m_algoTemplateFile = WriteFile(dir + "/bad.xml", c.xml);
+    fresh.output.m_outputFileName = dir + "/bad.stp";
     PrintCapture printed;
-    EXPECT_EQ(Probe(fresh).writeAlgoFile(record), c.code) << c.xml;
+    EXPECT_EQ(fresh.WriteAlgoFile(record), c.code) << c.xml;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.stp")) << c.xml;
     EXPECT_NE(printed.Text().find("\"" + dir + "/bad.xml\""), std::string::npos) << printed.Text();
     EXPECT_NE(printed.Text().find(c.cause), std::string::npos) << printed.Text();
@@ -156,7 +153,7 @@ TEST_F(Assembly, FailuresGiveTheirCodes) {
 
 TEST_F(Assembly, TemplateReachingForAnExternalFileFailsWithoutReadingIt) {
   Use("external_entity.xml", dir + "/leak.stp");
-  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eTemplateParseError);
+  EXPECT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eTemplateParseError);
   EXPECT_EQ(ReadWholeFile(dir + "/leak.stp").find("MARKER-7f3a"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir + "/leak.stp"));
 }
@@ -165,33 +162,33 @@ TEST_F(Assembly, UnwritableOutputIsAnErrorNamingTheFile) {
   const std::string output = dir + "/no-such-folder/design.stp";
   Use("small.xml", output);
   PrintCapture printed;
-  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
   EXPECT_NE(printed.Text().find(output), std::string::npos) << printed.Text();
 }
 
 TEST_F(Assembly, FromPagesWithZeroPagesPerFileAreRejectedBeforeWriting) {
   AddFromPages(3, 0);
   PrintCapture printed;
-  EXPECT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
+  EXPECT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eWriteAlgoFileError);
   EXPECT_NE(printed.Text().find("0 FROM pages per file"), std::string::npos) << printed.Text();
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(Assembly, OtherStandardsGiveAnEmptyFile) {
-  Probe(generator).templates().m_staplStandard = "JESD32";
-  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
+  run.templates.m_staplStandard = "JESD32";
+  ASSERT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eSuccess);
   ASSERT_TRUE(std::filesystem::exists(dir + "/design.stp"));
   EXPECT_EQ(ReadWholeFile(dir + "/design.stp"), "");
 }
 
 TEST_F(Assembly, FileCrcIsStoredWithoutACrcSection) {
   Use("split.xml", dir + "/nocrc.stp");
-  Probe(generator).templates().m_algoTemplateFile = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
-  ASSERT_EQ(Probe(generator).writeAlgoFile(record), GadroErrorCode::eSuccess);
+  run.templates.m_algoTemplateFile = WriteFile(dir + "/nocrc.xml", "<algo><note>NOTE;<nl/></note></algo>");
+  ASSERT_EQ(run.WriteAlgoFile(record), GadroErrorCode::eSuccess);
   char crc[8];
   std::snprintf(crc, sizeof crc, "%.4X", CrcOf("NOTE;\n"));
   EXPECT_EQ(ReadWholeFile(dir + "/nocrc.stp"), "NOTE;\n");
-  EXPECT_EQ(Text(generator, "FileCRC"), crc);
+  EXPECT_EQ(run.Text("FileCRC"), crc);
 }
 
 // The section writers over records of their own: the sections in program order with their SMA

@@ -11,24 +11,21 @@
 #include <vector>
 
 #include "GadroGenerator.h"
-#include "GeneratorProbe.h"
+#include "GadroWriteAlgoFile.h"
 #include "ReadWholeFile.h"
 #include "host/DefConfig.h"
 #include "host/SysPrint.h"
 #include "output/OutputState.h"
 #include "template/NodeWriter.h"
 #include "template/SingleDeviceFacts.h"
+#include "template/TemplateState.h"
 #include "template/rpParameter.h"
 #include "xml/gadroDOMDoc.h"
 
 namespace template_test {
 
-// The current store, made on first use.
-inline ParameterMap& Store(GadroGenerator& generator) {
-  GadroGeneratorProbe probe(generator);
-  if (probe.parameters() == nullptr) generator.SetMapParameter(new ParameterMap);
-  return *probe.parameters();
-}
+// The generator's current store, as the chain facade reaches it.
+inline ParameterMap& Store(GadroGenerator& generator) { return *generator.GetMapParameter(); }
 
 inline std::string Text(GadroGenerator& generator, const std::string& name) {
   const auto found = Store(generator).find(name);
@@ -46,10 +43,6 @@ inline std::string Capture(gadroOutputState& output, const std::string& path, co
   body();
   output.m_progFile.close();
   return ReadWholeFile(path);
-}
-
-inline std::string Capture(GadroGenerator& generator, const std::string& path, const std::function<void()>& body) {
-  return Capture(GadroGeneratorProbe(generator).output(), path, body);
 }
 
 // The records of one device as a fresh generation holds them, for the node writer and its
@@ -74,6 +67,23 @@ struct NodeWriterRecords : DeviceRecords {
 
   gadroNodeWriter Writer() { return gadroNodeWriter(output, current, Records(), nvm, nullptr); }
   void SetText(const std::string& name, const std::string& text) { store.insert_or_assign(name, rpParameter(text)); }
+};
+
+// The records a generation writes its files from, as a fresh generation holds them: one store, which
+// is the file's store too.
+struct WriteRecords : NodeWriterRecords {
+  gadroTemplateState templates;
+
+  gadroWriteRecords Records() {
+    return {templates, profile, current, &store, security, array, from, nvm, output, record, debug, nullptr};
+  }
+  GadroErrorCode::GadroError_t WriteAlgoFile(const GadroParameterData& parameterData) {
+    return gadroWriteAlgoFile(Records(), parameterData);
+  }
+  std::string Text(const std::string& name) const {
+    const auto found = store.find(name);
+    return found == store.end() ? "<absent>" : found->second.m_text;
+  }
 };
 
 inline std::string FixturePath(const std::string& name) {
