@@ -34,5 +34,8 @@ struct GadroGeneratorProbe {
   GadroParameterData& parameterData() { return g.m_parameterData; }
   gadroChainState& chain() { return g.m_chain; }
 
+  // ---- STAPL assembly ----------------------------------------------------------------------------------
+  gadroStaplWriter sectionWriter(gadroDOMDoc& document) { return g.gadroSectionWriter(document); }
+
   GadroGenerator& g;
 };
