@@ -122,12 +122,14 @@ void svfArrayRows(svfTextOut& out, const svfArrayForm& form, bool verify, bool p
 }
 
 // The rows of a large die are formatted in batches on helper threads, a few ahead of the file
-// (svfPieces); a small die's rows go to the file as they are formatted.
-constexpr int kRowsPerBatch = 32;
+// (svfPieces); a small die's rows go to the file as they are formatted. The batches are small, as
+// the buffers in flight (svfPieces::kBuffers of them) each grow to hold a batch.
+constexpr int kRowsPerBatch = 8;
+constexpr int kRowsOfSmallDie = 32;
 
 void svfArrayRowsInBatches(svfTextOut& out, const svfArrayForm& form, bool verify, bool programFile,
                            const svfInputs& in) {
-  if (in.rowCount <= kRowsPerBatch || in.tileCount <= 0) {
+  if (in.rowCount <= kRowsOfSmallDie || in.tileCount <= 0) {
     svfArrayRows(out, form, verify, programFile, in, 0, in.rowCount);
     return;
   }
