@@ -64,7 +64,6 @@ class MatchFinder {
         m_chain8(kChainSlots, -1),
         m_heads4(size_t{1} << kHashBits, -1),
         m_heads8(size_t{1} << kHashBits, -1),
-        m_lastRunOfPair(256 * 257, -1),
         m_indexed(indexFrom) {
     std::fill(m_lastRunOfByte, m_lastRunOfByte + 256, -1);
   }
@@ -97,6 +96,17 @@ class MatchFinder {
 
   static int Slot(int position) { return position & (kChainSlots - 1); }
 
+  // The last run of byte b followed by next (256 for the end). The table of a byte is made when a
+  // run of it first shows: the data hold runs of few byte values.
+  int& LastRunOfPair(unsigned char b, int next) {
+    std::unique_ptr<int[]>& followers = m_lastRunOfPair[b];
+    if (!followers) {
+      followers.reset(new int[257]);
+      std::fill(followers.get(), followers.get() + 257, -1);
+    }
+    return followers[next];
+  }
+
   // Links every position up to and including last into its chains, or records its run.
   void IndexThrough(int last) {
     int x = m_indexed;
@@ -106,7 +116,7 @@ class MatchFinder {
       if (word == b * 0x01010101u) {
         int end = x + kMinMatch;
         while (end < m_length && m_data[end] == b) ++end;
-        int& lastOfPair = m_lastRunOfPair[b * 257 + (end < m_length ? m_data[end] : 256)];
+        int& lastOfPair = LastRunOfPair(b, end < m_length ? m_data[end] : 256);
         m_runs.push_back({x, end, m_lastRunOfByte[b], lastOfPair});
         m_lastRunOfByte[b] = lastOfPair = static_cast<int>(m_runs.size()) - 1;
         x = end - (kMinMatch - 1);  // the run's last three positions hold other four-byte words
@@ -223,7 +233,7 @@ class MatchFinder {
   std::vector<int> m_heads8;
   std::vector<Run> m_runs;    // runs of four or more equal bytes, in input order
   int m_lastRunOfByte[256];
-  std::vector<int> m_lastRunOfPair;  // by byte and following byte, 256 for the end
+  std::unique_ptr<int[]> m_lastRunOfPair[256];  // by byte, then by the following byte
   int m_indexed;                     // the first position not yet linked or in a run
   size_t m_runCursor = 0;
 };
