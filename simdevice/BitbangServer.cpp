@@ -1,5 +1,7 @@
 #include "BitbangServer.h"
 
+#include "ClockBits.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -204,14 +206,13 @@ void BitbangDecoder::PlayClocks(std::string& replies)
     const std::uint64_t whole = m_tck ? clocks - 1 : clocks;
     m_chain.Shift(whole, m_tms.data(), m_tdi.data(), tdo);
     if (m_tck) {
-        const std::uint64_t mask = std::uint64_t{1} << (whole % 64);
-        m_heldTdo = m_chain.Clock((m_tms[whole / 64] & mask) != 0, (m_tdi[whole / 64] & mask) != 0);
+        m_heldTdo = m_chain.Clock(ClockBit(m_tms.data(), whole), ClockBit(m_tdi.data(), whole));
         m_holdingTdo = true;
         if (tdo != nullptr)
-            tdo[whole / 64] = m_heldTdo ? tdo[whole / 64] | mask : tdo[whole / 64] & ~mask;
+            SetClockBit(tdo, whole, m_heldTdo);
     }
     for (const Read& read : m_reads) {
-        const bool level = read.clock < clocks ? ((m_tdo[read.clock / 64] >> (read.clock % 64)) & 1) != 0 : m_chain.Tdo();
+        const bool level = read.clock < clocks ? ClockBit(m_tdo.data(), read.clock) : m_chain.Tdo();
         replies[read.reply] = level ? '1' : '0';
     }
     m_reads.clear();

@@ -1,6 +1,7 @@
 #include "TapController.h"
 
 #include "BitVector.h"
+#include "ClockBits.h"
 
 namespace simdevice {
 
@@ -12,30 +13,6 @@ const char* TapStateName(TapState state)
         "Pause-IR", "Exit2-IR", "Update-IR",
     };
     return names[static_cast<int>(state)];
-}
-
-TapState NextTapState(TapState state, bool tms)
-{
-    using S = TapState;
-    switch (state) {
-    case S::TestLogicReset: return tms ? S::TestLogicReset : S::RunTestIdle;
-    case S::RunTestIdle: return tms ? S::SelectDrScan : S::RunTestIdle;
-    case S::SelectDrScan: return tms ? S::SelectIrScan : S::CaptureDr;
-    case S::CaptureDr: return tms ? S::Exit1Dr : S::ShiftDr;
-    case S::ShiftDr: return tms ? S::Exit1Dr : S::ShiftDr;
-    case S::Exit1Dr: return tms ? S::UpdateDr : S::PauseDr;
-    case S::PauseDr: return tms ? S::Exit2Dr : S::PauseDr;
-    case S::Exit2Dr: return tms ? S::UpdateDr : S::ShiftDr;
-    case S::UpdateDr: return tms ? S::SelectDrScan : S::RunTestIdle;
-    case S::SelectIrScan: return tms ? S::TestLogicReset : S::CaptureIr;
-    case S::CaptureIr: return tms ? S::Exit1Ir : S::ShiftIr;
-    case S::ShiftIr: return tms ? S::Exit1Ir : S::ShiftIr;
-    case S::Exit1Ir: return tms ? S::UpdateIr : S::PauseIr;
-    case S::PauseIr: return tms ? S::Exit2Ir : S::PauseIr;
-    case S::Exit2Ir: return tms ? S::UpdateIr : S::ShiftIr;
-    case S::UpdateIr: return tms ? S::SelectDrScan : S::RunTestIdle;
-    }
-    return S::TestLogicReset;
 }
 
 TapController::TapController(JtagDevice& device) : m_device(device) {}
@@ -59,49 +36,32 @@ void TapController::ShiftDrBit(bool tdi)
 
 namespace {
 
-// Bits first.. of a register value (first < 128), the bits past the end 0.
-Bits128 ShiftedDown(const Bits128& value, std::uint64_t first)
-{
-    if (first >= 128)
-        return Bits128{};
-    if (first >= 64)
-        return Bits128{value.hi >> (first - 64), 0};
-    if (first == 0)
-        return value;
-    return Bits128{(value.lo >> first) | (value.hi << (64 - first)), value.hi >> first};
-}
+// A register value as one 128-bit number, for shifts across its two words.
+using Wide = unsigned __int128;
 
-// The value moved up by count bits (count < 128), its top bits dropped.
-Bits128 ShiftedUp(const Bits128& value, unsigned count)
-{
-    if (count >= 64)
-        return Bits128{0, value.lo << (count - 64)};
-    if (count == 0)
-        return value;
-    return Bits128{value.lo << count, (value.hi << count) | (value.lo >> (64 - count))};
-}
-
-// The bits of value below count (1..128), or those from count up.
-Bits128 Below(const Bits128& value, unsigned count)
-{
-    if (count >= 128)
-        return value;
-    if (count >= 64)
-        return Bits128{value.lo, value.hi & ((std::uint64_t{1} << (count - 64)) - 1)};
-    return Bits128{value.lo & ((std::uint64_t{1} << count) - 1), 0};
-}
-Bits128 FromUp(const Bits128& value, unsigned count)
-{
-    const Bits128 low = Below(value, count);
-    return Bits128{value.lo & ~low.lo, value.hi & ~low.hi};
-}
+Wide ToWide(const Bits128& value) { return (static_cast<Wide>(value.hi) << 64) | value.lo; }
+Bits128 FromWide(Wide value) { return Bits128{static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(value >> 64)}; }
+// The bits below count (1 to 128).
+Wide LowBits(unsigned count) { return count >= 128 ? ~Wide{0} : (Wide{1} << count) - 1; }
 
 // count bits (at most 128) of words from bit position at.
-Bits128 ReadBits(const std::uint64_t* words, std::uint64_t at, unsigned count)
+Wide ReadBits(const std::uint64_t* words, std::uint64_t at, unsigned count)
 {
-    std::uint64_t value[2] = {0, 0};
-    stapl::CopyBits(words, at, value, 0, count);
-    return Bits128{value[0], value[1]};
+    Wide value = 0;
+    if (count > 64)
+        value = static_cast<Wide>(stapl::ReadBits64(words, at + 64, count - 64)) << 64;
+    if (count > 0)
+        value |= stapl::ReadBits64(words, at, count < 64 ? count : 64);
+    return value;
+}
+
+// The first count bits (at most 128) of value into words from bit position at.
+void WriteBits(std::uint64_t* words, std::uint64_t at, Wide value, unsigned count)
+{
+    if (count > 0)
+        stapl::WriteBits64(words, at, static_cast<std::uint64_t>(value), count < 64 ? count : 64);
+    if (count > 64)
+        stapl::WriteBits64(words, at + 64, static_cast<std::uint64_t>(value >> 64), count - 64);
 }
 
 }  // namespace
@@ -116,27 +76,26 @@ void TapController::ShiftDrBits(const std::uint64_t* tdi, std::uint64_t* tdo, st
         return;
     const std::uint64_t count = to - from;
     const unsigned length = m_drLength;
-    const Bits128 window = Below(m_dr, length);
+    const Wide whole = ToWide(m_dr), own = LowBits(length), window = whole & own;
     if (tdo != nullptr) {
-        const unsigned fromRegister = count < length ? static_cast<unsigned>(count) : length;
-        const std::uint64_t words[2] = {window.lo, window.hi};
-        stapl::CopyBits(words, 0, tdo, from, fromRegister);
-        const std::uint64_t mask = std::uint64_t{1} << (from % 64);
-        tdo[from / 64] = m_tdo ? tdo[from / 64] | mask : tdo[from / 64] & ~mask;
+        WriteBits(tdo, from, window, count < length ? static_cast<unsigned>(count) : length);
+        SetClockBit(tdo, from, m_tdo);
         if (count > length)
             stapl::CopyBits(tdi, from, tdo, from + length, count - length);
     }
-    Bits128 next = count >= length ? ReadBits(tdi, to - length, length)
-                                   : ShiftedDown(window, count);
-    if (count < length) {
-        const Bits128 entered = ShiftedUp(ReadBits(tdi, from, static_cast<unsigned>(count)), length - static_cast<unsigned>(count));
-        next = Bits128{next.lo | entered.lo, next.hi | entered.hi};
+    Wide next = 0;
+    if (count >= length) {
+        next = ReadBits(tdi, to - length, length);
+    } else {
+        const auto shifted = static_cast<unsigned>(count);
+        next = (window >> shifted) | (ReadBits(tdi, from, shifted) << (length - shifted));
     }
-    const Bits128 above = FromUp(ShiftedDown(m_dr, count), length);
-    m_dr = Bits128{next.lo | above.lo, next.hi | above.hi};
+    if (count < 128)
+        next |= (whole >> count) & ~own;
+    m_dr = FromWide(next);
     // The count of clocks wraps as one counted clock by clock would.
     m_shifted += static_cast<unsigned>(count);
-    m_tdo = m_dr.Bit(0);
+    m_tdo = (next & 1) != 0;
 }
 
 void TapController::RisingEdge(bool tms, bool tdi)
@@ -173,6 +132,34 @@ void TapController::RisingEdge(bool tms, bool tdi)
     } else if (m_state == TapState::TestLogicReset && previous != TapState::TestLogicReset) {
         m_instruction = kIdcodeInstruction;
         m_device.TestLogicReset();
+    }
+}
+
+void TapController::Clocks(const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from,
+                           std::uint64_t to)
+{
+    for (std::uint64_t i = from; i < to;) {
+        const bool level = ClockBit(tms, i);
+        if (!level && m_state == TapState::ShiftDr) {
+            // The bits of a data scan: the state stays until TMS rises.
+            const std::uint64_t end = EndOfRun(tms, i, to, false);
+            ShiftDrBits(tdi, tdo, i, end);
+            i = end;
+            continue;
+        }
+        const bool holding = Holds(level);
+        if (tdo != nullptr)
+            SetClockBit(tdo, i, m_tdo);
+        RisingEdge(level, ClockBit(tdi, i));
+        FallingEdge();
+        ++i;
+        if (holding) {
+            // Each further clock of this TMS leaves the TAP where it is, TDO as this one set it.
+            const std::uint64_t end = EndOfRun(tms, i, to, level);
+            if (tdo != nullptr)
+                SetClockBits(tdo, i, end, m_tdo);
+            i = end;
+        }
     }
 }
 

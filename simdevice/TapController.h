@@ -27,7 +27,29 @@ enum class TapState {
 };
 
 const char* TapStateName(TapState state);
-TapState NextTapState(TapState state, bool tms);
+inline TapState NextTapState(TapState state, bool tms)
+{
+    using S = TapState;
+    switch (state) {
+    case S::TestLogicReset: return tms ? S::TestLogicReset : S::RunTestIdle;
+    case S::RunTestIdle: return tms ? S::SelectDrScan : S::RunTestIdle;
+    case S::SelectDrScan: return tms ? S::SelectIrScan : S::CaptureDr;
+    case S::CaptureDr: return tms ? S::Exit1Dr : S::ShiftDr;
+    case S::ShiftDr: return tms ? S::Exit1Dr : S::ShiftDr;
+    case S::Exit1Dr: return tms ? S::UpdateDr : S::PauseDr;
+    case S::PauseDr: return tms ? S::Exit2Dr : S::PauseDr;
+    case S::Exit2Dr: return tms ? S::UpdateDr : S::ShiftDr;
+    case S::UpdateDr: return tms ? S::SelectDrScan : S::RunTestIdle;
+    case S::SelectIrScan: return tms ? S::TestLogicReset : S::CaptureIr;
+    case S::CaptureIr: return tms ? S::Exit1Ir : S::ShiftIr;
+    case S::ShiftIr: return tms ? S::Exit1Ir : S::ShiftIr;
+    case S::Exit1Ir: return tms ? S::UpdateIr : S::PauseIr;
+    case S::PauseIr: return tms ? S::Exit2Ir : S::PauseIr;
+    case S::Exit2Ir: return tms ? S::UpdateIr : S::ShiftIr;
+    case S::UpdateIr: return tms ? S::SelectDrScan : S::RunTestIdle;
+    }
+    return S::TestLogicReset;
+}
 
 // What the TAP needs from the device behind it: the data register of each instruction.
 class JtagDevice {
@@ -78,6 +100,12 @@ public:
             return false;
         }
     }
+    // Clocks from to to (bit positions of the vectors, ClockBits.h), each a rising and a falling
+    // edge, with TDO before each rising edge into tdo when it is not null. A run of clocks that
+    // holds a stable state is passed over (such clocks change nothing; the long waits of a program
+    // arrive this way over a cable), and the bits of a data scan are shifted a word at a time.
+    void Clocks(const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from,
+                std::uint64_t to);
     // Clocks from to to (bit positions of the vectors) with TMS low while in Shift-DR, where the
     // state stays: each shifts its TDI bit into the data register and, when tdo is not null, sets
     // its TDO bit to the level before its rising edge (the bit the falling edge before put out).
