@@ -81,7 +81,6 @@ class GadroGenerator {
   bool IsArmPart();
 
  private:
-  friend struct GadroGeneratorProbe;  // the tests' one door to the internals: tests/support/GeneratorProbe.h
   friend class GadroCbeInterface;     // the chain facade composes these records with the chain's (chain/)
 
   // ---- the files of a generation (GadroWriteAlgoFile.cpp) ---------------------------------------

@@ -8,6 +8,7 @@
 #include "ChainTestSupport.h"
 #include "chain/ChainFrom.h"
 #include "chain/ChainNvm.h"
+#include "template/StoreLookup.h"
 
 namespace {
 bool AddModule(gadroChainState& chain, int device, int partitions, const char* data, const char* encData) {

@@ -1,11 +1,9 @@
 #pragma once
-// What the chain tests share: the generator's chain internals through the probe, and NVM modules
-// as the facade hands them over.
+// What the chain tests share: NVM modules as the facade hands them over.
 #include <string>
 #include <vector>
 
-#include "GadroGenerator.h"
-#include "GeneratorProbe.h"
+#include "chain/CbeNvmModuleData.h"
 
 // A module carrying the plain data stream only, as the facade packs it for the generator.
 inline cbeNvmModuleData PlainModule(int instance, int partitions, const char* data, int dataBits, const char* name) {

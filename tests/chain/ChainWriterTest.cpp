@@ -6,13 +6,16 @@
 #include <string>
 
 #include "ChainTestSupport.h"
+#include "GadroWriteAlgoFile.h"
 #include "ReadWholeFile.h"
 #include "StrictParameterKeys.h"
 #include "X25Crc.h"
 #include "chain/ChainFrom.h"
 #include "chain/ChainNvm.h"
 #include "chain/ChainSetup.h"
+#include "chain/ChainState.h"
 #include "chain/ChainWriter.h"
+#include "output/OutputPath.h"
 #include "template/StoreLookup.h"
 #include "xml/gadroDOMDoc.h"
 
@@ -21,23 +24,47 @@ const std::string kTemplate = std::string(GADRO_SOURCE_DIR) + "/tests/chain/fixt
 
 using SectionCall = bool (*)(gadroChainState&, const cbeSectionWriterFor&, const std::string&, int);
 
-// A generator with the chain writer over its chain record, composed as the chain facade composes
-// them, without the facade's order check: sections can be asked for in any order.
+// The records of a chain file being written, with the chain writer over the chain record, composed
+// as the chain facade composes them, without the facade's order check: sections can be asked for
+// in any order.
 struct ChainUnderTest {
-  GadroGenerator g;
-  GadroGeneratorProbe probe{g};
-  gadroChainState& chain = probe.chain();
+  gadroTemplateState templates;
+  gadroDeviceProfile profile;
+  gadroSecurityState security;
+  gadroArrayState array;
+  gadroFromState from;
+  gadroNvmState nvm;
+  gadroOutputState output;
+  GadroParameterData parameterData;
+  gadroChainState chain;
+  ParameterMap* current = nullptr;
 
-  ChainUnderTest() { SetCbeUse(chain, probe.parameters(), false, true); }
+  ChainUnderTest() {
+    // The chain store comes first and is current until a device's store is set.
+    chain.m_cbeParameterMaps.emplace_back(new ParameterMap);
+    current = chain.ChainStore();
+    SetCbeUse(chain, current, false, true);
+  }
+  ~ChainUnderTest() { gadroCloseProgFile(output); }
+  ChainUnderTest(const ChainUnderTest&) = delete;
+  ChainUnderTest& operator=(const ChainUnderTest&) = delete;
+
   bool Write(SectionCall section, int targetId) {
-    const cbeSectionWriterFor sections = [this](gadroDOMDoc& document) { return probe.sectionWriter(document); };
+    const cbeSectionWriterFor sections = [this](gadroDOMDoc& document) {
+      return gadroSectionWriter({templates, profile, current, chain.ChainStore(), security, array, from, nvm, output,
+                                 parameterData, false, chain.m_writerHooks.get()},
+                                document);
+    };
     return section(chain, sections, kTemplate, targetId);
   }
+  void OpenProgFile(const std::string& path) { gadroOpenProgFile(output, path.c_str()); }
+  void CloseProgFile() { gadroCloseProgFile(output); }
+  int OutputFileIOStatus() const { return output.m_progFile.fail() ? 1 : 0; }
 };
 
-ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pair<const char*, const char*>> values) {
+ParameterMap* AddDevice(ChainUnderTest& c, int id, std::initializer_list<std::pair<const char*, const char*>> values) {
   auto* store = new ParameterMap;
-  EXPECT_TRUE(g.SetMapParameter(store));
+  EXPECT_TRUE(SetMapParameter(c.chain, c.current, store));
   gadroSetParameter("DeviceTargetID", store, std::to_string(id));
   const UnknownParameterKeys templateValues;  // "Value" is the fixture template's own
   for (const auto& value : values) gadroSetParameter(value.first, store, value.second);
@@ -46,13 +73,12 @@ ParameterMap* AddDevice(GadroGenerator& g, int id, std::initializer_list<std::pa
 
 // A chain of three devices (deviceCount null: the chain store lacks the count): 3 and 7 carry core data, 7 also FROM regions and an NVM module.
 void FillChain(ChainUnderTest& c, const char* deviceCount) {
-  GadroGenerator& g = c.g;
-  ParameterMap* chain = g.GetMapParameter();
+  ParameterMap* chain = c.current;
   if (deviceCount != nullptr) gadroSetParameter("ChainDeviceNumbers", chain, deviceCount);
   gadroSetParameter("bCbeChainHasCoreData", chain, "1");
-  AddDevice(g, 3, {{"bCbeWriteCore", "1"}, {"Value", "v3"}});
-  AddDevice(g, 7, {{"bCbeWriteCore", "1"}, {"bCbeWriteFrom", "1"}, {"Value", "v7"}});
-  AddDevice(g, 9, {{"Value", "v9"}});
+  AddDevice(c, 3, {{"bCbeWriteCore", "1"}, {"Value", "v3"}});
+  AddDevice(c, 7, {{"bCbeWriteCore", "1"}, {"bCbeWriteFrom", "1"}, {"Value", "v7"}});
+  AddDevice(c, 9, {{"Value", "v9"}});
   ASSERT_TRUE(InitCbeNvmModuleDatas(c.chain, 9));
   ASSERT_TRUE(AddCbeNvmModuleData(c.chain, 7, PlainModule(2, 1, "CAFE", 16, "nvm0")));
   ASSERT_TRUE(SetCbeFromRegionInfo(c.chain, "Key", 7, 0, 3, 0, 3));
@@ -67,16 +93,15 @@ TEST(ChainWriter, WritesEachDeviceSectionInChainOrder) {
   const std::string path = OutputPath("writer");
   {
     ChainUnderTest c;
-    GadroGenerator& g = c.g;
     FillChain(c, "3");
-    g.OpenProgFile(path.c_str());
+    c.OpenProgFile(path);
     ASSERT_TRUE(c.Write(&WriteCbeStaplFileForNotes, 3));
     ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
     for (int id : {3, 7, 9}) ASSERT_TRUE(c.Write(&WriteCbeStaplFileForDatas, id)) << id;
     for (int id : {3, 7, 9}) ASSERT_TRUE(c.Write(&WriteCbeStaplFileForProcedures, id)) << id;
     ASSERT_TRUE(c.Write(&WriteCbeStaplFileForCRC, 3));
-    EXPECT_EQ(g.GetOutputFileIOStatus(), 0);
-    g.CloseProgFile();
+    EXPECT_EQ(c.OutputFileIOStatus(), 0);
+    c.CloseProgFile();
   }
   const std::string file = ReadWholeFile(path);
   const std::string body =
@@ -101,24 +126,22 @@ TEST(ChainWriter, WritesEachDeviceSectionInChainOrder) {
 
 TEST(ChainWriter, ChainCountingUnregisteredDevicesFails) {
   ChainUnderTest c;
-  GadroGenerator& g = c.g;
   FillChain(c, "4");
-  g.OpenProgFile(OutputPath("unregistered").c_str());
+  c.OpenProgFile(OutputPath("unregistered"));
   EXPECT_FALSE(c.Write(&WriteCbeStaplFileForDatas, 9));
   EXPECT_FALSE(c.Write(&WriteCbeStaplFileForDatas, 12));
-  g.CloseProgFile();
+  c.CloseProgFile();
 }
 
 TEST(ChainWriter, ChainWithoutDeviceCountWritesNoDeviceSection) {
   const std::string path = OutputPath("nocount");
   {
     ChainUnderTest c;
-    GadroGenerator& g = c.g;
     FillChain(c, nullptr);
-    g.OpenProgFile(path.c_str());
+    c.OpenProgFile(path);
     EXPECT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
     EXPECT_TRUE(c.Write(&WriteCbeStaplFileForDatas, 3));
-    g.CloseProgFile();
+    c.CloseProgFile();
   }
   EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM =;\nACTION PROGRAM_NVM;\n");
 }
@@ -131,24 +154,22 @@ TEST(ChainWriter, ActionsAreDecidedForTheWholeChain) {
     const std::string path = OutputPath("actions");
     {
       ChainUnderTest c;
-      GadroGenerator& g = c.g;
-      FillChain(c, "3");
-      g.OpenProgFile(path.c_str());
+        FillChain(c, "3");
+      c.OpenProgFile(path);
       ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, named));
-      g.CloseProgFile();
+      c.CloseProgFile();
     }
     EXPECT_EQ(ReadWholeFile(path), "ACTION PROGRAM = P_DEV3 P_DEV7 P_DEV9;\nACTION PROGRAM_NVM;\n");
   }
   const std::string path = OutputPath("actions_no_nvm");
   {
     ChainUnderTest c;
-    GadroGenerator& g = c.g;
-    gadroSetParameter("ChainDeviceNumbers", g.GetMapParameter(), "1");
-    AddDevice(g, 3, {});
+    gadroSetParameter("ChainDeviceNumbers", c.current, "1");
+    AddDevice(c, 3, {});
     ASSERT_TRUE(InitCbeNvmModuleDatas(c.chain, 3));
-    g.OpenProgFile(path.c_str());
+    c.OpenProgFile(path);
     ASSERT_TRUE(c.Write(&WriteCbeStaplFileForActions, 3));
-    g.CloseProgFile();
+    c.CloseProgFile();
   }
   EXPECT_EQ(ReadWholeFile(path), "");
 }

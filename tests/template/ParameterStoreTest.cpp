@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "GeneratorProbe.h"
 #include "StrictParameterKeys.h"
+#include "chain/ChainState.h"
 #include "data/gadroBitBuffer.h"
 #include "template/StoreLookup.h"
 #include "template/rpParameter.h"
@@ -90,30 +90,32 @@ TEST_F(ParameterStore, GetHexValueReadsHexWithAnOptionalDollar) {
   }
 }
 
+// The chain record's stores, as a generator holds them: its own store first and current.
 TEST(GeneratorStores, StoresAreListedOnceAndFoundByTargetId) {
-  GadroGenerator generator;
-  GadroGeneratorProbe probe{generator};
-  ParameterMap* store = generator.GetMapParameter();
-  EXPECT_EQ(probe.chain().m_cbeParameterMaps.size(), 1u);
-  EXPECT_FALSE(generator.SetMapParameter(nullptr));
-  EXPECT_EQ(generator.GetMapParameter(), store);
+  gadroChainState chain;
+  chain.m_cbeParameterMaps.emplace_back(new ParameterMap);
+  ParameterMap* current = chain.ChainStore();
+  ParameterMap* store = current;
+  EXPECT_EQ(chain.m_cbeParameterMaps.size(), 1u);
+  EXPECT_FALSE(SetMapParameter(chain, current, nullptr));
+  EXPECT_EQ(current, store);
 
   auto* first = new ParameterMap;
   auto* second = new ParameterMap;
-  EXPECT_TRUE(generator.SetMapParameter(first));
-  EXPECT_TRUE(generator.SetMapParameter(second));
-  EXPECT_EQ(generator.GetMapParameter(), second);
-  EXPECT_TRUE(generator.SetMapParameter(first));
-  EXPECT_EQ(generator.GetMapParameter(), first);
-  EXPECT_EQ(probe.chain().m_cbeParameterMaps.size(), 3u) << "a listed store is not listed twice";
+  EXPECT_TRUE(SetMapParameter(chain, current, first));
+  EXPECT_TRUE(SetMapParameter(chain, current, second));
+  EXPECT_EQ(current, second);
+  EXPECT_TRUE(SetMapParameter(chain, current, first));
+  EXPECT_EQ(current, first);
+  EXPECT_EQ(chain.m_cbeParameterMaps.size(), 3u) << "a listed store is not listed twice";
 
   gadroSetParameter("DeviceTargetID", first, "3x");
   gadroSetParameter("DeviceTargetID", second, "03");
-  EXPECT_EQ(generator.GetMapParameter(3), first) << "the first matching store in list order";
+  EXPECT_EQ(chain.DeviceStore(3), first) << "the first matching store in list order";
   gadroSetParameter("DeviceTargetID", store, "3");
-  EXPECT_EQ(generator.GetMapParameter(3), store) << "the generator's own store comes first";
-  EXPECT_EQ(generator.GetMapParameter(4), nullptr);
-  EXPECT_EQ(generator.GetMapParameter(0), nullptr) << "stores without the entry never match";
+  EXPECT_EQ(chain.DeviceStore(3), store) << "the generator's own store comes first";
+  EXPECT_EQ(chain.DeviceStore(4), nullptr);
+  EXPECT_EQ(chain.DeviceStore(0), nullptr) << "stores without the entry never match";
 }
 
 }  // namespace
