@@ -13,11 +13,7 @@
 using GadroErrorCode::GadroError_t;
 
 GadroGenerator::GadroGenerator()
-    : m_parameters(nullptr),
-      m_debug(false) {
-  m_chain.m_cbeParameterMaps.emplace_back(new ParameterMap);
-  m_parameters = m_chain.m_cbeParameterMaps.front().get();
-}
+    : m_store(new ParameterMap), m_parameters(m_store.get()), m_debug(false), m_writerHooks(nullptr) {}
 
 // Owned objects are held by smart pointers; the key blocks wipe themselves on release.
 GadroGenerator::~GadroGenerator() { gadroCloseProgFile(m_output); }
@@ -31,13 +27,7 @@ void GadroGenerator::CloseProgFile() { gadroCloseProgFile(m_output); }
 
 int GadroGenerator::GetOutputFileIOStatus() const { return m_output.m_progFile.fail() ? 1 : 0; }
 
-// The chain facade's stores: the current one, a device's by its "DeviceTargetID", and the one made
-// current (registered with the chain's stores on first use).
 ParameterMap* GadroGenerator::GetMapParameter() { return m_parameters; }
-
-ParameterMap* GadroGenerator::GetMapParameter(int deviceTargetId) { return m_chain.DeviceStore(deviceTargetId); }
-
-bool GadroGenerator::SetMapParameter(ParameterMap* store) { return ::SetMapParameter(m_chain, m_parameters, store); }
 
 const char* GadroGenerator::GetDesignChecksum() {
   const rpParameter* found = gadroFindParameter(m_parameters, gadroKey::kHexChecksum);

@@ -20,7 +20,6 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
-#include "chain/ChainState.h"
 #include "data/ArrayState.h"
 #include "data/FromState.h"
 #include "data/NvmState.h"
@@ -35,6 +34,7 @@
 #include "output/HexString.h"
 #include "output/OutputState.h"
 #include "template/NodeWriter.h"
+#include "template/NodeWriterHooks.h"
 #include "template/StaplAssembly.h"
 #include "template/TemplateState.h"
 #include "template/rpParameter.h"
@@ -68,10 +68,10 @@ class GadroGenerator {
   void CloseProgFile();
   int GetOutputFileIOStatus() const;
 
-  // ---- stores: the chain facade's (the store's own functions are in template/StoreLookup.h) -------
+  // ---- stores ----------------------------------------------------------------------------------
+  // The current store: the generator's own (a single-device run's only store), or the one a chain
+  // writer made current (the store's own functions are in template/StoreLookup.h).
   ParameterMap* GetMapParameter();
-  ParameterMap* GetMapParameter(int deviceTargetId);
-  bool SetMapParameter(ParameterMap* store);
 
   // ---- header -----------------------------------------------------------------------------
   const char* GetDesignChecksum();
@@ -95,7 +95,8 @@ class GadroGenerator {
   // The device's family, die and option answers, read once per generation (device/DeviceProfile.h);
   // it holds m_deviceInfo and m_smaSupport.
   gadroDeviceProfile m_profile;
-  ParameterMap* m_parameters;  // the current store; owned through m_chain.m_cbeParameterMaps
+  std::unique_ptr<ParameterMap> m_store;  // the generator's own store
+  ParameterMap* m_parameters;             // the current store: m_store, or a chain's store
   // The data stages' records (data/): keys and lock, the array bitstream, FROM and NVM data.
   gadroSecurityState m_security;
   gadroArrayState m_array;
@@ -106,7 +107,7 @@ class GadroGenerator {
   bool m_debug;
   // The output stage: the file being written, its CRC, the files written beside it (output/).
   gadroOutputState m_output;
-  // The chain stage's record (chain/): the stores, the chain writer's hooks, the device being
-  // written and the chain's NVM and FROM data.
-  gadroChainState m_chain;
+  // Set in chain mode by the chain facade, which owns them: the chain writer (chain/) takes the
+  // node writer's section, loop, option and tag decisions.
+  gadroNodeWriterHooks* m_writerHooks;
 };

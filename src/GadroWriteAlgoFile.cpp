@@ -195,10 +195,10 @@ gadroStaplWriter gadroSectionWriter(const gadroWriteRecords& run, gadroDOMDoc& d
 }
 
 gadroWriteRecords GadroGenerator::gadroRecordsForWriting() {
-  // The generator's first store holds the values of the file as a whole, whichever store is current.
-  return {m_templates, m_profile, m_parameters, m_chain.m_cbeParameterMaps.front().get(),
+  // The generator's own store holds the values of the file as a whole, whichever store is current.
+  return {m_templates, m_profile, m_parameters, m_store.get(),
           m_security,  m_array,   m_from,       m_nvm,
-          m_output,    m_parameterData, m_debug, m_chain.m_writerHooks.get()};
+          m_output,    m_parameterData, m_debug, m_writerHooks};
 }
 
 gadroStaplWriter GadroGenerator::gadroSectionWriter(gadroDOMDoc& document) {

@@ -32,12 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "gadro/GadroErrorCode.h"
 #include "gadro/GadroExport.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterMap.h"
 
 class GadroGenerator;
 class gadroChainOrder;
+struct gadroChainState;
 
 // What a device carries (its store's flag) or, set when any device's is, the chain (the chain
 // store's flag): the chain conditions of the template decide by them what is written.
@@ -75,10 +77,18 @@ struct GadroCbeSectionCall {
 
 class GADRO_EXPORT GadroCbeInterface {
  public:
-  GadroCbeInterface();
+  // Throws nothing: a facade that cannot be built (memory ran out) fails each call that needs its
+  // state (false, null, 1 from CloseProgFile) with LastFault eOutOfMemory.
+  GadroCbeInterface() noexcept;
   ~GadroCbeInterface();
   GadroCbeInterface(const GadroCbeInterface&) = delete;
   GadroCbeInterface& operator=(const GadroCbeInterface&) = delete;
+
+  // Why the last call failed when a fault inside the library failed it: eOutOfMemory when memory
+  // ran out (or the facade could not be built), eInternalError for any other fault, its message
+  // gone to the print service; eSuccess when the last call met no fault (it may still have
+  // failed on its arguments or its order).
+  GadroErrorCode::GadroError_t LastFault() const;
 
   // Parameter stores: the chain store first, then one per device (registered by ReadXMLfile).
   ParameterMap* GetMapParameter();
@@ -173,5 +183,7 @@ class GADRO_EXPORT GadroCbeInterface {
   bool WriteInOrder(GadroCbeSection section, const std::string& templateFile, int deviceTargetId);
 
   GadroGenerator* m_generator;
+  gadroChainState* m_chain;
   gadroChainOrder* m_order;
+  mutable GadroErrorCode::GadroError_t m_fault;
 };

@@ -5,7 +5,7 @@
 
 #include "chain/CbeNvmModuleData.h"
 
-// A module carrying the plain data stream only, as the facade packs it for the generator.
+// A module carrying the plain data stream only, as the facade packs it for the chain record.
 inline cbeNvmModuleData PlainModule(int instance, int partitions, const char* data, int dataBits, const char* name) {
   cbeNvmModuleData module;
   module.m_instance = instance;
