@@ -2,7 +2,6 @@
 
 #include "ClockBits.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -106,29 +105,46 @@ bool TakeFourClocks(const char* bytes, bool tck, std::uint64_t& levels)
 bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& replies)
 {
     // A rising edge of TCK follows a write with TCK low, so the bytes hold at most one clock more
-    // than half their count; the words of the clocks are 0 from the last play.
+    // than half their count.
     const std::size_t words = (count / 2 + 1) / 64 + 1;
     if (m_tms.size() < words) {
-        m_tms.resize(words, 0);
-        m_tdi.resize(words, 0);
+        m_tms.resize(words);
+        m_tdi.resize(words);
     }
     bool tck = m_tck;
     std::uint64_t clocks = 0;
+    // The levels of the clocks since the last whole word, which goes out as it fills.
+    std::uint64_t tmsWord = 0, tdiWord = 0;
+    const auto take = [&](std::uint64_t tmsBits, std::uint64_t tdiBits, unsigned added) {
+        const unsigned at = static_cast<unsigned>(clocks % 64);
+        tmsWord |= tmsBits << at;
+        tdiWord |= tdiBits << at;
+        if (at + added >= 64) {
+            m_tms[clocks / 64] = tmsWord;
+            m_tdi[clocks / 64] = tdiWord;
+            tmsWord = tmsBits >> (64 - at);
+            tdiWord = tdiBits >> (64 - at);
+        }
+        clocks += added;
+    };
+    const auto play = [&] {
+        if (clocks % 64 != 0) {
+            m_tms[clocks / 64] = tmsWord;
+            m_tdi[clocks / 64] = tdiWord;
+        }
+        m_tck = tck;
+        m_clocks = clocks;
+        PlayClocks(replies);
+        clocks = 0;
+        tmsWord = tdiWord = 0;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         if (count - i >= 8) {
             // Most of a stream is whole clocks, a write with TCK low and one with it high: eight
             // such bytes are four clocks, taken at once.
-            const std::uint64_t at = clocks % 64;
             std::uint64_t both = 0;
             if (TakeFourClocks(bytes + i, tck, both)) {
-                const std::uint64_t tmsBits = both & 0xF, tdiBits = both >> 4;
-                m_tms[clocks / 64] |= tmsBits << at;
-                m_tdi[clocks / 64] |= tdiBits << at;
-                if (at > 60) {
-                    m_tms[clocks / 64 + 1] |= tmsBits >> (64 - at);
-                    m_tdi[clocks / 64 + 1] |= tdiBits >> (64 - at);
-                }
-                clocks += 4;
+                take(both & 0xF, both >> 4, 4);
                 m_holdingTdo = false;
                 i += 7;
                 continue;
@@ -138,13 +154,10 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
         if (write < 8) {
             // Only a rising edge of TCK clocks the TAPs; a falling one ends the hold of TDO.
             const bool high = (write & 4) != 0;
-            if (high && !tck) {
-                m_tms[clocks / 64] |= static_cast<std::uint64_t>((write >> 1) & 1) << (clocks % 64);
-                m_tdi[clocks / 64] |= static_cast<std::uint64_t>(write & 1) << (clocks % 64);
-                ++clocks;
-            } else if (!high && tck) {
+            if (high && !tck)
+                take((write >> 1) & 1, write & 1, 1);
+            else if (!high && tck)
                 m_holdingTdo = false;
-            }
             tck = high;
             continue;
         }
@@ -161,10 +174,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
         case 't':
         case 'u':
             // TRST asserted; 'r' and 's' (SRST only) do not touch the TAP.
-            m_tck = tck;
-            m_clocks = clocks;
-            PlayClocks(replies);
-            clocks = 0;
+            play();
             m_chain.Reset();
             m_holdingTdo = false;
             break;
@@ -174,9 +184,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             replies.push_back('0');
             break;
         case 'Q':
-            m_tck = tck;
-            m_clocks = clocks;
-            PlayClocks(replies);
+            play();
             m_quit = true;
             return false;
         default:
@@ -184,9 +192,7 @@ bool BitbangDecoder::Feed(const char* bytes, std::size_t count, std::string& rep
             break;
         }
     }
-    m_tck = tck;
-    m_clocks = clocks;
-    PlayClocks(replies);
+    play();
     return true;
 }
 
@@ -216,8 +222,6 @@ void BitbangDecoder::PlayClocks(std::string& replies)
         replies[read.reply] = level ? '1' : '0';
     }
     m_reads.clear();
-    std::fill(m_tms.begin(), m_tms.begin() + static_cast<std::ptrdiff_t>(words), 0);
-    std::fill(m_tdi.begin(), m_tdi.begin() + static_cast<std::ptrdiff_t>(words), 0);
     m_clocks = 0;
 }
 
