@@ -12,6 +12,7 @@
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "template/StoreLookup.h"
+#include "template/TemplateState.h"
 
 using GadroErrorCode::GadroError_t;
 
@@ -28,25 +29,18 @@ GadroError_t gadroPrepareRun(const gadroRunRecords& run, const GadroParameterDat
   if (keys != GadroErrorCode::eSuccess) return keys;
 
   // The device data sections into the store and the template map; a failure is reported once the
-  // template has been looked up, so that the standard and "DevName" are set either way.
+  // template has been chosen, so that the standard and "DevName" are set either way.
   gadroTemplateState& templates = run.templates;
   gadroDdf loader;
   const bool deviceDataLoaded =
       loader.loadDeviceData(templates.m_algoTemplates, run.store, templates.m_versionMapping, run.profile);
 
-  // The STAPL standard whose template the program is written from (the early-silicon rule).
-  templates.m_staplStandard = run.profile.TemplateStandard();
+  const bool templateChosen = gadroChooseAlgoTemplate(templates, run.profile);
 
   if (!gadroSetParameter(gadroKey::kDevName, run.store, devName)) return GadroErrorCode::eSetParameterError;
-
-  // The template registered for that standard; the program itself always names "JESD71".
-  const std::string standard = templates.m_staplStandard;
-  const auto algoTemplate = templates.m_algoTemplates.find(standard);
-  if (algoTemplate != templates.m_algoTemplates.end()) templates.m_algoTemplateFile = algoTemplate->second;
-  templates.m_staplStandard = "JESD71";
   if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
-  if (algoTemplate == templates.m_algoTemplates.end()) {
-    gadroPrintError("no algorithm template for the STAPL standard %s.\n", standard.c_str());
+  if (!templateChosen) {
+    gadroPrintError("no algorithm template for the STAPL standard %s.\n", run.profile.TemplateStandard());
     return GadroErrorCode::eDeviceDataError;
   }
 

@@ -39,17 +39,9 @@ bool ReadXMLfile(gadroChainState& chain, ParameterMap*& current, gadroTemplateSt
     gadroDdf loader;
     loaded = loader.loadDeviceData(templates.m_algoTemplates, current, templates.m_versionMapping, profile);
 
-    const std::string standard = profile.TemplateStandard();
-    if (loaded) {
-      const auto entry = templates.m_algoTemplates.find(standard);
-      // A device whose data name no template for its standard cannot be written.
-      loaded = entry != templates.m_algoTemplates.end();
-      if (loaded) {
-        templates.m_algoTemplateFile = entry->second;
-        gadroSetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, templates.m_algoTemplateFile);
-        templates.m_staplStandard = "JESD71";
-      }
-    }
+    // A device whose data name no template for its standard cannot be written.
+    if (loaded) loaded = gadroChooseAlgoTemplate(templates, profile);
+    if (loaded) gadroSetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, templates.m_algoTemplateFile);
 
     const bool devNameStored = gadroSetParameter(gadroKey::kDevName, deviceStore, readDieName("DIE_EXT"));
     intNameStored = devNameStored && gadroSetParameter(gadroKey::kDeviceIntName, deviceStore, readDieName("DIE_INT"));

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+struct gadroDeviceProfile;
+
 struct gadroTemplateState {
   // STAPL standard name ("JESD71", "JESD71_ES") to algorithm template path (device data).
   std::map<std::string, std::string> m_algoTemplates;
@@ -15,3 +17,10 @@ struct gadroTemplateState {
   std::vector<std::list<std::pair<int, std::string>>> m_versionMapping =
       std::vector<std::list<std::pair<int, std::string>>>(16);
 };
+
+// Chooses the run's template among those the device data registered (m_algoTemplates): the one of
+// the profile's STAPL standard ("JESD71_ES" for the early-silicon flow, "JESD71" otherwise), into
+// m_algoTemplateFile. The program names "JESD71" whichever template it is written from, so
+// m_staplStandard reads "JESD71" afterwards. False, with m_algoTemplateFile as it was, when the data
+// register no template for that standard.
+bool gadroChooseAlgoTemplate(gadroTemplateState& templates, const gadroDeviceProfile& profile);

@@ -95,6 +95,21 @@ TEST_F(ChainFacade, DeviceWithoutDataOrDescriptionIsRefused) {
   EXPECT_EQ(undescribed.GetMapParameter(), store);
 }
 
+TEST_F(ChainFacade, DeviceWhoseDataNameNoTemplateOfItsStandardIsRefused) {
+  // The early-silicon die's data register a "JESD71" template only: without VERIFICATION the die
+  // needs the "JESD71_ES" one, and the plain template does not stand in for it.
+  DefSetVariable("ZELVO_SW_ROOTDIR", kFixtures + "/no_es");
+  for (const bool verification : {false, true}) {
+    SCOPED_TRACE(verification ? "with VERIFICATION" : "without VERIFICATION");
+    DefSetOption("VERIFICATION", verification);
+    GadroCbeInterface facade;
+    ParameterMap* store = facade.NewMapParameter();
+    facade.SetGadroDeviceInfo(info);
+    EXPECT_EQ(facade.ReadXMLfile(store), verification);
+    EXPECT_EQ(Text(store, "sCbeAlgoTemplate"), verification ? kFixtures + "/no_es/../writer.xml" : "<absent>");
+  }
+}
+
 TEST_F(ChainFacade, CloseReportsWhetherTheFileWasWritten) {
   GadroCbeInterface facade;
   facade.OpenProgFile((std::string(GADRO_BINARY_DIR) + "/chain_facade.stp").c_str());
