@@ -31,14 +31,7 @@ Result guarded(bool built, GadroError_t& fault, Result failure, Step&& step) noe
     fault = GadroErrorCode::eOutOfMemory;
     return failure;
   }
-  try {
-    Result result = std::forward<Step>(step)();
-    fault = GadroErrorCode::eSuccess;
-    return result;
-  } catch (...) {
-    fault = gadroReportFault();
-    return failure;
-  }
+  return gadroNoThrow(fault, failure, std::forward<Step>(step));
 }
 
 // The refusal of an unbuilt facade, in the words of the order's problems.

@@ -38,7 +38,7 @@ void FillStreams(const nvmModuleData& record, GadroCbeNvmStreams& streams) {
 bool GadroCbeInterface::PrepareDeviceSecurity(ParameterMap* store, const GadroParameterData& record,
                                               bool writePassCode, bool writeDmk, std::vector<GadroCbeNvmStreams>& nvm,
                                               std::string& error) {
-  return gadroNoThrow(false, [&] {
+  return gadroNoThrow(m_fault, false, [&] {
     if (store == nullptr) {
       error = "no device store";
       return false;

@@ -30,6 +30,11 @@ std::vector<DOMNode*> elementChildren(DOMNode* node) {
 }
 }  // namespace
 
+bool cbeChainWriter::gadroCbeSkip(DOMNode* node, gadroDOMDoc& document, const ParameterMap* store,
+                                  const CbeFlags& flags) const {
+  return gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, store, flags, m_debug));
+}
+
 std::vector<int> GetCbeChainTargets(const gadroChainState& chain) {
   std::vector<int> targets;
   if (chain.m_cbeParameterMaps.empty()) return targets;
@@ -58,7 +63,7 @@ bool cbeChainWriter::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
       const int namedDevice = m_chain.m_cbeDeviceIndex;
       m_chain.m_cbeDeviceIndex = 0;
       const bool skip =
-          gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, chainStore, cbeChainFlags(chainStore), m_debug));
+          gadroCbeSkip(node, document, chainStore, cbeChainFlags(chainStore));
       bool repeat = false;
       int count = deviceCount;
       const bool written = skip || writer.gadroRecWriteNode(node, document, repeat, 0, count, smaFlag, -1);
@@ -77,7 +82,7 @@ bool cbeChainWriter::gadroCbeRecWriteStaplAlgo(gadroNodeWriter& writer, gadroDOM
         ++position;
         const int targetId = cbeStoreDecimal(store, gadroKey::kDeviceTargetId);
         if (targetId != m_chain.m_cbeDeviceIndex) continue;
-        if (gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, store, cbeDeviceFlags(store), m_debug))) continue;
+        if (gadroCbeSkip(node, document, store, cbeDeviceFlags(store))) continue;
         if (!writer.gadroRecWriteNode(node, document, repeat, position, count, smaFlag, targetId)) return false;
         if (!repeat) break;
       }
@@ -167,7 +172,7 @@ bool cbeChainWriter::gadroCbeWriteOption(DOMNode* node, gadroDOMDoc& document, i
   else if (iteration < static_cast<int>(m_chain.m_cbeParameterMaps.size()))
     store = m_chain.m_cbeParameterMaps[iteration].get();
   if (store != nullptr) SetMapParameter(m_chain, m_parameters, store);
-  skip = gadroConditionsSkip(node, document, gadroCbeFacts(m_chain, m_parameters, cbeDeviceFlags(m_parameters), m_debug));
+  skip = gadroCbeSkip(node, document, m_parameters, cbeDeviceFlags(m_parameters));
   return true;
 }
 

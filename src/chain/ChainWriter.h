@@ -7,6 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "chain/ChainFlags.h"
 #include "chain/ChainState.h"
 #include "gadro/GadroParameterMap.h"
 #include "template/NodeWriterHooks.h"
@@ -49,6 +50,11 @@ class cbeChainWriter final : public gadroNodeWriterHooks {
                  int deviceIndex) override;
 
  private:
+  // Whether the element is left out for the store and its flags (for the chain's action sections,
+  // the chain store's), the device the chain record names and the chain's NVM data.
+  bool gadroCbeSkip(xercesc::DOMNode* node, gadroDOMDoc& document, const ParameterMap* store,
+                    const CbeFlags& flags) const;
+
   gadroChainState& m_chain;
   ParameterMap*& m_parameters;
   bool m_debug;

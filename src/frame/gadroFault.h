@@ -22,6 +22,19 @@ Result gadroNoThrow(Result failure, Step&& step) noexcept {
   }
 }
 
+// step(), with fault eSuccess; failure, with fault the code of what it threw, when it throws.
+template <typename Result, typename Step>
+Result gadroNoThrow(GadroErrorCode::GadroError_t& fault, Result failure, Step&& step) noexcept {
+  try {
+    Result result = std::forward<Step>(step)();
+    fault = GadroErrorCode::eSuccess;
+    return result;
+  } catch (...) {
+    fault = gadroReportFault();
+    return failure;
+  }
+}
+
 // The same for a step that gives nothing back.
 template <typename Step>
 void gadroNoThrowVoid(Step&& step) noexcept {

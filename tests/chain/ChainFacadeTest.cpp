@@ -241,6 +241,7 @@ TEST_F(ChainFacade, AFailedSectionEndsTheFileUntilTheNextOpen) {
   facade.OpenProgFile(path.c_str());
   // A template that cannot be read fails the section; nothing is thrown out of the facade.
   EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(kFixtures + "/no_such_template.xml", 1));
+  EXPECT_EQ(facade.LastFault(), GadroErrorCode::eInternalError) << "the template's fault is the call's";
   EXPECT_EQ(facade.CbeOrderProblem(), "");
   EXPECT_EQ(facade.NextCbeSection().section, eCbeComplete);
   EXPECT_FALSE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
@@ -250,6 +251,7 @@ TEST_F(ChainFacade, AFailedSectionEndsTheFileUntilTheNextOpen) {
   facade.CloseProgFile();
   facade.OpenProgFile(path.c_str());
   EXPECT_TRUE(facade.WriteCbeStaplFileForNotes(kFixtures + "/writer.xml", 1));
+  EXPECT_EQ(facade.LastFault(), GadroErrorCode::eSuccess);
   EXPECT_EQ(facade.NextCbeSection().section, eCbeActions);
   facade.CloseProgFile();
 }
