@@ -138,29 +138,44 @@ void TapController::RisingEdge(bool tms, bool tdi)
 void TapController::Clocks(const std::uint64_t* tms, const std::uint64_t* tdi, std::uint64_t* tdo, std::uint64_t from,
                            std::uint64_t to)
 {
+    // The TDO bits of the clocks played one by one since start, written out together.
+    std::uint64_t start = from, levels = 0;
+    unsigned played = 0;
+    const auto writeTdo = [&] {
+        if (tdo != nullptr && played > 0)
+            stapl::WriteBits64(tdo, start, levels, played);
+        levels = 0;
+        played = 0;
+    };
     for (std::uint64_t i = from; i < to;) {
         const bool level = ClockBit(tms, i);
         if (!level && m_state == TapState::ShiftDr) {
             // The bits of a data scan: the state stays until TMS rises.
+            writeTdo();
             const std::uint64_t end = EndOfRun(tms, i, to, false);
             ShiftDrBits(tdi, tdo, i, end);
             i = end;
             continue;
         }
         const bool holding = Holds(level);
-        if (tdo != nullptr)
-            SetClockBit(tdo, i, m_tdo);
+        if (played == 0)
+            start = i;
+        levels |= static_cast<std::uint64_t>(m_tdo) << played;
         RisingEdge(level, ClockBit(tdi, i));
         FallingEdge();
         ++i;
+        if (++played == 64)
+            writeTdo();
         if (holding) {
             // Each further clock of this TMS leaves the TAP where it is, TDO as this one set it.
+            writeTdo();
             const std::uint64_t end = EndOfRun(tms, i, to, level);
             if (tdo != nullptr)
                 SetClockBits(tdo, i, end, m_tdo);
             i = end;
         }
     }
+    writeTdo();
 }
 
 }  // namespace simdevice
