@@ -13,8 +13,8 @@
 #include "template/rpParameter.h"
 
 struct gadroChainState {
-  // Set in chain mode: the chain writer takes the node writer's section, loop, option and tag
-  // decisions (chain/ChainWriter.h).
+  // The chain writer (chain/ChainWriter.h), which the facade gives the generator's node writer as
+  // its hooks: it takes the node writer's section, loop, option and tag decisions.
   std::unique_ptr<gadroNodeWriterHooks> m_writerHooks;
   // The target ID of the device being written; 0 or less: the chain as a whole.
   int32_t m_cbeDeviceIndex = -1;
@@ -22,8 +22,8 @@ struct gadroChainState {
   int32_t m_firstTargetDevId = -1;
   // The highest device number of the NVM data (InitCbeNvmModuleDatas).
   int32_t m_cbeDeviceCount = 0;
-  // Every store of the generator: the chain store (a single-device run's only store) first, then
-  // the device stores in the order they were registered.
+  // The chain's stores, owned by the record: the chain store first, then the device stores in the
+  // order they were registered.
   std::vector<std::unique_ptr<ParameterMap>> m_cbeParameterMaps;
   std::unique_ptr<std::map<int, std::unique_ptr<std::vector<RegionInfo>>>> m_cbeRegionInfos;
   // One slot per device number from 0 to m_cbeDeviceCount; null until the device's first module.
