@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "config/gadroConfig.h"
 #include "data/ArrayData.h"
 #include "data/FromMap.h"
 #include "data/NvmData.h"
@@ -17,10 +16,6 @@
 using GadroErrorCode::GadroError_t;
 
 GadroError_t gadroPrepareRun(const gadroRunRecords& run, const GadroParameterData& parameterData) {
-  // The external die name becomes "DevName" once the store is loaded.
-  const char* dieExt = gadroDefGet("DIE_EXT");
-  const std::string devName = dieExt != nullptr ? dieExt : "";
-
   // The device profile, read once for the whole run.
   run.profile = gadroReadDeviceProfile();
   run.profile.m_deviceInfo = &parameterData.GetDeviceInfo();
@@ -37,7 +32,8 @@ GadroError_t gadroPrepareRun(const gadroRunRecords& run, const GadroParameterDat
 
   const bool templateChosen = gadroChooseAlgoTemplate(templates, run.profile);
 
-  if (!gadroSetParameter(gadroKey::kDevName, run.store, devName)) return GadroErrorCode::eSetParameterError;
+  // The external die name becomes "DevName" once the store is loaded.
+  if (!gadroSetParameter(gadroKey::kDevName, run.store, run.profile.m_dieExt)) return GadroErrorCode::eSetParameterError;
   if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
   if (!templateChosen) {
     gadroPrintError("no algorithm template for the STAPL standard %s.\n", run.profile.TemplateStandard());

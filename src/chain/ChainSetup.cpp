@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "chain/ChainDeviceTables.h"
-#include "config/gadroConfig.h"
 #include "gadro/GadroParameterKeys.h"
 #include "gadroddf.h"
 #include "template/HeaderParameters.h"
@@ -12,15 +11,6 @@
 #include "template/TemplateParameters.h"
 #include "template/TemplateState.h"
 #include "xml/gadroDOMDoc.h"
-
-namespace {
-// The variable's text, empty when it cannot be read.
-std::string readDieName(const char* name) {
-  char buffer[256] = {};
-  if (gadroDefGetStr(name, buffer, sizeof buffer) != 0) return std::string();
-  return std::string(buffer);
-}
-}  // namespace
 
 bool ReadXMLfile(gadroChainState& chain, ParameterMap*& current, gadroTemplateState& templates,
                  const GadroDeviceInfo* deviceInfo, ParameterMap* deviceStore) {
@@ -43,8 +33,8 @@ bool ReadXMLfile(gadroChainState& chain, ParameterMap*& current, gadroTemplateSt
     if (loaded) loaded = gadroChooseAlgoTemplate(templates, profile);
     if (loaded) gadroSetParameter(gadroKey::kCbeAlgoTemplate, deviceStore, templates.m_algoTemplateFile);
 
-    const bool devNameStored = gadroSetParameter(gadroKey::kDevName, deviceStore, readDieName("DIE_EXT"));
-    intNameStored = devNameStored && gadroSetParameter(gadroKey::kDeviceIntName, deviceStore, readDieName("DIE_INT"));
+    const bool devNameStored = gadroSetParameter(gadroKey::kDevName, deviceStore, profile.m_dieExt);
+    intNameStored = devNameStored && gadroSetParameter(gadroKey::kDeviceIntName, deviceStore, profile.m_dieInt);
   }
 
   if (!loaded || !intNameStored) return false;

@@ -98,12 +98,19 @@ TEST(DeviceProfileRead, TheProfileIsASnapshotOfTheConfiguration) {
   DefResetAll();
   DefSetVariable("FAM_MKT", "KORVAS");
   DefSetVariable("DIE_INT", "D500");
+  // A name longer than any fixed buffer is read whole.
+  const std::string dieExt = "D500_" + std::string(300, 'X');
+  DefSetVariable("DIE_EXT", dieExt.c_str());
   const gadroDeviceProfile profile = gadroReadDeviceProfile();
   DefResetAll();  // later changes do not reach a profile already read
   EXPECT_TRUE(profile.m_analogBsr);
   EXPECT_TRUE(profile.m_hasDieInt);
   EXPECT_EQ(profile.m_dieInt, "D500");
-  EXPECT_FALSE(gadroReadDeviceProfile().m_hasDieInt);
+  EXPECT_EQ(profile.m_dieExt, dieExt);
+  const gadroDeviceProfile unnamed = gadroReadDeviceProfile();
+  EXPECT_FALSE(unnamed.m_hasDieInt);
+  EXPECT_EQ(unnamed.m_dieInt, "");
+  EXPECT_EQ(unnamed.m_dieExt, "");
 }
 
 TEST(DeviceProfileRead, SvfFilesByTheHostsDieName) {
