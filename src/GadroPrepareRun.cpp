@@ -1,6 +1,7 @@
 #include "GadroPrepareRun.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "data/ArrayData.h"
@@ -12,6 +13,7 @@
 #include "gadroddf.h"
 #include "template/StoreLookup.h"
 #include "template/TemplateState.h"
+#include "xml/TemplateAhead.h"
 
 using GadroErrorCode::GadroError_t;
 
@@ -47,6 +49,10 @@ GadroError_t gadroPrepareRun(const gadroRunRecords& run, const GadroParameterDat
 
   // AES keys beyond the design key are programmed under a pass key only.
   if (run.security.m_aesKeys.size() > 1 && !run.security.m_passKey) return GadroErrorCode::ePassKeyRequired;
+
+  // The template is parsed beside the reading of the core and NVM data (the FROM map, read above,
+  // is the last input before it that goes through the XML parser).
+  templates.m_templateAhead = std::make_shared<gadroTemplateAhead>(templates.m_algoTemplateFile);
 
   // Core data file: the FPGA array bitstream and the lock pattern.
   if (!parameterData.GetCoreFileName().empty() &&

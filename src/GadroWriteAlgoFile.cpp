@@ -26,6 +26,7 @@
 #include "template/StaplAssembly.h"
 #include "template/StoreLookup.h"
 #include "template/TemplateParameters.h"
+#include "xml/TemplateAhead.h"
 #include "xml/gadroDOMDoc.h"
 
 using GadroErrorCode::GadroError_t;
@@ -55,6 +56,22 @@ GadroError_t GadroGenerator::operator()(const GadroParameterData& parameterData)
 }
 
 GadroError_t gadroWriteAlgoFile(const gadroWriteRecords& run, const GadroParameterData& parameterData) {
+  // The parse message has been printed when the template is refused. A parse started ahead is
+  // taken first, so that its helper thread is free again for the writers.
+  std::unique_ptr<gadroDOMDoc> document;
+  try {
+    const std::shared_ptr<gadroTemplateAhead> ahead = std::move(run.templates.m_templateAhead);
+    document = ahead != nullptr && ahead->FileName() == run.templates.m_algoTemplateFile
+                   ? ahead->Take()
+                   : gadroOpenAlgoTemplate(run.templates.m_algoTemplateFile);
+  } catch (const xercesc::SAXParseException&) {
+    return GadroErrorCode::eTemplateParseError;
+  } catch (const xercesc::XMLException&) {
+    return GadroErrorCode::eTemplateParseError;
+  } catch (const xercesc::DOMException&) {
+    return GadroErrorCode::eTemplateParseError;
+  }
+
   // The SVF files, the longest writers of the run, have their threads before the texts of the
   // compressed arrays take helpers of their own.
   const std::size_t svfCount =
@@ -67,17 +84,6 @@ GadroError_t gadroWriteAlgoFile(const gadroWriteRecords& run, const GadroParamet
   run.output.m_bufferTexts = &bufferTexts;
   gadroScopeExit leaveTexts([&run] { run.output.m_bufferTexts = nullptr; });
 
-  // The parse message has been printed when the template is refused.
-  std::unique_ptr<gadroDOMDoc> document;
-  try {
-    document = gadroOpenAlgoTemplate(run.templates.m_algoTemplateFile);
-  } catch (const xercesc::SAXParseException&) {
-    return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::XMLException&) {
-    return GadroErrorCode::eTemplateParseError;
-  } catch (const xercesc::DOMException&) {
-    return GadroErrorCode::eTemplateParseError;
-  }
 
   // One STAPL file and its SVF files, written at once: the STAPL file on this thread, each SVF file
   // on a thread of its own. The CRC starts afresh, and every stream is checked after writing and

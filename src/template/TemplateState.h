@@ -3,17 +3,21 @@
 // loader starts its version mapping from.
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct gadroDeviceProfile;
+class gadroTemplateAhead;
 
 struct gadroTemplateState {
   // STAPL standard name ("JESD71", "JESD71_ES") to algorithm template path (device data).
   std::map<std::string, std::string> m_algoTemplates;
   std::string m_staplStandard;    // "JESD71" once the run's template is chosen
   std::string m_algoTemplateFile;  // the template of this run
+  // Its parse, started while the run reads its other inputs (xml/TemplateAhead.h); null when none.
+  std::shared_ptr<gadroTemplateAhead> m_templateAhead;
   std::vector<std::list<std::pair<int, std::string>>> m_versionMapping =
       std::vector<std::list<std::pair<int, std::string>>>(16);
 };

@@ -47,12 +47,6 @@ bool NameEquals(const DOMNode* node, const std::string& name) {
   return node != nullptr && gadroTranscode(node->getNodeName()) == name;
 }
 
-// The Xerces platform is set up once per process: its initialisation is not safe to run on two
-// threads at once, and documents are opened on any thread. The library never terminates it.
-void InitialisePlatformOnce() {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { XMLPlatformUtils::Initialize(); });
-}
 
 // A fatal error of the document as the default handler reports one: without a position when the
 // parser has not read the file.
@@ -75,6 +69,13 @@ void RefuseIrregularFile(const std::string& fileName) {
 }
 
 }  // namespace
+
+// The Xerces platform is set up once per process: its initialisation is not safe to run on two
+// threads at once, and documents are opened on any thread. The library never terminates it.
+void gadroInitialiseXmlPlatform() {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { XMLPlatformUtils::Initialize(); });
+}
 
 // A DOM parser that refuses every resource the document names itself. The external DTD subset
 // is answered with a blank text, so that a DOCTYPE with a system identifier still parses; any
@@ -143,7 +144,7 @@ std::string gadroTranscode(const XMLCh* text) {
 gadroDOMDoc::gadroDOMDoc(const std::string& fileName, bool doNamespaces, AbstractDOMParser::ValSchemes validationScheme,
                          const std::string& schemaLocation, ErrorHandler* errorHandler)
     : m_parser(nullptr), m_errorHandler(nullptr), m_document(nullptr), m_ownsErrorHandler(false) {
-  InitialisePlatformOnce();
+  gadroInitialiseXmlPlatform();
   RefuseIrregularFile(fileName);
   try {
     m_parser = new ClosedParser(schemaLocation);
@@ -281,8 +282,15 @@ void gadroDOMDoc::SaveDocument(const std::string& fileName) {
 }
 
 std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName) {
-  try {
+  return gadroOpenAlgoTemplate(fileName, [&fileName] {
     return std::make_unique<gadroDOMDoc>(fileName, true, kGadroValAuto, std::string(), nullptr);
+  });
+}
+
+std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName,
+                                                   const std::function<std::unique_ptr<gadroDOMDoc>()>& parse) {
+  try {
+    return parse();
   } catch (const SAXParseException& error) {
     if (error.getLineNumber() == 0) {
       gadroPrintError("cannot parse the algorithm template \"%s\": %s\n", fileName.c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 // One parsed XML file (algorithm template or FROM map) with the lookups the generator needs.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class gadroDOMDoc {
   std::unique_ptr<xercesc::SecurityManager> m_security;
 };
 
+// Sets up the Xerces platform, once per process; every document is opened after it.
+void gadroInitialiseXmlPlatform();
 // Narrow text of a Xerces string; empty for null. The transcoded buffer is released.
 std::string gadroTranscode(const XMLCh* text);
 // The usual way the library opens a document: namespaces on, validation "auto", no schema,
@@ -61,3 +64,7 @@ inline constexpr xercesc::AbstractDOMParser::ValSchemes kGadroValAuto = xercesc:
 // Parses an algorithm template the usual way. When the parser refuses it, prints why, naming the
 // file (with the line and column where the parser has them), then rethrows the parser's exception.
 std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName);
+// As above, for a template parsed elsewhere: parse gives its document or throws what its parser
+// threw, and the refusal is printed here, naming fileName.
+std::unique_ptr<gadroDOMDoc> gadroOpenAlgoTemplate(const std::string& fileName,
+                                                   const std::function<std::unique_ptr<gadroDOMDoc>()>& parse);
