@@ -17,9 +17,17 @@ void svfPutBytesDown(svfTextOut& out, const gadroBitBuffer& data, long last, std
   out.Line(end);
 }
 
-void svfFromProgramStep(svfTextOut& out) {
-  out.Line("!Program");
-  svfWaitNoop(out, "4E-3");
+// The end of a page's shifts: the idle clocks and the program step; verifying, the wait and the
+// instruction again, whose status shift the caller writes.
+void svfFromPageEnd(svfTextOut& out, svfOpcode instruction, bool verify) {
+  svfIdleTck(out);
+  if (!verify) {
+    out.Line("!Program");
+    svfWaitNoop(out, "4E-3");
+    return;
+  }
+  svfWaitNoop(out, "1E-3");
+  svfInstruction(out, instruction);
 }
 
 // One plain page: its address, then its 16 bytes from last downwards, programmed or verified.
@@ -28,13 +36,8 @@ void svfPlainFromPage(svfTextOut& out, const gadroBitBuffer& data, long last, in
   const svfOpcode instruction = verify ? kSvfFromVerify : kSvfFromProgram;
   svfInstruction(out, instruction);
   svfPutBytesDown(out, data, last, ");");
-  svfIdleTck(out);
-  if (!verify) {
-    svfFromProgramStep(out);
-    return;
-  }
-  svfWaitNoop(out, "1E-3");
-  svfInstruction(out, instruction);
+  svfFromPageEnd(out, instruction, verify);
+  if (!verify) return;
   svfPutBytesDown(out, data, last, ")");
   out.Line("        TDO (00000000000000000000000000000003)");
   out.Line("        MASK (00000000000000000000000000000003);");
@@ -49,13 +52,8 @@ void svfEncFromPage(svfTextOut& out, const gadroBitBuffer& data, long first, boo
   const svfOpcode instruction = verify ? kSvfFromEncVerify : kSvfFromEncProgram;
   svfInstruction(out, instruction);
   svfPutBytesDown(out, data, first + 31, ");");
-  svfIdleTck(out);
-  if (!verify) {
-    svfFromProgramStep(out);
-    return;
-  }
-  svfWaitNoop(out, "1E-3");
-  svfInstruction(out, instruction);
+  svfFromPageEnd(out, instruction, verify);
+  if (!verify) return;
   out.Line("SDR 128 TDI (00000000000000000000000000000000)");
   out.Line("        TDO (00000000000000000000000000000003)");
   out.Line("        MASK (00000000000000000000000000000007);");
