@@ -6,7 +6,7 @@
 
 #include "config/gadroConfig.h"
 #include "frame/gadroFault.h"
-#include "host/SysPrint.h"
+#include "frame/gadroMessage.h"
 #include "host/YxelSection.h"
 #include "template/StoreLookup.h"
 
@@ -47,30 +47,30 @@ bool gadroDdf::loadDeviceData(std::map<std::string, std::string>& algoTemplates,
   return !profile.m_analogBsr || loadBsrInfoSection();
 }
 
-bool gadroDdf::readSection(const char* section, int (*record)(void*, int, char**), const char* message) {
+bool gadroDdf::readSection(const char* section, int (*record)(void*, int, char**), const char* loader) {
   if (YxelReadSection(section, record, this) == 0) return true;
-  SysPrintf("%s", message);
+  gadroPrintDdfError(loader);
   return false;
 }
 
 bool gadroDdf::loadDeviceInfoSection() {
   return readSection("DEVICE_PROG_INFO", RecordWithoutThrow<&gadroDdf::deviceInfoRecord>,
-                     "gadroDdf ERROR in loadDeviceInfoSection\n");
+                     "loadDeviceInfoSection");
 }
 
 bool gadroDdf::loadAlgoTemplate() {
   return readSection("PRG_TEMPLATE", RecordWithoutThrow<&gadroDdf::algoTemplateRecord>,
-                     "gadroDdf ERROR in loadAlgoTemplate\n");
+                     "loadAlgoTemplate");
 }
 
 bool gadroDdf::loadVersionSection() {
   return readSection("VERSION_MAPPING", RecordWithoutThrow<&gadroDdf::versionRecord>,
-                     "gadroDdf ERROR in loadVersionSection\n");
+                     "loadVersionSection");
 }
 
 bool gadroDdf::loadBsrInfoSection() {
   return readSection("DEVICE_BSR_INFO", RecordWithoutThrow<&gadroDdf::bsrInfoRecord>,
-                     "gadroDdf ERROR in loadBsrInfoSection\n");
+                     "loadBsrInfoSection");
 }
 
 bool gadroDdf::getAnalogOffsets(int& startOffset, int& endPortRemain) const {

@@ -33,7 +33,7 @@ class gadroDdf {
 
  private:
   // The section reader hands the loader back as the records' context.
-  bool readSection(const char* section, int (*record)(void*, int, char**), const char* message);
+  bool readSection(const char* section, int (*record)(void*, int, char**), const char* loader);
   static int deviceInfoRecord(void* context, int count, char** fields);
   static int algoTemplateRecord(void* context, int count, char** fields);
   static int versionRecord(void* context, int count, char** fields);

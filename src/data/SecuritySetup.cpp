@@ -10,8 +10,8 @@
 #include "data/gadroBitBuffer.h"
 #include "config/gadroConfig.h"
 #include "frame/gadroHexDigit.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroParameterKeys.h"
-#include "host/SysPrint.h"
 #include "template/StoreLookup.h"
 
 namespace {
@@ -89,7 +89,7 @@ GadroErrorCode::GadroError_t gadroSetUpKeys(gadroSecurityState& security, Parame
       security.m_encryptFrom = true;
       char seeds[1024];
       if (gadroDefGetStr("PRG_INT_VALUE", seeds, sizeof seeds) != 0) {
-        SysPrintf("ERROR: PRG_INT_VALUE def variable is not set.\n");
+        gadroPrintPrgIntValueUnset();
         return GadroErrorCode::eDeviceKeyError;
       }
       long w[4] = {0, 0, 0, 0};

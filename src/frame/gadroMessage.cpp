@@ -19,3 +19,17 @@ void gadroPrintError(const char* format, ...) noexcept {
     // The host's print sink failed; the result code still tells the host what happened.
   }
 }
+
+void gadroPrintDdfError(const char* loader) noexcept {
+  try {
+    SysPrintf("gadroDdf ERROR in %s\n", loader);
+  } catch (...) {
+  }
+}
+
+void gadroPrintPrgIntValueUnset() noexcept {
+  try {
+    SysPrintf("ERROR: PRG_INT_VALUE def variable is not set.\n");
+  } catch (...) {
+  }
+}

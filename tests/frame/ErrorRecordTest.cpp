@@ -11,6 +11,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "frame/gadroFault.h"
+#include "frame/gadroMessage.h"
 #include "gadro/GadroCbeInterface.h"
 #include "gadro/GadroErrorCode.h"
 #include "gadro/GadroGeneratorInterface.h"
@@ -72,6 +73,29 @@ TEST(ErrorNames, EveryCodeHasItsEnumeratorNameAndAStepOfItsOwn) {
 }
 
 // What a fault becomes at the public interface: its code, and its message under the prefix.
+TEST(ErrorMessages, EachPrintIsItsExactTextAndASinkThatThrowsLosesOnlyTheMessage) {
+  const struct {
+    const char* name;
+    void (*print)();
+    const char* text;
+  } cases[] = {
+      {"prefixed", [] { gadroPrintError("file %s, line %d\n", "a.dat", 7); }, "gadro ERROR: file a.dat, line 7\n"},
+      {"device data", [] { gadroPrintDdfError("loadAlgoTemplate"); }, "gadroDdf ERROR in loadAlgoTemplate\n"},
+      {"key seeds", [] { gadroPrintPrgIntValueUnset(); }, "ERROR: PRG_INT_VALUE def variable is not set.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Printed printed;
+      c.print();
+      EXPECT_EQ(printed.text, c.text);
+    }
+    const SysPrintSink previous = SysSetPrintSink([](const std::string&) { throw std::runtime_error("sink down"); });
+    EXPECT_NO_THROW(c.print());
+    SysSetPrintSink(previous);
+  }
+}
+
 TEST(ErrorFaults, EachKindOfExceptionBecomesItsCodeAndMessage) {
   struct Case {
     const char* name;
