@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "template/HeaderParameters.h"
 
@@ -36,6 +37,20 @@ constexpr std::array<uint16_t, 256> MakeRemainderTable() {
 }
 constexpr std::array<uint16_t, 256> kRemainderTable = MakeRemainderTable();
 
+// Entry i: i * x^(16 + 8 * steps) modulo the same polynomial, so that four bytes of the division
+// take one step of independent look-ups.
+constexpr std::array<uint16_t, 256> MakeShiftedTable(int steps) {
+  std::array<uint16_t, 256> table = MakeRemainderTable();
+  for (int step = 0; step < steps; ++step) {
+    for (uint16_t& entry : table)
+      entry = static_cast<uint16_t>(kRemainderTable[entry >> 8] ^ ((entry & 0xFF) << 8));
+  }
+  return table;
+}
+constexpr std::array<uint16_t, 256> kRemainder24 = MakeShiftedTable(1);
+constexpr std::array<uint16_t, 256> kRemainder32 = MakeShiftedTable(2);
+constexpr std::array<uint16_t, 256> kRemainder40 = MakeShiftedTable(3);
+
 }  // namespace
 
 std::string gadroTodayText() {
@@ -58,10 +73,16 @@ std::string gadroTodayText() {
 }
 
 uint16_t gadroDesignChecksum(const gadroBitBuffer& arrayData) {
+  // The bytes from the last to the first, each step reg * x^8 + byte modulo the polynomial; four
+  // steps at once are reg * x^32 + b1 * x^24 + b2 * x^16 + b3 * x^8 + b4, the same remainder.
+  const std::vector<unsigned char>& bytes = arrayData.GetBytes();
+  std::size_t k = bytes.size();
   uint16_t reg = 0;
-  for (auto byte = arrayData.GetBytes().rbegin(); byte != arrayData.GetBytes().rend(); ++byte) {
-    reg = static_cast<uint16_t>(kRemainderTable[reg >> 8] ^ ((reg & 0xFF) << 8) ^ *byte);
+  for (; k >= 4; k -= 4) {
+    reg = static_cast<uint16_t>(kRemainder40[reg >> 8] ^ kRemainder32[reg & 0xFF] ^ kRemainder24[bytes[k - 1]] ^
+                                kRemainderTable[bytes[k - 2]] ^ (bytes[k - 3] << 8) ^ bytes[k - 4]);
   }
+  while (k > 0) reg = static_cast<uint16_t>(kRemainderTable[reg >> 8] ^ ((reg & 0xFF) << 8) ^ bytes[--k]);
   return reg;
 }
 

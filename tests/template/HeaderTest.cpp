@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "TemplateTestSupport.h"
 #include "template/HeaderParameters.h"
@@ -52,6 +54,32 @@ TEST_F(Header, DesignChecksumIsThePlainRemainderOfTheArrayData) {
     EXPECT_EQ(gadroDesignChecksum(Bits(c.bytes, static_cast<uint32_t>(c.bytes.size() * 8))), c.checksum)
         << c.bytes.size();
   }
+}
+
+// The remainder by bits, one division step per bit: the bytes from the last to the first, each
+// byte's bits from the most significant.
+uint16_t RemainderByBits(const std::vector<unsigned char>& bytes) {
+  uint32_t reg = 0;
+  for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+      reg = (reg << 1) | ((*byte >> bit) & 1u);
+      if (reg & 0x10000) reg ^= 0x11021;
+    }
+  }
+  return static_cast<uint16_t>(reg);
+}
+
+// Lengths around the steps of four bytes, and a large array, against the division bit by bit.
+TEST_F(Header, DesignChecksumMatchesTheDivisionBitByBit) {
+  std::mt19937 random(28);
+  for (size_t length : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{8}, size_t{9},
+                        size_t{63}, size_t{64}, size_t{65}, size_t{300001}}) {
+    std::vector<unsigned char> bytes(length);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    EXPECT_EQ(gadroDesignChecksum(Bits(bytes, static_cast<uint32_t>(length * 8))), RemainderByBits(bytes)) << length;
+  }
+  const std::vector<unsigned char> ones(1001, 0xFF);
+  EXPECT_EQ(gadroDesignChecksum(Bits(ones, 1001 * 8)), RemainderByBits(ones));
 }
 
 TEST_F(Header, Ch7DesignName) {
