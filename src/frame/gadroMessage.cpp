@@ -20,6 +20,13 @@ void gadroPrintError(const char* format, ...) noexcept {
   }
 }
 
+void gadroPrintErrorText(const std::string& message) noexcept {
+  try {
+    SysPrintf("%s", message.c_str());
+  } catch (...) {
+  }
+}
+
 void gadroPrintDdfError(const char* loader) noexcept {
   try {
     SysPrintf("gadroDdf ERROR in %s\n", loader);

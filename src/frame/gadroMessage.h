@@ -19,3 +19,6 @@ void gadroPrintPrgIntValueUnset() noexcept;
 
 // The prefix and the text, for a message that is printed later.
 inline std::string gadroErrorText(const std::string& text) { return kGadroErrorPrefix + text; }
+
+// Prints a message that gadroErrorText made, as it is.
+void gadroPrintErrorText(const std::string& message) noexcept;

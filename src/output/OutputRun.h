@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/SysPrint.h"
+#include "frame/gadroMessage.h"
 
 class gadroOutputRun {
  public:
@@ -27,7 +27,7 @@ class gadroOutputRun {
   // Prints the kept message, in the calling thread once the writers have ended.
   void Report() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_message.empty()) SysPrintf("%s", m_message.c_str());
+    if (!m_message.empty()) gadroPrintErrorText(m_message);
   }
 
  private:

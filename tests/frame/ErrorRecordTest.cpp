@@ -82,6 +82,8 @@ TEST(ErrorMessages, EachPrintIsItsExactTextAndASinkThatThrowsLosesOnlyTheMessage
       {"prefixed", [] { gadroPrintError("file %s, line %d\n", "a.dat", 7); }, "gadro ERROR: file a.dat, line 7\n"},
       {"device data", [] { gadroPrintDdfError("loadAlgoTemplate"); }, "gadroDdf ERROR in loadAlgoTemplate\n"},
       {"key seeds", [] { gadroPrintPrgIntValueUnset(); }, "ERROR: PRG_INT_VALUE def variable is not set.\n"},
+      {"kept for later", [] { gadroPrintErrorText(gadroErrorText("cannot write x.stp\n")); },
+       "gadro ERROR: cannot write x.stp\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
