@@ -2,22 +2,14 @@
 // The chain writer: which store is current and for which chain device each section is written, and
 // the chain branches of the node writer (chain loops, options, "_DEV" suffixes). It serves the node
 // writer as its hooks (template/NodeWriterHooks.h) and writes the elements it chooses through it.
+// The hooks' header declares the element, document and node writer types that they all take.
 #include <string>
 #include <vector>
-
-#include <xercesc/util/XercesDefs.hpp>
 
 #include "chain/ChainFlags.h"
 #include "chain/ChainState.h"
 #include "gadro/GadroParameterMap.h"
 #include "template/NodeWriterHooks.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
-
-class gadroDOMDoc;
-class gadroNodeWriter;
 
 class cbeChainWriter final : public gadroNodeWriterHooks {
  public:
