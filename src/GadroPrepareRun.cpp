@@ -38,7 +38,7 @@ GadroError_t gadroPrepareRun(const gadroRunRecords& run, const GadroParameterDat
   if (!gadroSetParameter(gadroKey::kDevName, run.store, run.profile.m_dieExt)) return GadroErrorCode::eSetParameterError;
   if (!deviceDataLoaded) return GadroErrorCode::eDeviceDataError;
   if (!templateChosen) {
-    gadroPrintError("no algorithm template for the STAPL standard %s.\n", run.profile.TemplateStandard());
+    gadroPrintError("no algorithm template for the STAPL standard %s.\n", gadroTemplateStandard(run.profile));
     return GadroErrorCode::eDeviceDataError;
   }
 

@@ -43,8 +43,6 @@ struct gadroDeviceProfile {
 
   // An ARM part with two keys (not a single-key device): the "DUAL_KEY_SUPPORT" conditions.
   bool DualKeys() const { return m_armPart && !m_singleKey; }
-  // The STAPL standard whose template the program is written from.
-  const char* TemplateStandard() const { return m_earlySiliconFlow ? "JESD71_ES" : "JESD71"; }
 };
 
 // The configuration's answers for the device now configured; m_deviceInfo and m_smaSupport are

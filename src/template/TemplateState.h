@@ -22,9 +22,12 @@ struct gadroTemplateState {
       std::vector<std::list<std::pair<int, std::string>>>(16);
 };
 
+// The STAPL standard whose template the program is written from: "JESD71_ES" for the early-silicon
+// flow, "JESD71" otherwise.
+const char* gadroTemplateStandard(const gadroDeviceProfile& profile);
+
 // Chooses the run's template among those the device data registered (m_algoTemplates): the one of
-// the profile's STAPL standard ("JESD71_ES" for the early-silicon flow, "JESD71" otherwise), into
-// m_algoTemplateFile. The program names "JESD71" whichever template it is written from, so
+// the profile's STAPL standard (gadroTemplateStandard), into m_algoTemplateFile. The program names "JESD71" whichever template it is written from, so
 // m_staplStandard reads "JESD71" afterwards. False, with m_algoTemplateFile as it was, when the data
 // register no template for that standard.
 bool gadroChooseAlgoTemplate(gadroTemplateState& templates, const gadroDeviceProfile& profile);

@@ -6,6 +6,7 @@
 
 #include "device/DeviceProfile.h"
 #include "host/DefConfig.h"
+#include "template/TemplateState.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_P(DeviceProfile, AnswersFollowTheConfiguration) {
   EXPECT_EQ(profile.m_analogBsr, e.analogBsr);
   EXPECT_EQ(profile.m_ulockBits, e.ulockBits);
   EXPECT_EQ(profile.m_verifiesEncryptedFrom, e.verifiesEncryptedFrom);
-  EXPECT_EQ(profile.TemplateStandard(), e.standard);
+  EXPECT_EQ(gadroTemplateStandard(profile), e.standard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceProfile, ::testing::ValuesIn(kCases));
