@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
@@ -16,6 +19,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PanicHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -70,11 +74,32 @@ void RefuseIrregularFile(const std::string& fileName) {
 
 }  // namespace
 
+// Xerces hands a fault it cannot recover from (a platform it could not set up, a mutex that failed,
+// often for want of memory) to its panic handler, whose default ends the process with status 255.
+// This one throws instead, so that the run fails with its message like any other fault.
+class gadroXmlPanicHandler : public PanicHandler {
+ public:
+  void panic(const PanicReasons reason) override {
+    throw std::runtime_error(std::string("the XML parser stopped: ") + getPanicReasonString(reason));
+  }
+};
+
 // The Xerces platform is set up once per process: its initialisation is not safe to run on two
-// threads at once, and documents are opened on any thread. The library never terminates it.
+// threads at once, and documents are opened on any thread. The library never terminates it. A
+// set-up that failed leaves the platform half made, and Xerces would take a second call as done:
+// so its fault is kept, and every later call throws it again.
 void gadroInitialiseXmlPlatform() {
   static std::once_flag initialised;
-  std::call_once(initialised, [] { XMLPlatformUtils::Initialize(); });
+  static std::exception_ptr failure;
+  std::call_once(initialised, [] {
+    static gadroXmlPanicHandler panicHandler;
+    try {
+      XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, &panicHandler);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
 }
 
 // A DOM parser that refuses every resource the document names itself. The external DTD subset

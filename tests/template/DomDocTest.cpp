@@ -1,4 +1,8 @@
+#include <stdexcept>
+#include <string>
+
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
 #include "TemplateTestSupport.h"
 
@@ -90,4 +94,19 @@ TEST(SafeParsing, DocumentTypeDeclarationsStillParse) {
   Nodes notes(external, "note");
   ASSERT_EQ(notes.get().size(), 1u);
   EXPECT_EQ(external.GetAttributeValue(notes[0], "kind"), "");  // the external subset was not read
+}
+
+// A fault Xerces cannot recover from reaches the library as an exception naming it, where the
+// parser's own handler would have ended the process.
+TEST(XmlPlatform, APanicOfTheParserIsAFaultNotAnExit) {
+  gadroInitialiseXmlPlatform();
+  try {
+    xercesc::XMLPlatformUtils::panic(xercesc::PanicHandler::Panic_SystemInit);
+    FAIL() << "the panic returned";
+  } catch (const std::runtime_error& fault) {
+    EXPECT_EQ(std::string(fault.what()), "the XML parser stopped: Cannot initialize the system or mutex");
+  }
+  // The platform still opens documents afterwards.
+  const std::string dir = ScratchDir();
+  EXPECT_NO_THROW(ParseText(dir, kLookups));
 }
