@@ -144,7 +144,7 @@ GadroError_t gadroWriteAlgoFile(const gadroWriteRecords& run, const GadroParamet
     }
     const GadroDeviceInfo& device =
         run.profile.m_deviceInfo != nullptr ? *run.profile.m_deviceInfo : run.parameterData.GetDeviceInfo();
-    if (!gadroSetupHeaderParameters(run.store, device, run.templates, run.array.m_arrayData)) return GadroErrorCode::eHeaderParameterError;
+    if (!gadroSetupHeaderParameters(run.store, device, run.profile, run.templates, run.array.m_arrayData)) return GadroErrorCode::eHeaderParameterError;
     if (!gadroSetSecurityParameter(run.security, run.profile, run.store, parameterData)) return GadroErrorCode::eSecurityParameterError;
 
     const std::size_t pages = run.from.m_fromPages.size();

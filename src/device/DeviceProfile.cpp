@@ -38,7 +38,10 @@ gadroDeviceProfile gadroReadDeviceProfile() {
   const char* dieInt = gadroDefGet("DIE_INT");
   profile.m_hasDieInt = dieInt != nullptr;
   if (dieInt != nullptr) profile.m_dieInt = dieInt;
-  if (const char* dieExt = gadroDefGet("DIE_EXT")) profile.m_dieExt = dieExt;
+  if (const char* dieExt = gadroDefGet("DIE_EXT")) {
+    profile.m_hasDieExt = true;
+    profile.m_dieExt = dieExt;
+  }
   profile.m_coreVariant = CoreVariantOf(profile.m_armPart, dieInt);
   profile.m_earlySiliconDie = gadroDefEquals("DIE", kEarlySiliconDie);
   profile.m_earlySiliconFlow = profile.m_earlySiliconDie && DefIsOptSupported("VERIFICATION") == 0;

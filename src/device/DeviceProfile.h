@@ -37,8 +37,9 @@ struct gadroDeviceProfile {
   // when the configuration has none.
   bool m_hasDieInt = false;
   std::string m_dieInt;
-  // The external die name "DIE_EXT" that the store holds as "DevName"; empty when the configuration
-  // has none.
+  // The external die name "DIE_EXT" that the store holds as "DevName" and the header names the device
+  // by; empty, and m_hasDieExt false, when the configuration has none.
+  bool m_hasDieExt = false;
   std::string m_dieExt;
 
   // An ARM part with two keys (not a single-key device): the "DUAL_KEY_SUPPORT" conditions.

@@ -12,6 +12,7 @@
 
 #include "config/gadroConfig.h"
 #include "data/gadroBitBuffer.h"
+#include "device/DeviceProfile.h"
 #include "gadro/GadroParameterData.h"
 #include "gadro/GadroParameterKeys.h"
 #include "output/HexString.h"
@@ -96,12 +97,11 @@ std::string gadroCh7DesignName(const std::string& designName) {
   return HexString(bits.GetBytes(), static_cast<int>(bits.GetBitCount()), std::string()).GetStr();
 }
 
-bool gadroSetupHeaderParameters(ParameterMap* store, const GadroDeviceInfo& info, const gadroTemplateState& templates,
-                                const gadroBitBuffer& arrayData) {
+bool gadroSetupHeaderParameters(ParameterMap* store, const GadroDeviceInfo& info, const gadroDeviceProfile& profile,
+                                const gadroTemplateState& templates, const gadroBitBuffer& arrayData) {
 
   gadroSetParameter(gadroKey::kProgramName, store, info.GetProgramName() + " " + info.GetProgramVersion());
-  const char* dieExt = gadroDefGet("DIE_EXT");
-  const std::string deviceName = dieExt != nullptr ? std::string(dieExt) : info.GetInDeviceName();
+  const std::string deviceName = profile.m_hasDieExt ? profile.m_dieExt : info.GetInDeviceName();
   gadroSetParameter(gadroKey::kDeviceName, store, deviceName);
 
   const char* package = gadroDefGet("PACKAGE");

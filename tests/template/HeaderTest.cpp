@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TemplateTestSupport.h"
+#include "device/DeviceProfile.h"
 #include "template/HeaderParameters.h"
 #include "template/HeaderValues.h"
 #include "template/TemplateState.h"
@@ -29,7 +30,10 @@ class Header : public ::testing::Test {
   }
 
   // The header of the device into the generator's store, whose checksum the generator then gives.
-  bool SetUpHeader() { return gadroSetupHeaderParameters(&Store(generator), info, templates, arrayData); }
+  // The profile is read from the configuration as a run reads it.
+  bool SetUpHeader() {
+    return gadroSetupHeaderParameters(&Store(generator), info, gadroReadDeviceProfile(), templates, arrayData);
+  }
 
   std::string dir = ScratchDir();
   GadroDeviceInfo info;
