@@ -51,11 +51,19 @@ public:
 
     std::string Text() const
     {
-        std::string text(m_size, '0');
-        for (std::size_t i = 0; i < m_size; ++i)
-            if (Bit(i))
-                text[i] = '1';
+        std::string text;
+        AppendText(text);
         return text;
+    }
+    // Appends the row as '0' and '1', first shifted bit first, a word at a time.
+    void AppendText(std::string& out) const
+    {
+        const std::size_t at = out.size();
+        out.resize(at + m_size, '0');
+        for (std::size_t w = 0; w < m_words.size(); ++w) {
+            for (std::uint64_t word = m_words[w]; word != 0; word &= word - 1)
+                out[at + 64 * w + static_cast<std::size_t>(__builtin_ctzll(word))] = '1';
+        }
     }
 
     // Bits beyond size() are always zero, so equal rows have equal words.

@@ -13,7 +13,7 @@ namespace simdevice {
 
 namespace {
 
-// Appends text as a JSON string; the runs between escapes whole (rows are megabytes of bits).
+// Appends text as a JSON string, the runs between escapes whole.
 void AppendQuoted(std::string& out, const std::string& text)
 {
     out += '"';
@@ -50,7 +50,10 @@ std::string Quoted(const std::string& text)
 void AppendRow(std::string& out, const StoredRow& row)
 {
     out += row.encrypted ? "\"encrypted\": true, \"bits\": " : "\"encrypted\": false, \"bits\": ";
-    AppendQuoted(out, row.bits.Text());
+    // A text of 0 and 1, which needs no escapes: appended as it is, with no copy between.
+    out += '"';
+    row.bits.AppendText(out);
+    out += '"';
 }
 
 // The members of a state document, read strictly: a wrong member is named, its value never shown.
