@@ -181,18 +181,14 @@ bool gadroCoreDataReader::Read(const char* block, size_t size) {
     if (c == '0' || c == '1') {
       // The whole run of bit characters at once; the loop steps past its last one.
       const size_t runEnd = BitCharactersEnd(block, i, size);
-      if (m_token.empty()) {
-        m_tokenLine = m_line;
-        // A token that ends inside the block is taken from there; only one the block cuts is
-        // gathered.
-        if (runEnd < size && IsSpace(static_cast<unsigned char>(block[runEnd]))) {
-          if (!EndToken(block + i, runEnd - i)) return false;
-          m_column += runEnd - 1 - i;
-          i = runEnd - 1;
-          continue;
-        }
+      if (m_token.empty()) m_tokenLine = m_line;
+      // A token that ends inside the block is taken from there; only one the block cuts is
+      // gathered.
+      if (m_token.empty() && runEnd < size && IsSpace(static_cast<unsigned char>(block[runEnd]))) {
+        if (!EndToken(block + i, runEnd - i)) return false;
+      } else {
+        m_token.append(block + i, runEnd - i);
       }
-      m_token.append(block + i, runEnd - i);
       m_column += runEnd - 1 - i;
       i = runEnd - 1;
     } else if (IsSpace(c)) {
