@@ -2,6 +2,7 @@
 #include "template/StaplAssembly.h"
 
 #include <string>
+#include <vector>
 
 #include "gadro/GadroParameterKeys.h"
 #include "output/HexString.h"
@@ -12,20 +13,6 @@
 
 using xercesc::DOMNode;
 
-namespace {
-
-// The elements of one section kind: the document's own, which live as long as the document.
-class SectionNodes {
- public:
-  SectionNodes(gadroDOMDoc& document, const char* tagName) : m_nodes(document.GetNodeList(tagName)) {}
-  std::vector<DOMNode*>& Nodes() { return m_nodes; }
-
- private:
-  std::vector<DOMNode*> m_nodes;
-};
-
-}  // namespace
-
 bool gadroWriteAlgoFile(const gadroStaplWriter& writer) {
   const std::string& standard = writer.templates.m_staplStandard;
   if (standard != "JESD71" && standard != "JESD71_ES") return true;
@@ -34,8 +21,7 @@ bool gadroWriteAlgoFile(const gadroStaplWriter& writer) {
 }
 
 bool gadroWriteStaplNotes(const gadroStaplWriter& writer) {
-  SectionNodes notes(writer.document, "note");
-  for (DOMNode* note : notes.Nodes()) {
+  for (DOMNode* note : writer.document.GetNodeList("note")) {
     std::vector<DOMNode*> one(1, note);
     if (!writer.writeNodes(one, false)) return false;
   }
@@ -43,23 +29,23 @@ bool gadroWriteStaplNotes(const gadroStaplWriter& writer) {
 }
 
 bool gadroWriteStaplActions(const gadroStaplWriter& writer) {
-  SectionNodes actions(writer.document, "action");
-  return writer.writeNodes(actions.Nodes(), writer.smaSupport);
+  std::vector<DOMNode*> actions = writer.document.GetNodeList("action");
+  return writer.writeNodes(actions, writer.smaSupport);
 }
 
 bool gadroWriteStaplDataBlocks(const gadroStaplWriter& writer) {
-  SectionNodes blocks(writer.document, "data");
-  return writer.writeNodes(blocks.Nodes(), false);
+  std::vector<DOMNode*> blocks = writer.document.GetNodeList("data");
+  return writer.writeNodes(blocks, false);
 }
 
 bool gadroWriteStaplProcedures(const gadroStaplWriter& writer) {
-  SectionNodes procedures(writer.document, "procedure");
-  return writer.writeNodes(procedures.Nodes(), writer.smaSupport);
+  std::vector<DOMNode*> procedures = writer.document.GetNodeList("procedure");
+  return writer.writeNodes(procedures, writer.smaSupport);
 }
 
 bool gadroWriteStaplFileCRC(const gadroStaplWriter& writer) {
   const std::string crc = HexString(writer.output.m_crc.crc_value(), std::string()).GetStr();
   if (!gadroSetParameter(gadroKey::kFileCrc, writer.fileStore, crc)) return false;
-  SectionNodes crcSections(writer.document, "Stapl_CRC");
-  return writer.writeNodes(crcSections.Nodes(), false);
+  std::vector<DOMNode*> crcSections = writer.document.GetNodeList("Stapl_CRC");
+  return writer.writeNodes(crcSections, false);
 }
