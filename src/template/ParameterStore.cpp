@@ -16,10 +16,7 @@ namespace {
 
 bool storeValue(ParameterMap* store, const std::string& name, const rpParameter& value) {
   if (store == nullptr) return false;
-  auto found = store->find(name);
-  if (found == store->end())
-    return store->emplace(name, value).second;
-  found->second = value;
+  store->insert_or_assign(name, value);
   return true;
 }
 
